@@ -1,0 +1,75 @@
+#pragma once
+// The operator's console: the screen model with its operations, the
+// keyboard buffer and the cursor, drawn on a Terminal.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/CursorShape.h"
+#include "console/KeyDecoder.h"
+#include "console/Renderer.h"
+#include "console/Screen.h"
+#include "console/Terminal.h"
+#include "core/Clock.h"
+
+namespace frgcat {
+
+// Folds a to z into A to Z; every other character, codes above 127 too, stays.
+std::string upperCase(std::string_view text);
+
+class Console {
+ public:
+  Console(Terminal& terminal, Clock& clock);
+
+  // The screen operations, as on Screen (error 5 where Screen raises it).
+  void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
+                  std::optional<int> border = std::nullopt) { screen_.setColours(foreground, background, border); }
+  void setPrintWindow(int topRow, int bottomRow) { screen_.setPrintWindow(topRow, bottomRow); }
+  void resetPrintWindow() { screen_.resetPrintWindow(); }
+  void clearWindow() { screen_.clearWindow(); }
+  void locate(int row, int column) { screen_.locate(row, column); }
+  void printText(std::string_view text) { screen_.printText(text); }
+  void printLine(std::string_view text = {}) { screen_.printLine(text); }
+  void printNumber(int value) { screen_.printNumber(value); }
+  void printUsing(std::string_view picture, float value) { screen_.printUsing(picture, value); }
+
+  // Sounds the bell; screen and cursor unchanged.
+  void beep();
+  // The oldest waiting key text, or the empty text. Draws what changed first.
+  // Never blocks: with nothing waiting it may wait up to 10 ms on the terminal.
+  std::string pollKey();
+  // Waits for the next key without spinning; draws first.
+  std::string waitKey();
+  // Empties the keyboard buffer, the terminal's pending input included.
+  void discardKeys();
+
+  // The cursor is hidden except while a line input waits.
+  void setCursorShape(CursorShape shape);
+  CursorShape cursorShape() const { return cursorShape_; }
+
+  // Draws what changed since the last flush, in one write.
+  void flush();
+  // The end of the program: draws, puts the terminal's cursor at the
+  // console's cursor and shows it in the terminal's own shape.
+  void finish();
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  void collectInput(int timeoutMs);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  Screen screen_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;
+  std::string pendingOutput_;  // bells, ahead of the next drawing
+  CursorShape cursorShape_ = CursorShape::Hidden;
+};
+
+}  // namespace frgcat

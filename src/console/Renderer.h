@@ -1,0 +1,32 @@
+#pragma once
+// Turns the screen model into terminal bytes, writing only the cells that
+// differ from what the terminal already shows. Pure: no I/O.
+#include <array>
+#include <string>
+
+#include "console/CursorShape.h"
+#include "console/Screen.h"
+
+namespace frgcat {
+
+class Renderer {
+ public:
+  // Appends to out what brings the terminal from its last picture to screen,
+  // with the cursor hidden, or shown at the screen's cursor in the shape.
+  void render(const Screen& screen, CursorShape shape, std::string& out);
+  // The next render repaints every cell (first drawing, a resize).
+  void invalidate();
+
+ private:
+  std::array<Cell, Screen::Rows * Screen::Columns> shown_{};
+  bool valid_ = false;
+  // What the terminal's pen and cursor are known to be; -1 when unknown.
+  int penForeground_ = -1;
+  int penBackground_ = -1;
+  int penBlink_ = -1;
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+  int shownShape_ = -1;
+};
+
+}  // namespace frgcat

@@ -1,0 +1,34 @@
+#include "core/RunTimeError.h"
+
+#include <array>
+#include <utility>
+
+namespace frgcat {
+
+namespace {
+struct ErrorText {
+  int number;
+  std::string_view message;
+};
+constexpr std::array<ErrorText, 8> kMessages{{
+    {err::IllegalFunctionCall, "Illegal function call"},
+    {err::Overflow, "Overflow"},
+    {err::DeviceTimeout, "Device timeout"},
+    {err::BadFileNameOrNumber, "Bad file name or number"},
+    {err::FileAlreadyOpen, "File already open"},
+    {err::DeviceIoError, "Device I/O error"},
+    {err::DeviceUnavailable, "Device unavailable"},
+    {err::CommunicationBufferOverflow, "Communication-buffer overflow"},
+}};
+}  // namespace
+
+std::string_view errorMessage(int number) {
+  for (const auto& entry : kMessages)
+    if (entry.number == number) return entry.message;
+  return "Unprintable error";
+}
+
+RunTimeError::RunTimeError(int number, std::string detail)
+    : std::runtime_error(std::string(errorMessage(number))), number_(number), detail_(std::move(detail)) {}
+
+}  // namespace frgcat

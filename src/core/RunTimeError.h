@@ -1,0 +1,47 @@
+#pragma once
+// The one failure type of frgcat: an error number with its fixed message.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace frgcat {
+
+namespace err {
+inline constexpr int IllegalFunctionCall = 5;
+inline constexpr int Overflow = 6;
+inline constexpr int DeviceTimeout = 24;
+inline constexpr int BadFileNameOrNumber = 52;
+inline constexpr int FileAlreadyOpen = 55;
+inline constexpr int DeviceIoError = 57;
+inline constexpr int DeviceUnavailable = 68;
+inline constexpr int CommunicationBufferOverflow = 69;
+}  // namespace err
+
+// The message that belongs to an error number ("Illegal function call" for 5);
+// "Unprintable error" for a number frgcat never raises.
+std::string_view errorMessage(int number);
+
+// Raised by the operation that fails; unwinds to the error trap. The detail is
+// for the trace only (path, errno text), never shown on the screen.
+class RunTimeError : public std::runtime_error {
+ public:
+  explicit RunTimeError(int number, std::string detail = {});
+  int number() const { return number_; }
+  std::string_view message() const { return errorMessage(number_); }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  int number_;
+  std::string detail_;
+};
+
+// Ctrl+C in a line input: the program ends through its closing pause.
+struct BreakRequested {};
+
+// A terminating signal arrived, or the terminal went away: the program ends
+// at once with the terminal given back and the port closed.
+struct StopRequested {
+  int signal;
+};
+
+}  // namespace frgcat

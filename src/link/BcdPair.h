@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace frgcat {
+
+// Exactly two ASCII digits become one packed-BCD byte (16 x first + second);
+// any other text comes back unchanged.
+std::string encodeBcdPair(std::string_view pair);
+
+}  // namespace frgcat

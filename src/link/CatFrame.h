@@ -1,0 +1,50 @@
+#pragma once
+// The five-byte command frame and the table of every frame frgcat sends.
+#include <cstdint>
+
+#include "link/CatLink.h"
+
+namespace frgcat {
+
+struct CatFrame {
+  std::uint8_t p1, p2, p3, p4, opcode;
+  bool withLineEnd;
+  bool operator==(const CatFrame&) const = default;
+};
+
+namespace frames {
+inline constexpr CatFrame statusUpdate{0x00, 0x00, 0x00, 0x00, 0x10, true};
+inline constexpr CatFrame vfoOperation{0x00, 0x00, 0x00, 0x00, 0x05, false};
+inline constexpr CatFrame dialLock{0x00, 0x00, 0x00, 0x01, 0x04, false};
+inline constexpr CatFrame dialUnlock{0x00, 0x00, 0x00, 0x00, 0x04, false};
+inline constexpr CatFrame up1MHz{0x00, 0x00, 0x01, 0x00, 0x07, false};
+inline constexpr CatFrame down1MHz{0x00, 0x00, 0x01, 0x00, 0x08, false};
+inline constexpr CatFrame fineTuningUp{0x00, 0x00, 0x00, 0x00, 0x8E, false};
+inline constexpr CatFrame fineTuningDown{0x00, 0x00, 0x00, 0x01, 0x8E, false};
+constexpr CatFrame recallMemoryChannel(std::uint8_t channel) { return {0x00, 0x00, 0x00, channel, 0x02, false}; }
+constexpr CatFrame vfoToMemory(std::uint8_t channel) { return {0x00, 0x00, 0x00, channel, 0x03, false}; }
+constexpr CatFrame mode(std::uint8_t modeCode) { return {0x00, 0x00, 0x00, modeCode, 0x0C, true}; }
+constexpr CatFrame setFrequency(std::uint8_t p2, std::uint8_t p3, std::uint8_t p4) { return {0x00, p2, p3, p4, 0x0A, false}; }
+}  // namespace frames
+
+// The mode keys of the mode dialogue and their codes.
+struct ModeChoice {
+  char key;
+  const char* name;
+  std::uint8_t code;
+};
+inline constexpr ModeChoice kModeChoices[] = {
+    {'4', "LSB", 0x00}, {'5', "USB", 0x01}, {'6', "CW", 0x02}, {'1', "AM wide", 0x04}, {'2', "AM narrow", 0x05},
+};
+
+// The five bytes in order, then 0x0D when the frame has a line end. Raises what
+// sendBytes and endLine raise.
+void sendFrame(CatLink& link, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
+               std::uint8_t opcode, bool withLineEnd);
+void sendFrame(CatLink& link, const CatFrame& frame);
+
+// A typed number made a frame byte: nearest integer, halves to even. Raises 6
+// when that is outside -32768..32767 and 5 when outside 0..255.
+std::uint8_t channelByte(float typed);
+
+}  // namespace frgcat

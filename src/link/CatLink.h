@@ -1,0 +1,57 @@
+#pragma once
+// The one serial connection to the receiver: fixed settings, the modem-line
+// handshake, 512-byte receive and transmit buffers and the two notes.
+#include <cstdint>
+#include <deque>
+#include <span>
+
+#include "core/Clock.h"
+#include "link/SerialDevice.h"
+#include "link/Trace.h"
+
+namespace frgcat {
+
+class CatLink {
+ public:
+  static constexpr int BufferSize = 512;
+  static constexpr int OpenDsrTimeoutMs = 10000;
+  static constexpr int SendTimeoutMs = 1000;
+  // A receiver that stops answering would leave readByte waiting forever.
+  static constexpr int ReadTimeoutMs = 2000;
+
+  CatLink(SerialDevice& device, Clock& clock, Trace& trace);
+  ~CatLink();  // closes an open link
+
+  // Raises 68 (no port), 24 (DSR not up in 10 000 ms; the port is shut again)
+  // or 55 (already open); leaves the link closed on failure.
+  void openLink();
+  // Waits for the transmit buffer to empty (giving up silently after a line
+  // stays down 1000 ms), drops DTR and RTS. Does nothing on a closed link.
+  void closeLink();
+  // Queues each byte after CTS and DSR are up (24 after 1000 ms, the byte not
+  // sent); 52 on a closed link; 57 when the device has gone.
+  void sendBytes(std::span<const std::uint8_t> bytes);
+  // The single byte 0x0D, sent as sendBytes would.
+  void endLine();
+  // The oldest received byte. Raises 57 (line-error note), then 69 (overflow
+  // note), 24 after 2000 ms without a byte, 52 on a closed link, 57 when gone.
+  std::uint8_t readByte();
+
+  bool isOpen() const { return open_; }
+
+ private:
+  void pumpReceive();
+  void pumpTransmit();
+  void waitHandshake();  // CTS and DSR, 1000 ms each
+
+  SerialDevice& device_;
+  Clock& clock_;
+  Trace& trace_;
+  bool open_ = false;
+  std::deque<std::uint8_t> receive_;
+  std::deque<std::uint8_t> transmit_;
+  bool lineErrorNote_ = false;
+  bool overflowNote_ = false;
+};
+
+}  // namespace frgcat
