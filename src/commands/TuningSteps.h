@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "control/Program.h"
+
+namespace frgcat {
+
+// Trims blanks at both ends and pads to width, an odd blank on the right; a
+// text as long as the width or longer comes back trimmed, not cut.
+std::string centreText(std::string_view text, int width);
+
+// Key "-": 8 up and 2 down by 1 MHz, 5 ends. Raises the link's errors.
+void stepMegahertz(Program& program);
+
+// Key "4": 6 up and 4 down by a fine step, 5 ends. Raises the link's errors.
+void fineTune(Program& program);
+
+}  // namespace frgcat

@@ -1,0 +1,26 @@
+#include "control/ErrorTrap.h"
+
+#include <string>
+
+#include "console/PromptedInput.h"
+
+namespace frgcat {
+
+void handleRunTimeError(Program& program, int number) {
+  Console& console = program.console;
+  console.printLine();
+  console.printNumber(number);
+  (void)inputNumber(console, "");  // the acknowledgement itself is not used
+}
+
+bool ErrorTrap::handle(Program& program, const RunTimeError& error) {
+  if (state_ != State::Armed) return false;
+  state_ = State::Active;
+  std::string line = "error " + std::to_string(error.number()) + " " + std::string(error.message());
+  if (!error.detail().empty()) line += ": " + error.detail();
+  program.trace.event(line);
+  handleRunTimeError(program, error.number());
+  return true;
+}
+
+}  // namespace frgcat

@@ -1,0 +1,20 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "control/Program.h"
+
+namespace frgcat {
+
+// The 20 lines of the menu area, rows 1 to 20.
+const std::array<std::string_view, 20>& mainMenuLines();
+
+// Positions 5 to 7 of the snapshot, LSB first, in 10 Hz units, as kHz:
+// divided in double, then rounded to single precision.
+float frequencyKHz(const StatusSnapshot& snapshot);
+
+// Menu in rows 1-21 (yellow on blue), the band in rows 22-25 (black on cyan)
+// with the frequency. Leaves the window at 22-25, colours 0,3,1, cursor (23,1).
+void drawMainScreen(Program& program);
+
+}  // namespace frgcat

@@ -1,0 +1,127 @@
+// frgcat: a full-screen CAT control program for the YAESU FRG-100 receiver.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/PosixTerminal.h"
+#include "console/PromptedInput.h"
+#include "control/MainCycle.h"
+#include "core/Clock.h"
+#include "core/RunTimeError.h"
+#include "core/Signals.h"
+#include "link/PosixSerialDevice.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: frgcat [--help | --version]\n"
+    "\n"
+    "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
+    "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
+    "\n"
+    "Keys of the menu:\n"
+    "  /  input frequency (kHz)     *  recall channels (0 ends)\n"
+    "  -  fast up/down 1 MHz (8, 2) 4  fine tuning (6, 4)\n"
+    "  1, 2  VFO operation          3  VFO to memory\n"
+    "  5  mode (4 LSB, 5 USB, 6 CW, 1 AM wide, 2 AM narrow)\n"
+    "  7  lock    8  unlock         0  update all info\n"
+    "  6  redraw  I  make interface Q  quit\n"
+    "  Ctrl+C in any question ends the program.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  FRGCAT_PORT   the serial device (default /dev/ttyS1; a USB adapter is\n"
+    "                usually /dev/ttyUSB0)\n"
+    "  FRGCAT_TRACE  a file to append a trace of the link to (off by default)\n"
+    "\n"
+    "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
+    "   5  Illegal function call  a channel outside 0 to 255\n"
+    "   6  Overflow               a channel far outside 0 to 255\n"
+    "  24  Device timeout         DSR or CTS stayed down, or the receiver did not\n"
+    "                             answer: check power, cable, interface, FRGCAT_PORT\n"
+    "  57  Device I/O error       line error, or the adapter was unplugged\n"
+    "  68  Device unavailable     FRGCAT_PORT missing, not a serial port, no\n"
+    "                             permission (dialout group), or in use\n"
+    "  69  Communication-buffer overflow  more than 512 bytes arrived unread\n"
+    "Set FRGCAT_TRACE to see the detail of an error.\n";
+
+std::string envOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// Runs the program on the terminal; returns the exit status.
+int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, std::string& report) {
+  using namespace frgcat;
+  PosixTerminal terminal;
+  Console console(terminal, clock);
+  Program program{console, link, trace};
+  try {
+    runMainCycle(program);
+    link.closeLink();
+    console.finish();
+    return 0;
+  } catch (const BreakRequested&) {
+    link.closeLink();
+    closingPause(console);
+    console.finish();
+    return 0;
+  } catch (const RunTimeError& error) {
+    link.closeLink();
+    report = "frgcat: error " + std::to_string(error.number()) + " " + std::string(error.message());
+    if (!error.detail().empty()) report += " (" + error.detail() + ")";
+    trace.event(report);
+    console.finish();
+    return 1;
+  } catch (const StopRequested& stop) {
+    trace.event("stopped by signal " + std::to_string(stop.signal));
+    try {
+      console.finish();
+    } catch (const StopRequested&) {
+      // the terminal has gone: nothing more to draw
+    }
+    return 128 + stop.signal;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage.data(), stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("frgcat %s\n", FRGCAT_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
+    return 2;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
+    return 1;
+  }
+  if (std::optional<std::string> problem = frgcat::PosixTerminal::checkSize()) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 1;
+  }
+
+  frgcat::installSignalHandlers();
+  const std::string tracePath = envOr("FRGCAT_TRACE", "");
+  frgcat::Trace trace = tracePath.empty() ? frgcat::Trace() : frgcat::Trace(tracePath);
+  frgcat::SteadyClock clock;
+  frgcat::PosixSerialDevice device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace);
+  frgcat::CatLink link(device, clock, trace);
+
+  std::string report;
+  const int status = runOnTerminal(link, trace, clock, report);
+  link.closeLink();
+  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  return status;
+}

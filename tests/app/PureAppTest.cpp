@@ -1,0 +1,166 @@
+// The pure pieces of the control program and the commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "commands/FrequencyEntry.h"
+#include "commands/TuningSteps.h"
+#include "control/KeyTable.h"
+#include "control/MainScreen.h"
+#include "core/Settings.h"
+#include "info/InterfacePages.h"
+
+namespace frgcat {
+namespace {
+
+TEST(FrequencyKHz, TakesPositionsFiveToSevenLeastSignificantFirst) {
+  struct Case {
+    std::uint8_t b5, b6, b7;
+    double kHz;
+  } cases[] = {
+      {0xE0, 0xAA, 0x15, 14200.00}, {0xE8, 0xC1, 0x0A, 7050.00}, {0xBF, 0xC6, 0x2D, 29999.990234375},
+      {0x88, 0x13, 0x00, 50.00},    {0x00, 0x00, 0x00, 0.0},     {0xFF, 0xFF, 0xFF, 167772.15625},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kHz);
+    StatusSnapshot snapshot;
+    snapshot.bytes.fill(0x5A);  // other positions must not matter
+    snapshot.bytes[4] = c.b5;
+    snapshot.bytes[5] = c.b6;
+    snapshot.bytes[6] = c.b7;
+    EXPECT_EQ(static_cast<double>(frequencyKHz(snapshot)), static_cast<double>(static_cast<float>(c.kHz)));
+  }
+}
+
+TEST(MainMenu, LinesHaveTheirLengthsAndColumns) {
+  const auto& lines = mainMenuLines();
+  const std::size_t lengths[] = {66, 66, 70, 74, 65, 35, 75, 69, 27, 74, 71, 74, 75, 41, 76, 53, 0, 0, 0, 0};
+  for (std::size_t row = 0; row < 17; ++row) {
+    SCOPED_TRACE(row + 1);
+    EXPECT_EQ(lines[row].size(), lengths[row]);
+  }
+  for (std::size_t row : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 14u, 15u}) {
+    SCOPED_TRACE(row + 1);
+    EXPECT_EQ(lines[row].substr(24, 1), "[");
+    EXPECT_EQ(lines[row].substr(26, 1), "]");
+  }
+  // row 18 from column 36; row 19 one piece from column 4 and one from column 36
+  for (std::string_view contact : {settings::kMainContactLine1, settings::kMainContactLine2}) {
+    EXPECT_LT(contact.size(), 80u);
+    EXPECT_EQ(contact.substr(34, 2).front(), ' ');
+    EXPECT_NE(contact[35], ' ');
+  }
+  EXPECT_EQ(settings::kMainContactLine1.find_first_not_of(' '), 35u);
+  EXPECT_EQ(settings::kMainContactLine2.find_first_not_of(' '), 3u);
+  EXPECT_EQ(settings::kMainContactLine2.find("  ", 3) < 35u, true);
+}
+
+TEST(KeyTable, RunsEachKeyAndGoesOnAsTabled) {
+  struct Case {
+    std::string_view key;
+    bool command;
+    After then;
+  } cases[] = {
+      {"1", true, After::Restart},  {"2", true, After::Restart},   {"3", true, After::Restart},
+      {"4", true, After::Restart},  {"5", true, After::Redraw},    {"6", false, After::Redraw},
+      {"7", true, After::Redraw},   {"8", true, After::PollAgain}, {"0", false, After::Restart},
+      {"-", true, After::Restart},  {"*", true, After::Restart},   {"/", true, After::Restart},
+      {"I", true, After::Redraw},   {"Q", false, After::Quit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const KeyEntry* entry = findKey(c.key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->command != nullptr, c.command);
+    EXPECT_EQ(entry->then, c.then);
+  }
+  EXPECT_EQ(findKey("1")->command, findKey("2")->command);
+  for (std::string_view other : {"", "q", "i", "9", std::string_view("\0;", 2), std::string_view("\0H", 2), "QQ"})
+    EXPECT_EQ(findKey(other), nullptr) << other;
+}
+
+TEST(CentreText, TrimsThenPadsWithTheOddBlankOnTheRight) {
+  struct Case {
+    std::string_view text;
+    int width;
+    std::string_view centred;
+  } cases[] = {
+      {"abc", 10, "   abc    "},
+      {"  abc ", 7, "  abc  "},
+      {"0123456789012345678901234567890123456789012345", 40, "0123456789012345678901234567890123456789012345"},
+      {"", 4, "    "},
+      {" abcd ", 4, "abcd"},
+      {"\tab", 5, " \tab "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(centreText(c.text, c.width), c.centred);
+  }
+  const std::string fine = centreText("6=Up 4=Down  5=Quit", 80);
+  EXPECT_EQ(fine.size(), 80u);
+  EXPECT_EQ(fine.find('6'), 30u);
+}
+
+TEST(FrequencyFrame, MakesTheFiveBytesOfEachSoundEntry) {
+  struct Case {
+    std::string_view entry;
+    std::uint8_t p2, p3, p4;
+  } cases[] = {
+      {"14200", 0x00, 0x42, 0x01}, {"7050", 0x50, 0x70, 0x00}, {"999", 0x99, 0x09, 0x00},
+      {"50", 0x50, 0x00, 0x00},    {"5", 0x05, 0x00, 0x00},    {"", 0x00, 0x00, 0x00},
+      {"29999", 0x99, 0x99, 0x02}, {"00000", 0x00, 0x00, 0x00}, {"20000", 0x00, 0x00, 0x02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry));
+    const auto frame = frequencyFrame(c.entry);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(*frame, (CatFrame{0x00, c.p2, c.p3, c.p4, 0x0A, false}));
+  }
+}
+
+TEST(FrequencyFrame, RefusesWhatWouldNotBeOneSoundFrame) {
+  for (std::string_view entry : {"30000", "99999", "123456", "1234567", "14.2", "1a2", "-5", "1 2", "+50", "\"5"}) {
+    SCOPED_TRACE(std::string(entry));
+    EXPECT_FALSE(frequencyFrame(entry).has_value());
+  }
+}
+
+TEST(InterfacePages, LinesHaveTheirLeadingBlanksAndLengths) {
+  // (leading blanks, length in characters) of page 1, row by row
+  const std::pair<int, int> page1[] = {
+      {23, 71}, {23, 56}, {23, 63}, {23, 46}, {12, 71}, {11, 59}, {3, 71},  {11, 53},
+      {11, 71}, {14, 53}, {14, 71}, {14, 43}, {13, 63}, {29, 49}, {27, 49}, {27, 49},
+      {27, 66}, {26, 49}, {34, 70}, {34, 71}, {55, 69}, {55, 56}, {54, 57},
+  };
+  const int page2Lengths[] = {73, 73, 37, 0, 31, 0, 53, 22, 0, 41, 41, 28, 0, 62, 54, 52, 42, 0, 62, 63, 63, 49, 0, 65};
+  auto characters = [](std::string_view utf8) {
+    int n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  ASSERT_EQ(interfacePage1().size(), 23u);
+  for (std::size_t i = 0; i < 23; ++i) {
+    SCOPED_TRACE(i + 1);
+    const std::string_view line = interfacePage1()[i];
+    EXPECT_EQ(static_cast<int>(line.find_first_not_of(' ')), page1[i].first);
+    EXPECT_EQ(characters(line), page1[i].second);
+  }
+  ASSERT_EQ(interfacePage2().size(), 24u);
+  for (std::size_t i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(static_cast<int>(interfacePage2()[i].size()), page2Lengths[i]);
+  }
+  ASSERT_EQ(interfacePage3().size(), 16u);
+  EXPECT_EQ(interfacePage3()[2].size(), 51u);
+  for (std::size_t row : {3u, 4u}) EXPECT_EQ(interfacePage3()[row].substr(0, 3).find_first_not_of(' '), 2u);
+  for (std::size_t row : {6u, 8u, 9u, 10u, 11u, 13u}) {
+    SCOPED_TRACE(row + 1);
+    EXPECT_EQ(interfacePage3()[row].find_first_not_of(' '), 23u);
+    EXPECT_LE(interfacePage3()[row].size(), 73u);
+  }
+  for (std::size_t row : {0u, 1u, 5u, 7u, 12u, 14u, 15u}) EXPECT_TRUE(interfacePage3()[row].empty());
+}
+
+}  // namespace
+}  // namespace frgcat

@@ -1,0 +1,323 @@
+#include "Harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace frgcat::e2e {
+
+namespace {
+
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("popen failed: " + command);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// ANSI colour index (0-7) to the PC number of the same colour.
+int pcFromAnsi(int ansi) {
+  static const int table[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return table[ansi & 7];
+}
+
+std::atomic<int> gCounter{0};
+
+}  // namespace
+
+Capture::Capture(const std::string& escaped) : cells_(25, std::vector<ShownCell>(80)) {
+  int row = 0, column = 0, foreground = -1, background = -1;
+  std::size_t i = 0;
+  while (i < escaped.size() && row < 25) {
+    const unsigned char c = static_cast<unsigned char>(escaped[i]);
+    if (c == 0x1b && i + 1 < escaped.size() && escaped[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < escaped.size() && !(escaped[end] >= 0x40 && escaped[end] <= 0x7e)) ++end;
+      if (end < escaped.size() && escaped[end] == 'm') {
+        std::vector<int> codes;
+        std::stringstream parameters(escaped.substr(i + 2, end - i - 2));
+        std::string code;
+        while (std::getline(parameters, code, ';')) codes.push_back(code.empty() ? 0 : std::atoi(code.c_str()));
+        if (codes.empty()) codes.push_back(0);
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+          const int v = codes[k];
+          if (v == 0) foreground = background = -1;
+          else if (v >= 30 && v <= 37) foreground = pcFromAnsi(v - 30);
+          else if (v >= 90 && v <= 97) foreground = pcFromAnsi(v - 90) + 8;
+          else if (v == 39) foreground = -1;
+          else if (v >= 40 && v <= 47) background = pcFromAnsi(v - 40);
+          else if (v >= 100 && v <= 107) background = pcFromAnsi(v - 100) + 8;
+          else if (v == 49) background = -1;
+          else if ((v == 38 || v == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
+            const int n = codes[k + 2];
+            const int pc = n < 8 ? pcFromAnsi(n) : n < 16 ? pcFromAnsi(n - 8) + 8 : n;
+            (v == 38 ? foreground : background) = pc;
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (c == '\n') {
+      ++row;
+      column = 0;
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    if (c >= 0xF0) length = 4;
+    else if (c >= 0xE0) length = 3;
+    else if (c >= 0xC0) length = 2;
+    if (column < 80) {
+      ShownCell& cell = cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      cell.character = escaped.substr(i, length);
+      cell.foreground = foreground;
+      cell.background = background;
+    }
+    ++column;
+    i += length;
+  }
+}
+
+std::string Capture::row(int r) const { return text(r, 1, 80); }
+
+std::string Capture::text(int r, int first, int last) const {
+  std::string out;
+  for (int col = first; col <= last; ++col) out += cell(r, col).character;
+  return out;
+}
+
+const ShownCell& Capture::cell(int r, int column) const {
+  return cells_.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(column - 1));
+}
+
+bool Capture::rowBackground(int r, int background) const {
+  for (int col = 1; col <= 80; ++col)
+    if (cell(r, col).background != background) return false;
+  return true;
+}
+
+std::string Capture::dump() const {
+  std::string out;
+  for (int r = 1; r <= 25; ++r) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%2d|", r);
+    out += label + row(r) + "|\n";
+  }
+  return out;
+}
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/frgcat-e2e.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() { run("rm -rf " + quote(path_)); }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (predicate()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    sleepMs(20);
+  }
+}
+
+std::string frgcatBinary() { return FRGCAT_BINARY; }
+std::string simBinary() { return FRGCAT_SIM_BINARY; }
+
+Simulator::Simulator(const std::vector<std::string>& arguments) {
+  port_ = dir_.file("port");
+  std::vector<std::string> argv{simBinary(), "--link", port_, "--log", dir_.file("log"), "--state",
+                                dir_.file("state")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = dir_.file("stdout");
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const int rc = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  struct stat st{};
+  if (!waitUntil([&] { return stat(port_.c_str(), &st) == 0; }, 5000))
+    throw std::runtime_error("the virtual receiver did not make its port: " + readFile(out));
+}
+
+Simulator::~Simulator() { stop(); }
+
+void Simulator::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 3000)) {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
+std::string Simulator::log() const { return readFile(dir_.file("log")); }
+
+std::map<std::string, std::string> Simulator::state() const {
+  std::map<std::string, std::string> values;
+  std::stringstream in(readFile(dir_.file("state")));
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto space = line.find(' ');
+    if (space == std::string::npos) values[line] = "";
+    else values.emplace(line.substr(0, space), line.substr(space + 1));
+  }
+  return values;
+}
+
+std::vector<std::string> Simulator::frames() const {
+  std::vector<std::string> frames;
+  std::stringstream in(log());
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto at = line.find(" rx ");
+    if (at == std::string::npos || line.size() < at + 4 + 14) continue;
+    frames.push_back(line.substr(at + 4, 14));
+  }
+  return frames;
+}
+
+Session::Session(const std::map<std::string, std::string>& environment, const std::string& arguments) {
+  socket_ = "frgcat-e2e-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
+  const std::string config = dir_.file("tmux.conf");
+  std::ofstream(config) << "set -g status off\nset -g default-terminal xterm-256color\n"
+                           "set -g escape-time 0\nset -g history-limit 0\n";
+  std::string env;
+  for (const auto& [name, value] : environment) env += " " + name + "=" + quote(value);
+  const std::string inner = "echo $$ > " + quote(dir_.file("pid")) + "; exec env" + env + " " +
+                            quote(frgcatBinary()) + " " + arguments;
+  const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) +
+                              "; echo $? > " + quote(dir_.file("status.tmp")) + "; stty -g > " +
+                              quote(dir_.file("after")) + "; mv " + quote(dir_.file("status.tmp")) + " " +
+                              quote(dir_.file("status")) + "; exec sleep 3600";
+  run("tmux -L " + socket_ + " -f " + quote(config) + " new-session -d -x 80 -y 25 -s main " +
+      quote("bash -c " + quote(wrapper)));
+}
+
+Session::~Session() {
+  run("tmux -L " + socket_ + " kill-server 2>/dev/null");
+  const pid_t pid = programPid();
+  if (pid > 0 && ::kill(pid, 0) == 0) ::kill(pid, SIGKILL);
+}
+
+std::string Session::tmux(const std::string& arguments) const {
+  return run("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void Session::keys(const std::vector<std::string>& tmuxKeys) {
+  for (const std::string& key : tmuxKeys) tmux("send-keys -t main " + key);
+}
+
+void Session::type(const std::string& literal) {
+  for (char c : literal) tmux("send-keys -t main -l " + quote(std::string(1, c)));
+}
+
+Capture Session::capture() const { return Capture(tmux("capture-pane -p -e -N -t main")); }
+
+CursorState Session::cursor() const {
+  std::stringstream in(tmux("display-message -p -t main '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
+  int x = 0, y = 0, flag = 0;
+  in >> x >> y >> flag;
+  return {y + 1, x + 1, flag != 0};
+}
+
+bool Session::waitFor(const std::function<bool(const Capture&)>& predicate, int timeoutMs) {
+  return waitUntil(
+      [&] {
+        last_ = capture();
+        return predicate(last_);
+      },
+      timeoutMs);
+}
+
+bool Session::waitForText(int row, const std::string& text, int timeoutMs) {
+  return waitFor([&](const Capture& c) { return c.row(row).find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool Session::exited() const {
+  struct stat st{};
+  return stat(dir_.file("status").c_str(), &st) == 0;
+}
+
+bool Session::waitExit(int timeoutMs) {
+  return waitUntil([&] { return exited(); }, timeoutMs);
+}
+
+int Session::exitStatus() const { return std::atoi(readFile(dir_.file("status")).c_str()); }
+std::string Session::sttyBefore() const { return readFile(dir_.file("before")); }
+std::string Session::sttyAfter() const { return readFile(dir_.file("after")); }
+
+pid_t Session::programPid() const {
+  const std::string text = readFile(dir_.file("pid"));
+  return text.empty() ? -1 : static_cast<pid_t>(std::atol(text.c_str()));
+}
+
+long Session::cpuTicks() const {
+  const std::string stat = readFile("/proc/" + std::to_string(programPid()) + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::stringstream in(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return utime + stime;
+}
+
+void Session::resize(int columns, int rows) {
+  tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+void Session::kill() { tmux("kill-server"); }
+
+}  // namespace frgcat::e2e

@@ -1,0 +1,116 @@
+#pragma once
+// Runs the real frgcat in a real terminal emulator (tmux, 80x25) against the
+// virtual receiver on a pseudo-terminal, and reads back what the operator sees.
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace frgcat::e2e {
+
+struct ShownCell {
+  std::string character = " ";  // UTF-8
+  int foreground = -1;          // PC colour number, -1 for the terminal's default
+  int background = -1;
+};
+
+// One capture-pane -e of the 80x25 pane, parsed into cells.
+class Capture {
+ public:
+  explicit Capture(const std::string& escaped);
+  // Row 1-25 as 80 characters (trailing blanks kept).
+  std::string row(int row) const;
+  // Columns first..last (1-based, inclusive) of a row.
+  std::string text(int row, int first, int last) const;
+  const ShownCell& cell(int row, int column) const;
+  // True when every cell of the row has this background.
+  bool rowBackground(int row, int background) const;
+  std::string dump() const;
+
+ private:
+  std::vector<std::vector<ShownCell>> cells_;
+};
+
+struct CursorState {
+  int row;     // 1-based
+  int column;  // 1-based
+  bool visible;
+};
+
+// A temporary folder removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path);
+// Polls until the predicate holds; false after timeoutMs.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs);
+
+// The virtual receiver, started with its own pseudo-terminal.
+class Simulator {
+ public:
+  explicit Simulator(const std::vector<std::string>& arguments = {});
+  ~Simulator();
+  const std::string& port() const { return port_; }
+  std::string log() const;
+  // The receiver's state file as key -> value (first word -> rest of line).
+  std::map<std::string, std::string> state() const;
+  // Frames received, each as its hex bytes ("00 00 00 00 10"), in order.
+  std::vector<std::string> frames() const;
+  void stop();
+  pid_t pid() const { return pid_; }
+
+ private:
+  TempDir dir_;
+  std::string port_;
+  pid_t pid_ = -1;
+};
+
+// frgcat in tmux. The program runs under a small shell wrapper that records
+// stty -g before and after and the exit status, then keeps the pane open so the
+// last screen can still be read.
+class Session {
+ public:
+  explicit Session(const std::map<std::string, std::string>& environment, const std::string& arguments = "");
+  ~Session();
+
+  void keys(const std::vector<std::string>& tmuxKeys);  // send-keys names: "Enter", "F1", "Up"
+  void type(const std::string& literal);                  // send-keys -l, one character at a time
+  Capture capture() const;
+  CursorState cursor() const;
+  // Waits until a capture satisfies the predicate; the last capture is kept.
+  bool waitFor(const std::function<bool(const Capture&)>& predicate, int timeoutMs = 5000);
+  bool waitForText(int row, const std::string& text, int timeoutMs = 5000);
+  bool exited() const;
+  bool waitExit(int timeoutMs = 5000);
+  int exitStatus() const;
+  std::string sttyBefore() const;
+  std::string sttyAfter() const;
+  pid_t programPid() const;
+  // CPU time (user+system) of the program so far, in clock ticks.
+  long cpuTicks() const;
+  void resize(int columns, int rows);
+  void kill();  // the whole tmux server: the terminal goes away
+  const Capture& last() const { return last_; }
+  std::string tmux(const std::string& arguments) const;
+
+ private:
+  TempDir dir_;
+  std::string socket_;
+  Capture last_{""};
+};
+
+// The binaries under test.
+std::string frgcatBinary();
+std::string simBinary();
+
+}  // namespace frgcat::e2e
