@@ -1,0 +1,187 @@
+// The main screen and the main cycle, as the operator sees them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "Harness.h"
+
+namespace frgcat::e2e {
+namespace {
+
+constexpr int Yellow = 14, Blue = 1, Black = 0, Cyan = 3;
+
+const char* const kMenu[] = {
+    "                                       CAT program for the FRG-100",
+    " Input Frequency ------ [/]            ===========================",
+    " Recall channel ------- [*]        This is a free program... Use it at",
+    " Fast up/down (1MHz) -- [-]        your own risk, if you don't accept this",
+    " VFO operation -------- [1]        please quit the program now...",
+    " Channel / VFO -------- [2]",
+    " VFO to Memory -------- [3]        Press I for information how to make your",
+    " Fine tuning ---------- [4]        own CAT interface for the FRG-100.",
+    " Mode ----------------- [5]",
+    " ---------------------- [6]        Please give me feedback if you like the",
+    " Lock ----------------- [7]        the program or have any suggestions.",
+    " Unlock --------------- [8]        Next step is to make a channel database",
+    " Update all info ------ [0]        so you can change between different data",
+    "                                   banks.",
+    " Make interface ------- [I]        Also planned is timer function, clock set",
+    " Quit ----------------- [Q]        and scan skip set.",
+};
+
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+bool showsFrequency(const Capture& c, const std::string& frequency) {
+  return c.text(22, 30, 40 + static_cast<int>(frequency.size())) == "Frequency: " + frequency;
+}
+
+class MainScreen : public ::testing::Test {
+ protected:
+  explicit MainScreen(std::vector<std::string> simArguments = {"--frequency", "14200"})
+      : sim(simArguments), session({{"FRGCAT_PORT", sim.port()}}) {}
+
+  void waitForMenu(const std::string& frequency = "14200.00") {
+    ASSERT_TRUE(session.waitFor([&](const Capture& c) { return showsFrequency(c, frequency); }, 8000))
+        << session.last().dump();
+  }
+
+  Simulator sim;
+  Session session;
+};
+
+TEST_F(MainScreen, FirstScreenIsTheMenuAndTheBandInTheirColours) {
+  waitForMenu();
+  const Capture& c = session.last();
+  for (int row = 1; row <= 16; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(c.row(row), padded(kMenu[row - 1]));
+  }
+  EXPECT_EQ(c.row(17), padded(""));
+  EXPECT_EQ(c.row(21), padded(""));
+  for (int row = 1; row <= 21; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(c.rowBackground(row, Blue));
+  }
+  EXPECT_EQ(c.cell(1, 40).foreground, Yellow);
+  EXPECT_EQ(c.cell(16, 2).foreground, Yellow);
+  for (int row = 22; row <= 25; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(c.rowBackground(row, Cyan));
+  }
+  EXPECT_EQ(c.row(22), padded(std::string(29, ' ') + "Frequency: 14200.00"));
+  EXPECT_EQ(c.cell(22, 30).foreground, Black);
+  EXPECT_EQ(c.cell(22, 46).character, ".");
+  for (int row = 23; row <= 25; ++row) EXPECT_EQ(c.row(row), padded(""));
+  EXPECT_FALSE(session.cursor().visible);
+}
+
+TEST_F(MainScreen, RedrawAndUnknownKeysChangeNothing) {
+  waitForMenu();
+  const std::string before = session.capture().dump();
+  const auto framesBefore = sim.frames().size();
+  session.keys({"6"});
+  session.keys({"F1"});
+  session.keys({"x"});
+  session.keys({"Up"});
+  session.type("9");
+  usleep(300000);
+  EXPECT_EQ(session.capture().dump(), before);
+  EXPECT_EQ(sim.frames().size(), framesBefore);
+  EXPECT_FALSE(session.exited());
+}
+
+TEST_F(MainScreen, KeyZeroReadsTheStatusAgain) {
+  waitForMenu();
+  ASSERT_EQ(sim.frames(), std::vector<std::string>{"00 00 00 00 10"});
+  session.keys({"0"});
+  ASSERT_TRUE(session.waitForText(22, "Wait...", 3000));
+  EXPECT_EQ(session.last().row(1), padded(kMenu[0]));  // the menu stays while the status is read
+  waitForMenu();
+  EXPECT_EQ(sim.frames(), (std::vector<std::string>{"00 00 00 00 10", "00 00 00 00 10"}));
+  EXPECT_NE(sim.log().find("dropped partial frame: 0D"), std::string::npos) << sim.log();
+}
+
+TEST_F(MainScreen, QuitLeavesTheMenuAndABlackBand) {
+  waitForMenu();
+  session.keys({"q"});
+  ASSERT_TRUE(session.waitExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  const Capture c = session.capture();
+  for (int row = 1; row <= 16; ++row) EXPECT_EQ(c.row(row), padded(kMenu[row - 1]));
+  EXPECT_TRUE(c.rowBackground(5, Blue));
+  for (int row = 22; row <= 25; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(c.row(row), padded(""));
+    EXPECT_EQ(c.cell(row, 1).background, Black);
+  }
+  const CursorState cursor = session.cursor();
+  EXPECT_EQ(cursor.row, 22);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+}
+
+TEST_F(MainScreen, SigtermWhilePollingGivesTheTerminalBack) {
+  waitForMenu();
+  ASSERT_EQ(::kill(session.programPid(), SIGTERM), 0);
+  ASSERT_TRUE(session.waitExit());
+  EXPECT_EQ(session.exitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  EXPECT_TRUE(session.cursor().visible);
+}
+
+struct FrequencyCase {
+  const char* simFrequency;
+  const char* shown;
+};
+
+class ShownFrequency : public ::testing::TestWithParam<FrequencyCase> {};
+
+TEST_P(ShownFrequency, BandShowsTheReceiversFrequency) {
+  Simulator sim({"--frequency", GetParam().simFrequency});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(session.waitFor([&](const Capture& c) { return showsFrequency(c, GetParam().shown); }, 8000))
+      << session.last().dump();
+  EXPECT_EQ(session.last().cell(22, 46).character, ".");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, ShownFrequency,
+                         ::testing::Values(FrequencyCase{"14200", "14200.00"}, FrequencyCase{"7050", " 7050.00"},
+                                           FrequencyCase{"29999.99", "29999.99"}, FrequencyCase{"50", "   50.00"}));
+
+TEST(CommandLine, HelpVersionAndUnexpectedArguments) {
+  const std::string binary = frgcatBinary();
+  auto run = [](const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    status = WEXITSTATUS(pclose(pipe));
+    return output;
+  };
+  int status = -1;
+  const std::string help = run(binary + " --help", status);
+  EXPECT_EQ(status, 0);
+  for (const char* needed : {"FRGCAT_PORT", "FRGCAT_TRACE", "68", "Device timeout"})
+    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  EXPECT_EQ(run(binary + " --version", status).rfind("frgcat ", 0), 0u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run(binary + " --bogus", status), "frgcat: unexpected argument --bogus (try --help)\n");
+  EXPECT_EQ(status, 2);
+}
+
+TEST(SmallTerminal, RefusesWithTheSizeNeeded) {
+  TempDir dir;
+  const std::string out = dir.file("out");
+  const std::string socket = "frgcat-small-" + std::to_string(getpid());
+  const std::string command = "tmux -L " + socket + " -f /dev/null new-session -d -x 60 -y 20 -s main \"" +
+                              frgcatBinary() + " 2>" + out + "; echo \\$? >" + dir.file("status") + "; sleep 60\"";
+  ASSERT_EQ(system(command.c_str()), 0);
+  EXPECT_TRUE(waitUntil([&] { return !readFile(dir.file("status")).empty(); }, 5000));
+  system(("tmux -L " + socket + " kill-server").c_str());
+  EXPECT_EQ(readFile(dir.file("status")), "1\n");
+  EXPECT_NE(readFile(out).find("80x25"), std::string::npos) << readFile(out);
+}
+
+}  // namespace
+}  // namespace frgcat::e2e
