@@ -17,7 +17,33 @@ class LineEditor {
     int changedFrom = -1;   // first position of the line to draw again; -1 if the text is unchanged
   };
 
-  // One key text as Console::pollKey gives it.
+  // What a key does to the line.
+  enum class Action {
+    Character,
+    Enter,
+    BreakOff,
+    Beep,
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Home,
+    End,
+    WordLeft,
+    WordRight,
+    DeleteToEnd,
+    Erase,
+    Tab,
+    ToggleInsert,
+    InsertOff,
+    Ignore,
+  };
+
+  // The action of one key text as Console::pollKey gives it; an unknown key is Ignore.
+  static Action actionOf(std::string_view key);
+
+  // One key text as Console::pollKey gives it. Raises nothing. A refused key
+  // (the line full) leaves the line and the position as they were and beeps.
   Outcome press(std::string_view key);
 
   const std::string& line() const { return line_; }
@@ -25,6 +51,12 @@ class LineEditor {
   bool insertMode() const { return insert_; }
 
  private:
+  void apply(Action action, std::string_view key, Outcome& outcome);
+  // False, with nothing changed, when the character would make the line too long.
+  bool typeCharacter(char character, Outcome& outcome);
+  void erase(int from, int count, Outcome& outcome);
+  static void markChanged(int from, Outcome& outcome);
+
   std::string line_;
   int position_ = 0;
   bool insert_ = false;
