@@ -1,0 +1,134 @@
+#include "sim/SimOptions.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "sim/ReceiverState.h"
+
+namespace frgcat::sim {
+
+namespace {
+
+std::optional<std::uint64_t> parseCount(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Sets one option from its value; false when the value does not fit.
+using Setter = bool (*)(SimOptions&, std::string_view);
+
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  Setter set;
+};
+
+bool setPath(std::string& target, std::string_view value) {
+  target = value;
+  return !value.empty();
+}
+
+constexpr std::array<OptionSpec, 9> Options{{
+    {"--frequency", true,
+     [](SimOptions& o, std::string_view v) {
+       auto f = parseKilohertz(v);
+       if (f) o.startFrequency = *f;
+       return f.has_value();
+     }},
+    {"--log", true, [](SimOptions& o, std::string_view v) { return setPath(o.logPath, v); }},
+    {"--state", true, [](SimOptions& o, std::string_view v) { return setPath(o.statePath, v); }},
+    {"--link", true, [](SimOptions& o, std::string_view v) { return setPath(o.linkPath, v); }},
+    {"--silent", false, [](SimOptions& o, std::string_view) { return o.silent = true; }},
+    {"--fast", false, [](SimOptions& o, std::string_view) { return o.fast = true; }},
+    {"--short", true,
+     [](SimOptions& o, std::string_view v) {
+       auto n = parseCount(v);
+       if (n) o.shortCount = static_cast<std::size_t>(*n);
+       return n.has_value();
+     }},
+    {"--hangup-after", true,
+     [](SimOptions& o, std::string_view v) {
+       auto n = parseCount(v);
+       if (n && *n <= 1'000'000'000) o.hangupAfter = static_cast<unsigned>(*n);
+       return n.has_value() && *n <= 1'000'000'000;
+     }},
+    {"--garbage-after-status", true,
+     [](SimOptions& o, std::string_view v) {
+       auto n = parseCount(v);
+       if (n && *n <= 1'000'000) o.garbageAfterStatus = static_cast<std::size_t>(*n);
+       return n.has_value() && *n <= 1'000'000;
+     }},
+}};
+
+CommandLine failure(std::string message) {
+  CommandLine result;
+  result.action = CommandLine::Action::Error;
+  result.error = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parseKilohertz(std::string_view text) {
+  const auto point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 5 || fraction.size() > 2) return std::nullopt;
+  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(whole) || !digits(fraction)) return std::nullopt;
+  std::uint32_t units = 0;
+  for (char c : whole) units = units * 10 + static_cast<std::uint32_t>(c - '0');
+  units *= 100;
+  if (!fraction.empty()) units += static_cast<std::uint32_t>(fraction[0] - '0') * 10;
+  if (fraction.size() == 2) units += static_cast<std::uint32_t>(fraction[1] - '0');
+  if (units < ReceiverState::MinFrequency || units > ReceiverState::MaxFrequency) return std::nullopt;
+  return units;
+}
+
+CommandLine parseCommandLine(std::span<const std::string_view> words) {
+  CommandLine result;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--help" || word == "-h") return CommandLine{CommandLine::Action::Help, {}, {}};
+    if (word == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
+    const auto equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    const auto* spec = std::find_if(Options.begin(), Options.end(),
+                                    [name](const OptionSpec& o) { return o.name == name; });
+    if (spec == Options.end()) return failure("unknown option " + std::string(word));
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!spec->takesValue) return failure(std::string(name) + " takes no value");
+      value = word.substr(equals + 1);
+    } else if (spec->takesValue) {
+      if (i + 1 == words.size()) return failure(std::string(name) + " needs a value");
+      value = words[++i];
+    }
+    if (!spec->set(result.options, value))
+      return failure("bad value for " + std::string(name) + ": " + std::string(value));
+  }
+  return result;
+}
+
+std::string usageText() {
+  return "usage: frgcat-sim [options]\n"
+         "A virtual FRG-100 receiver on a pseudo-terminal; prints \"port /dev/pts/N\".\n"
+         "  --frequency KHZ            start frequency in kHz (default 14200.00)\n"
+         "  --log FILE                 log every frame received and every state change\n"
+         "  --state FILE               rewrite FILE with the state after every change\n"
+         "  --link PATH                make PATH a symlink to the port while running\n"
+         "  --fast                     send answers at once, not at 4800 bit/s\n"
+         "  --silent                   never answer\n"
+         "  --short N                  answer only the first N bytes of the status block\n"
+         "  --hangup-after N           hang up the line after N frames, then exit\n"
+         "  --garbage-after-status N   send N extra bytes after each status block\n"
+         "  --help, --version\n";
+}
+
+}  // namespace frgcat::sim

@@ -1,0 +1,42 @@
+#pragma once
+// The command line of frgcat-sim. Pure: words in, options or a complaint out.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace frgcat::sim {
+
+struct SimOptions {
+  std::uint32_t startFrequency = 1'420'000;  // 10 Hz units: 14200.00 kHz
+  std::string logPath;    // empty: no log
+  std::string statePath;  // empty: no state file
+  std::string linkPath;   // empty: no symlink to the port
+  bool silent = false;
+  bool fast = false;
+  std::optional<std::size_t> shortCount;  // answer only this many bytes of the block
+  std::optional<unsigned> hangupAfter;    // frames before the line goes dead
+  std::size_t garbageAfterStatus = 0;     // extra bytes after each block
+};
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Error };
+  Action action = Action::Run;
+  SimOptions options;
+  std::string error;  // for Error: what was wrong, one line
+};
+
+// Parses the words after the program name; "--name value" and
+// "--name=value" both work. Raises nothing: a bad word gives Action::Error.
+CommandLine parseCommandLine(std::span<const std::string_view> words);
+
+// A frequency in kHz with up to two decimals ("14200", "7050.5") as 10 Hz
+// units; nothing when it is not such a number or lies outside 50 to 30000.
+std::optional<std::uint32_t> parseKilohertz(std::string_view text);
+
+// The text for --help.
+std::string usageText();
+
+}  // namespace frgcat::sim

@@ -1,0 +1,169 @@
+#include "sim/Simulator.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "core/RunTimeError.h"
+#include "sim/LineSettings.h"
+#include "sim/Receiver.h"
+#include "sim/StateFile.h"
+#include "sim/StateReport.h"
+#include "sim/StatusBlock.h"
+
+namespace frgcat::sim {
+
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+namespace {
+constexpr std::string_view WaitingForLine = "waiting for 4800 8N2 raw";
+
+std::string_view frameName(const FrameBytes& frame) {
+  const CommandSpec* command = findCommand(frame[4]);
+  return command == nullptr ? "unknown" : command->name;
+}
+
+timespec toTimespec(std::int64_t ns) {
+  ns = std::max<std::int64_t>(ns, 0);
+  return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+}  // namespace
+
+Simulator::Simulator(const SimOptions& options)
+    : options_(options),
+      startNs_(monotonicNs()),
+      portPath_(pty_.slavePath()),
+      log_(options.logPath, startNs_),
+      state_(options.startFrequency),
+      schedule_(options.fast) {
+  if (!options_.linkPath.empty()) portLink_ = std::make_unique<PortLink>(options_.linkPath, portPath_);
+  saveState();
+  log_.write(monotonicNs(), "start port " + portPath_ + " frequency " +
+                                std::to_string(state_.operating().frequency));
+  hangupPending_ = options_.hangupAfter == 0u;
+}
+
+void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
+  const std::int64_t startNs = monotonicNs();
+  std::int64_t wakeNs = startNs + maxWaitNs;
+  if (auto deadline = nextDeadlineNs()) wakeNs = std::min(wakeNs, *deadline);
+  const timespec timeout = toTimespec(wakeNs - startNs);
+
+  pollfd fd{pty_.masterFd(), static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0};
+  const nfds_t count = pty_.isOpen() ? 1 : 0;
+  if (ppoll(&fd, count, &timeout, waitMask) < 0 && errno != EINTR)
+    throw RunTimeError(err::DeviceIoError, std::string("ppoll: ") + strerror(errno));
+
+  const std::int64_t nowNs = monotonicNs();
+  if (pty_.isOpen() && (fd.revents & POLLIN) != 0) readInput(nowNs);
+  if (pty_.isOpen() && (fd.revents & POLLOUT) != 0) outputBlocked_ = false;
+  if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
+  writeDue(nowNs);
+  hangUpWhenDue(nowNs);
+}
+
+bool Simulator::finished() const { return exitAtNs_ && monotonicNs() >= *exitAtNs_; }
+
+void Simulator::noteStop(int signal) {
+  log_.write(monotonicNs(), "stop signal " + std::to_string(signal));
+}
+
+std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
+  std::optional<std::int64_t> deadline = parser_.dropDeadlineNs();
+  const auto earliest = [&deadline](std::optional<std::int64_t> t) {
+    if (t && (!deadline || *t < *deadline)) deadline = t;
+  };
+  if (!outputBlocked_) earliest(schedule_.nextDueNs());
+  earliest(exitAtNs_);
+  return deadline;
+}
+
+void Simulator::readInput(std::int64_t nowNs) {
+  std::array<std::uint8_t, 256> buffer;
+  for (;;) {
+    const std::size_t n = pty_.readSome(buffer.data(), buffer.size());
+    if (n == 0) return;
+    for (std::size_t i = 0; i < n; ++i)
+      for (const ParserEvent& event : parser_.feed(buffer[i], nowNs)) handleEvent(event, nowNs);
+    if (!pty_.isOpen()) return;
+  }
+}
+
+void Simulator::handleEvent(const ParserEvent& event, std::int64_t nowNs) {
+  if (event.kind == ParserEvent::Kind::DroppedPartial) {
+    log_.write(nowNs, "dropped partial frame: " + hexBytes(event.bytes));
+    return;
+  }
+  handleFrame(event.frame(), nowNs);
+}
+
+void Simulator::handleFrame(const FrameBytes& frame, std::int64_t nowNs) {
+  ++framesReceived_;
+  log_.write(nowNs, "rx " + hexBytes(frame) + " " + std::string(frameName(frame)));
+  if (options_.hangupAfter && framesReceived_ >= *options_.hangupAfter) hangupPending_ = true;
+  if (!isCatLine(pty_.lineSettings())) {
+    log_.write(nowNs, WaitingForLine);
+    return;
+  }
+  const std::vector<std::string> before = describeState(state_);
+  const FrameOutcome outcome = actOnFrame(state_, frame);
+  if (!outcome.acted()) log_.write(nowNs, outcome.note);
+  const std::vector<std::string> changes = stateChanges(before, describeState(state_));
+  for (const std::string& change : changes) log_.write(nowNs, change);
+  if (!changes.empty()) saveState();
+  answer(outcome.answer, nowNs);
+}
+
+void Simulator::answer(Answer kind, std::int64_t nowNs) {
+  if (kind == Answer::None) return;
+  if (options_.silent) {
+    log_.write(nowNs, "silent: no answer");
+    return;
+  }
+  if (kind == Answer::Meter) {
+    const std::array<std::uint8_t, 1> reading{MeterReading};
+    schedule_.enqueue(reading, nowNs);
+    log_.write(nowNs, "tx meter " + hexBytes(reading));
+    return;
+  }
+  const StatusBlock block = buildStatusBlock(state_);
+  const std::size_t size = std::min(options_.shortCount.value_or(block.size()), block.size());
+  schedule_.enqueue(std::span(block).first(size), nowNs, state_.paceMs());
+  log_.write(nowNs, "tx status-block " + std::to_string(size) + " bytes");
+  if (options_.garbageAfterStatus > 0) {
+    const std::vector<std::uint8_t> garbage(options_.garbageAfterStatus, GarbageByte);
+    schedule_.enqueue(garbage, nowNs, state_.paceMs());
+    log_.write(nowNs, "tx garbage " + std::to_string(garbage.size()) + " bytes");
+  }
+}
+
+void Simulator::writeDue(std::int64_t nowNs) {
+  if (!pty_.isOpen() || outputBlocked_) return;
+  const std::vector<std::uint8_t> due = schedule_.due(nowNs);
+  if (due.empty()) return;
+  const std::size_t written = pty_.writeSome(due.data(), due.size());
+  schedule_.take(written);
+  outputBlocked_ = written < due.size();
+}
+
+void Simulator::hangUpWhenDue(std::int64_t nowNs) {
+  if (!hangupPending_ || !pty_.isOpen() || !schedule_.empty()) return;
+  pty_.hangUp();
+  log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
+  exitAtNs_ = nowNs + HangupLingerNs;
+}
+
+void Simulator::saveState() {
+  if (!options_.statePath.empty()) writeStateFile(options_.statePath, describeState(state_));
+}
+
+}  // namespace frgcat::sim

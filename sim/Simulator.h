@@ -1,0 +1,78 @@
+#pragma once
+// The virtual receiver at work: one poll loop that reads the line, frames
+// and acts on what the program sends, and writes answers when they are due.
+// Single-threaded; every wait is bounded by the next thing to do.
+#include <signal.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sim/CommandTable.h"
+#include "sim/EventLog.h"
+#include "sim/FrameParser.h"
+#include "sim/PortLink.h"
+#include "sim/Pty.h"
+#include "sim/ReceiverState.h"
+#include "sim/SendSchedule.h"
+#include "sim/SimOptions.h"
+
+namespace frgcat::sim {
+
+// CLOCK_MONOTONIC in nanoseconds.
+std::int64_t monotonicNs();
+
+// The bytes sent after each status block with --garbage-after-status.
+inline constexpr std::uint8_t GarbageByte = 0xA5;
+
+class Simulator {
+ public:
+  // How long the receiver lingers after hanging up, so the program sees the
+  // dead line while the process is still there.
+  static constexpr std::int64_t HangupLingerNs = 300'000'000;
+
+  // Opens the pty, the symlink, the log and the state file. Raises
+  // RunTimeError (68 for the pty, 52 or 55 for the files) with nothing left
+  // behind.
+  explicit Simulator(const SimOptions& options);
+
+  const std::string& portPath() const { return portPath_; }
+
+  // Waits up to maxWaitNs (less when a byte or a partial-frame drop is due
+  // sooner), then reads, acts and writes whatever is due. With a waitMask
+  // the wait lets those signals in and returns early when one arrives.
+  // Raises RunTimeError 57 when the pty fails.
+  void serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask = nullptr);
+
+  // True once the line has been hung up and the linger time is over.
+  bool finished() const;
+  // Logs why the run ends.
+  void noteStop(int signal);
+
+ private:
+  void readInput(std::int64_t nowNs);
+  void handleEvent(const ParserEvent& event, std::int64_t nowNs);
+  void handleFrame(const FrameBytes& frame, std::int64_t nowNs);
+  void answer(Answer kind, std::int64_t nowNs);
+  void writeDue(std::int64_t nowNs);
+  void hangUpWhenDue(std::int64_t nowNs);
+  void saveState();
+  std::optional<std::int64_t> nextDeadlineNs() const;
+
+  SimOptions options_;
+  std::int64_t startNs_;
+  Pty pty_;
+  std::string portPath_;
+  std::unique_ptr<PortLink> portLink_;
+  EventLog log_;
+  ReceiverState state_;
+  FrameParser parser_;
+  SendSchedule schedule_;
+  unsigned framesReceived_ = 0;
+  bool outputBlocked_ = false;  // the pty took no more; wait for room
+  bool hangupPending_ = false;
+  std::optional<std::int64_t> exitAtNs_;
+};
+
+}  // namespace frgcat::sim
