@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <vector>
 
 #include "core/Clock.h"
+#include "core/RunTimeError.h"
 #include "link/SerialDevice.h"
 #include "link/Trace.h"
 
@@ -40,9 +42,16 @@ class CatLink {
   bool isOpen() const { return open_; }
 
  private:
+  void openNow();
+  void sendNow(std::uint8_t byte);
+  std::uint8_t readNow();
+  void waitForDsr();
+  // Hands the device what the transmit buffer holds, while CTS and DSR are up.
+  void drainTransmit();
   void pumpReceive();
   void pumpTransmit();
   void waitHandshake();  // CTS and DSR, 1000 ms each
+  void traceError(const RunTimeError& error);
 
   SerialDevice& device_;
   Clock& clock_;
@@ -52,6 +61,7 @@ class CatLink {
   std::deque<std::uint8_t> transmit_;
   bool lineErrorNote_ = false;
   bool overflowNote_ = false;
+  std::vector<ReceivedByte> arrived_;  // scratch for pumpReceive
 };
 
 }  // namespace frgcat

@@ -1,0 +1,229 @@
+#include "link/CatLink.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/Signals.h"
+
+namespace frgcat {
+
+namespace {
+// How often a wait for a modem line looks again.
+constexpr int kLookAgainMs = 10;
+constexpr std::uint8_t kLineEnd = 0x0D;
+
+int stepWithin(std::int64_t waited, int limitMs) {
+  return static_cast<int>(std::min<std::int64_t>(kLookAgainMs, limitMs - waited));
+}
+}  // namespace
+
+CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace) : device_(device), clock_(clock), trace_(trace) {}
+
+CatLink::~CatLink() { closeLink(); }
+
+void CatLink::traceError(const RunTimeError& error) {
+  if (!trace_.enabled()) return;
+  std::string line = "error " + std::to_string(error.number()) + " " + std::string(error.message());
+  if (!error.detail().empty()) line += ": " + error.detail();
+  trace_.event(line);
+}
+
+void CatLink::openLink() {
+  try {
+    openNow();
+  } catch (const RunTimeError& error) {
+    traceError(error);
+    throw;
+  }
+}
+
+void CatLink::openNow() {
+  if (open_) throw RunTimeError(err::FileAlreadyOpen, "open while the link is open");
+  receive_.clear();
+  transmit_.clear();
+  lineErrorNote_ = false;
+  overflowNote_ = false;
+  device_.open();
+  try {
+    waitForDsr();
+  } catch (...) {
+    device_.close();
+    receive_.clear();
+    lineErrorNote_ = false;
+    overflowNote_ = false;
+    throw;
+  }
+  open_ = true;
+}
+
+void CatLink::waitForDsr() {
+  const std::int64_t start = clock_.nowMs();
+  for (;;) {
+    throwIfStopRequested();
+    pumpReceive();
+    if (device_.modemLines().dsr) return;
+    const std::int64_t waited = clock_.nowMs() - start;
+    if (waited >= OpenDsrTimeoutMs)
+      throw RunTimeError(err::DeviceTimeout, "DSR not raised within " + std::to_string(OpenDsrTimeoutMs) + " ms");
+    clock_.sleepMs(stepWithin(waited, OpenDsrTimeoutMs));
+  }
+}
+
+void CatLink::closeLink() {
+  if (!open_) return;
+  try {
+    drainTransmit();
+  } catch (const RunTimeError& error) {
+    traceError(error);  // closing raises nothing: what was waiting is lost
+  }
+  device_.close();
+  open_ = false;
+  receive_.clear();
+  transmit_.clear();
+  lineErrorNote_ = false;
+  overflowNote_ = false;
+}
+
+void CatLink::drainTransmit() {
+  std::int64_t ctsDownSince = -1;
+  std::int64_t dsrDownSince = -1;
+  std::size_t lastLeft = SIZE_MAX;
+  std::int64_t lastProgress = clock_.nowMs();
+  for (;;) {
+    // A stop must not be held up by a receiver that does not take the bytes.
+    if (stopSignal() != 0) return;
+    pumpTransmit();
+    const std::size_t left = transmit_.size() + device_.outputPending();
+    if (left == 0) return;
+    const std::int64_t now = clock_.nowMs();
+    const ModemLines lines = device_.modemLines();
+    ctsDownSince = lines.cts ? -1 : (ctsDownSince < 0 ? now : ctsDownSince);
+    dsrDownSince = lines.dsr ? -1 : (dsrDownSince < 0 ? now : dsrDownSince);
+    const bool lineGaveUp = (ctsDownSince >= 0 && now - ctsDownSince >= SendTimeoutMs) ||
+                            (dsrDownSince >= 0 && now - dsrDownSince >= SendTimeoutMs);
+    if (left < lastLeft) {
+      lastLeft = left;
+      lastProgress = now;
+    }
+    // Lines up but nothing leaving (a peer that reads nothing) ends the wait too.
+    const bool stalled = now - lastProgress >= SendTimeoutMs;
+    if (lineGaveUp || stalled) {
+      trace_.event("close: " + std::to_string(left) + " bytes not sent, discarded");
+      return;
+    }
+    if (lines.cts && lines.dsr && !transmit_.empty())
+      device_.waitWritable(kLookAgainMs);
+    else
+      clock_.sleepMs(kLookAgainMs);
+  }
+}
+
+void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
+  try {
+    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "send on a closed link");
+    for (const std::uint8_t byte : bytes) sendNow(byte);
+  } catch (const RunTimeError& error) {
+    traceError(error);
+    throw;
+  }
+}
+
+void CatLink::endLine() {
+  const std::uint8_t lineEnd[] = {kLineEnd};
+  sendBytes(lineEnd);
+}
+
+void CatLink::sendNow(std::uint8_t byte) {
+  waitHandshake();
+  pumpTransmit();
+  while (transmit_.size() >= static_cast<std::size_t>(BufferSize)) {
+    device_.waitWritable(kLookAgainMs);
+    waitHandshake();
+    pumpTransmit();
+  }
+  transmit_.push_back(byte);
+  pumpTransmit();
+}
+
+void CatLink::waitHandshake() {
+  const std::int64_t start = clock_.nowMs();
+  for (;;) {
+    throwIfStopRequested();
+    pumpReceive();
+    const ModemLines lines = device_.modemLines();
+    if (lines.cts && lines.dsr) return;
+    const std::int64_t waited = clock_.nowMs() - start;
+    if (waited >= SendTimeoutMs) {
+      const std::string down = !lines.cts && !lines.dsr ? "CTS and DSR" : (!lines.cts ? "CTS" : "DSR");
+      throw RunTimeError(err::DeviceTimeout,
+                         down + " not raised within " + std::to_string(SendTimeoutMs) + " ms, byte not sent");
+    }
+    clock_.sleepMs(stepWithin(waited, SendTimeoutMs));
+  }
+}
+
+void CatLink::pumpTransmit() {
+  while (!transmit_.empty()) {
+    const ModemLines lines = device_.modemLines();
+    if (!lines.cts || !lines.dsr) return;  // the transmitter pauses until both are up again
+    const std::vector<std::uint8_t> chunk(transmit_.begin(), transmit_.end());
+    const std::size_t taken = device_.write(chunk.data(), chunk.size());
+    transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (taken < chunk.size()) return;
+  }
+}
+
+void CatLink::pumpReceive() {
+  arrived_.clear();
+  if (device_.receive(arrived_)) lineErrorNote_ = true;
+  for (const ReceivedByte& byte : arrived_) {
+    if (byte.lineError) lineErrorNote_ = true;
+    if (receive_.size() >= static_cast<std::size_t>(BufferSize))
+      overflowNote_ = true;
+    else
+      receive_.push_back(byte.value);
+  }
+}
+
+std::uint8_t CatLink::readByte() {
+  try {
+    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "read on a closed link");
+    return readNow();
+  } catch (const RunTimeError& error) {
+    traceError(error);
+    throw;
+  }
+}
+
+std::uint8_t CatLink::readNow() {
+  const std::int64_t start = clock_.nowMs();
+  for (;;) {
+    pumpReceive();
+    pumpTransmit();
+    if (lineErrorNote_) {
+      lineErrorNote_ = false;
+      overflowNote_ = false;
+      throw RunTimeError(err::DeviceIoError, "line error: framing error, overrun or break received");
+    }
+    if (overflowNote_) {
+      overflowNote_ = false;
+      throw RunTimeError(err::CommunicationBufferOverflow,
+                         "a byte arrived with " + std::to_string(BufferSize) + " unread");
+    }
+    if (!receive_.empty()) {
+      const std::uint8_t byte = receive_.front();
+      receive_.pop_front();
+      return byte;
+    }
+    const std::int64_t waited = clock_.nowMs() - start;
+    if (waited >= ReadTimeoutMs)
+      throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(ReadTimeoutMs) + " ms");
+    throwIfStopRequested();
+    int wait = static_cast<int>(ReadTimeoutMs - waited);
+    if (!transmit_.empty()) wait = std::min(wait, kLookAgainMs);  // keep the transmitter going
+    device_.waitReadable(wait);
+  }
+}
+
+}  // namespace frgcat

@@ -1,0 +1,282 @@
+#include "link/PosixSerialDevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "core/RunTimeError.h"
+
+namespace frgcat {
+
+namespace {
+
+constexpr speed_t kSpeed = B4800;
+constexpr const char* kSettingsText = "4800 8N2 raw";
+
+std::string systemError(int number) { return std::strerror(number); }
+
+// The driver has no such control: a pseudo-terminal or a bare UART driver.
+bool notSupported(int number) { return number == ENOTTY || number == EINVAL; }
+
+void makeRaw(termios& t) {
+  cfmakeraw(&t);
+  // Framing errors and breaks must reach us marked, not dropped or turned
+  // into a signal; a data byte FF then comes doubled.
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | ISTRIP | IGNBRK | BRKINT | IXON | IXOFF | IXANY | INLCR |
+                                      IGNCR | ICRNL);
+  t.c_iflag |= INPCK | PARMRK;
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
+  t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD | HUPCL;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, kSpeed);
+  cfsetospeed(&t, kSpeed);
+}
+
+struct SettingCheck {
+  const char* name;
+  bool (*holds)(const termios&);
+};
+
+// What the driver must have taken; a port that silently keeps another speed
+// or framing would talk garbage to the receiver.
+constexpr SettingCheck kSettingChecks[] = {
+    {"input speed 4800", [](const termios& t) { return cfgetispeed(&t) == kSpeed; }},
+    {"output speed 4800", [](const termios& t) { return cfgetospeed(&t) == kSpeed; }},
+    {"8 data bits", [](const termios& t) { return (t.c_cflag & CSIZE) == CS8; }},
+    {"2 stop bits", [](const termios& t) { return (t.c_cflag & CSTOPB) != 0; }},
+    {"no parity", [](const termios& t) { return (t.c_cflag & PARENB) == 0; }},
+    {"no RTS/CTS flow control", [](const termios& t) { return (t.c_cflag & CRTSCTS) == 0; }},
+    {"no canonical input", [](const termios& t) { return (t.c_lflag & ICANON) == 0; }},
+    {"no echo", [](const termios& t) { return (t.c_lflag & ECHO) == 0; }},
+    {"no output processing", [](const termios& t) { return (t.c_oflag & OPOST) == 0; }},
+    {"no XON/XOFF", [](const termios& t) { return (t.c_iflag & IXON) == 0; }},
+    {"VMIN 0", [](const termios& t) { return t.c_cc[VMIN] == 0; }},
+    {"VTIME 0", [](const termios& t) { return t.c_cc[VTIME] == 0; }},
+};
+
+std::string linesText(const ModemLines& lines) {
+  auto state = [](bool up) { return up ? "up" : "down"; };
+  return std::string("CTS ") + state(lines.cts) + " DSR " + state(lines.dsr) + " DCD " + state(lines.dcd);
+}
+
+}  // namespace
+
+PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace) : path_(std::move(path)), trace_(trace) {}
+
+PosixSerialDevice::~PosixSerialDevice() { close(); }
+
+void PosixSerialDevice::unavailable(const std::string& reason) {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  throw RunTimeError(err::DeviceUnavailable, path_ + ": " + reason);
+}
+
+void PosixSerialDevice::gone(const std::string& reason) {
+  throw RunTimeError(err::DeviceIoError, path_ + ": " + reason);
+}
+
+void PosixSerialDevice::open() {
+  if (fd_ >= 0) return;
+  fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) unavailable(errno == EBUSY ? "held by another program" : systemError(errno));
+  struct stat info{};
+  if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
+  if (!S_ISCHR(info.st_mode)) unavailable(systemError(ENOTTY));
+  if (isatty(fd_) == 0) unavailable(systemError(errno));
+  if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
+    unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
+  configure();
+  if (tcflush(fd_, TCIOFLUSH) != 0) unavailable(systemError(errno));
+  decoder_.reset();
+  trace_.event("open " + path_ + " " + kSettingsText);
+  raiseOutputLines();
+  probeModemLines();
+}
+
+void PosixSerialDevice::configure() {
+  termios wanted{};
+  if (tcgetattr(fd_, &wanted) != 0) unavailable(systemError(errno));
+  makeRaw(wanted);
+  if (tcsetattr(fd_, TCSANOW, &wanted) != 0) unavailable(systemError(errno));
+  termios taken{};
+  if (tcgetattr(fd_, &taken) != 0) unavailable(systemError(errno));
+  for (const SettingCheck& check : kSettingChecks)
+    if (!check.holds(taken)) unavailable(std::string("the port did not take ") + check.name);
+}
+
+void PosixSerialDevice::raiseOutputLines() {
+  const int bits = TIOCM_DTR | TIOCM_RTS;
+  if (ioctl(fd_, TIOCMBIS, &bits) == 0) {
+    trace_.event("DTR RTS raised");
+    return;
+  }
+  if (!notSupported(errno)) unavailable("raising DTR and RTS: " + systemError(errno));
+  // A pseudo-terminal has no modem lines; the other side is always there.
+  hasModemLines_ = false;
+}
+
+void PosixSerialDevice::probeModemLines() {
+  linesTraced_ = false;
+  if (hasModemLines_) {
+    int bits = 0;
+    if (ioctl(fd_, TIOCMGET, &bits) != 0) {
+      if (!notSupported(errno)) unavailable("reading the modem lines: " + systemError(errno));
+      hasModemLines_ = false;
+    }
+  }
+  if (!hasModemLines_) trace_.event("no modem lines: CTS DSR DCD counted raised");
+  modemLines();
+  hasCounters_ = true;
+  overrunCount_ = overrunTotal().value_or(0);  // only overruns from now on count
+}
+
+void PosixSerialDevice::close() {
+  if (fd_ < 0) return;
+  if (hasModemLines_) {
+    const int bits = TIOCM_DTR | TIOCM_RTS;
+    if (ioctl(fd_, TIOCMBIC, &bits) == 0) trace_.event("DTR RTS dropped");
+  }
+  ioctl(fd_, TIOCNXCL);  // so the next open, ours or another program's, is not refused
+  flock(fd_, LOCK_UN);
+  ::close(fd_);
+  fd_ = -1;
+  decoder_.reset();
+  hasModemLines_ = true;
+  trace_.event("close " + path_);
+}
+
+ModemLines PosixSerialDevice::modemLines() {
+  ModemLines lines{true, true, true};
+  if (fd_ >= 0 && hasModemLines_) {
+    int bits = 0;
+    if (ioctl(fd_, TIOCMGET, &bits) != 0) {
+      if (!notSupported(errno)) gone("reading the modem lines: " + systemError(errno));
+      hasModemLines_ = false;
+    } else {
+      lines = {(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_CAR) != 0};
+    }
+  }
+  traceLines(lines);
+  return lines;
+}
+
+void PosixSerialDevice::traceLines(const ModemLines& lines) {
+  const bool changed = lines.cts != lastLines_.cts || lines.dsr != lastLines_.dsr || lines.dcd != lastLines_.dcd;
+  if (linesTraced_ && !changed) return;
+  linesTraced_ = true;
+  lastLines_ = lines;
+  trace_.event(linesText(lines));
+}
+
+std::size_t PosixSerialDevice::write(const std::uint8_t* data, std::size_t size) {
+  if (fd_ < 0 || size == 0) return 0;
+  for (;;) {
+    const ssize_t written = ::write(fd_, data, size);
+    if (written >= 0) {
+      trace_.bytes("tx", data, static_cast<std::size_t>(written));
+      return static_cast<std::size_t>(written);
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    gone("write: " + systemError(errno));
+  }
+}
+
+std::size_t PosixSerialDevice::outputPending() {
+  if (fd_ < 0) return 0;
+  int pending = 0;
+  if (ioctl(fd_, TIOCOUTQ, &pending) != 0) {
+    if (errno == EIO || errno == ENXIO || errno == ENODEV) gone("output queue: " + systemError(errno));
+    return 0;
+  }
+  return pending > 0 ? static_cast<std::size_t>(pending) : 0;
+}
+
+bool PosixSerialDevice::receive(std::vector<ReceivedByte>& out) {
+  if (fd_ < 0) return false;
+  pollfd probe{fd_, POLLIN, 0};
+  if (poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone("hung up");
+  const std::size_t first = out.size();
+  std::uint8_t buffer[512];
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.feed(buffer, static_cast<std::size_t>(got), out);
+      continue;
+    }
+    if (got == 0) gone("end of file");  // a tty reads 0 only when it has gone
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    gone("read: " + systemError(errno));
+  }
+  if (trace_.enabled() && out.size() > first) {
+    std::vector<std::uint8_t> values;
+    values.reserve(out.size() - first);
+    for (std::size_t i = first; i < out.size(); ++i) {
+      values.push_back(out[i].value);
+      if (out[i].lineError) trace_.event("rx line error (framing or break)");
+    }
+    trace_.bytes("rx", values.data(), values.size());
+  }
+  return readOverrun();
+}
+
+std::optional<long> PosixSerialDevice::overrunTotal() {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+  if (!hasCounters_) return std::nullopt;
+  serial_icounter_struct counts{};
+  if (ioctl(fd_, TIOCGICOUNT, &counts) != 0) {
+    if (!notSupported(errno)) gone("error counters: " + systemError(errno));
+    hasCounters_ = false;
+    return std::nullopt;
+  }
+  return static_cast<long>(counts.overrun) + static_cast<long>(counts.buf_overrun);
+#else
+  return std::nullopt;
+#endif
+}
+
+bool PosixSerialDevice::readOverrun() {
+  const std::optional<long> total = overrunTotal();
+  if (!total || *total == overrunCount_) return false;
+  trace_.event("rx overrun: " + std::to_string(*total - overrunCount_) + " lost");
+  overrunCount_ = *total;
+  return true;
+}
+
+bool PosixSerialDevice::waitReadable(int timeoutMs) {
+  if (fd_ < 0) return false;
+  pollfd wait{fd_, POLLIN, 0};
+  const int ready = poll(&wait, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  if (ready < 0) {
+    if (errno == EINTR) return false;
+    gone("poll: " + systemError(errno));
+  }
+  return ready > 0;
+}
+
+void PosixSerialDevice::waitWritable(int timeoutMs) {
+  if (fd_ < 0) return;
+  pollfd wait{fd_, POLLOUT, 0};
+  if (poll(&wait, 1, timeoutMs < 0 ? 0 : timeoutMs) < 0 && errno != EINTR) gone("poll: " + systemError(errno));
+}
+
+}  // namespace frgcat

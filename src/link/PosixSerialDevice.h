@@ -1,0 +1,67 @@
+#pragma once
+// The serial port through termios: 4800 bit/s, 8N2, raw, exclusive, with the
+// modem lines through ioctl. Framing errors and breaks come marked (PARMRK)
+// and are decoded here; overruns come from the driver's counters.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/ParmrkDecoder.h"
+#include "link/SerialDevice.h"
+#include "link/Trace.h"
+
+namespace frgcat {
+
+class PosixSerialDevice final : public SerialDevice {
+ public:
+  PosixSerialDevice(std::string path, Trace& trace);
+  ~PosixSerialDevice() override;  // closes an open port
+  PosixSerialDevice(const PosixSerialDevice&) = delete;
+  PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+
+  // Opens, locks, flushes and configures the port and raises DTR and RTS.
+  // Raises 68 "PATH: reason" (missing, not a tty, no permission, held by
+  // another program, settings not taken) and stays closed.
+  void open() override;
+  // Drops DTR and RTS, unlocks and closes. Never raises.
+  void close() override;
+  bool isOpen() const override { return fd_ >= 0; }
+  // Raises 57 when the port has gone; a port without modem lines (a
+  // pseudo-terminal) reports CTS, DSR and DCD raised without asking.
+  ModemLines modemLines() override;
+  // Raises 57 when the port has gone; 0 when the driver's buffer is full.
+  std::size_t write(const std::uint8_t* data, std::size_t size) override;
+  // Raises 57 when the port has gone; 0 when the driver cannot tell.
+  std::size_t outputPending() override;
+  // Raises 57 when the port has gone (end of file, EIO, hang-up).
+  bool receive(std::vector<ReceivedByte>& out) override;
+  // False on time-out or a signal; true on input, hang-up or error.
+  bool waitReadable(int timeoutMs) override;
+  void waitWritable(int timeoutMs) override;
+
+  const std::string& path() const { return path_; }
+  // The descriptor of the open port, -1 when closed.
+  int fd() const { return fd_; }
+
+ private:
+  [[noreturn]] void unavailable(const std::string& reason);
+  [[noreturn]] void gone(const std::string& reason);
+  void configure();
+  void raiseOutputLines();
+  void probeModemLines();
+  std::optional<long> overrunTotal();
+  bool readOverrun();
+  void traceLines(const ModemLines& lines);
+
+  std::string path_;
+  Trace& trace_;
+  int fd_ = -1;
+  bool hasModemLines_ = true;
+  bool hasCounters_ = true;
+  long overrunCount_ = 0;
+  bool linesTraced_ = false;
+  ModemLines lastLines_;
+  ParmrkDecoder decoder_;
+};
+
+}  // namespace frgcat

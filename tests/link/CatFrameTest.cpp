@@ -1,0 +1,126 @@
+#include "link/CatFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/RunTimeError.h"
+#include "support/FakeClock.h"
+#include "support/FakeSerialDevice.h"
+
+namespace frgcat {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FrameCase {
+  const char* name;
+  CatFrame frame;
+  Bytes onTheLine;
+};
+
+const FrameCase kFrames[] = {
+    {"status update", frames::statusUpdate, {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}},
+    {"VFO operation", frames::vfoOperation, {0x00, 0x00, 0x00, 0x00, 0x05}},
+    {"dial lock", frames::dialLock, {0x00, 0x00, 0x00, 0x01, 0x04}},
+    {"dial unlock", frames::dialUnlock, {0x00, 0x00, 0x00, 0x00, 0x04}},
+    {"up 1 MHz", frames::up1MHz, {0x00, 0x00, 0x01, 0x00, 0x07}},
+    {"down 1 MHz", frames::down1MHz, {0x00, 0x00, 0x01, 0x00, 0x08}},
+    {"fine tuning up", frames::fineTuningUp, {0x00, 0x00, 0x00, 0x00, 0x8E}},
+    {"fine tuning down", frames::fineTuningDown, {0x00, 0x00, 0x00, 0x01, 0x8E}},
+    {"mode USB", frames::mode(0x01), {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
+    {"recall memory channel 12", frames::recallMemoryChannel(12), {0x00, 0x00, 0x00, 0x0C, 0x02}},
+    {"VFO to memory channel 5", frames::vfoToMemory(5), {0x00, 0x00, 0x00, 0x05, 0x03}},
+    {"set frequency 14200", frames::setFrequency(0x00, 0x42, 0x01), {0x00, 0x00, 0x42, 0x01, 0x0A}},
+};
+
+class FrameOnTheLine : public ::testing::Test {
+ protected:
+  testing::FakeClock clock;
+  testing::FakeSerialDevice device{clock};
+  Trace trace;
+  CatLink link{device, clock, trace};
+};
+
+TEST_F(FrameOnTheLine, EveryFrameGoesOutByteForByte) {
+  link.openLink();
+  for (const FrameCase& c : kFrames) {
+    SCOPED_TRACE(c.name);
+    device.clearWritten();
+    sendFrame(link, c.frame);
+    EXPECT_EQ(device.written(), c.onTheLine);
+  }
+}
+
+TEST_F(FrameOnTheLine, ExplicitArgumentsMatchTheTable) {
+  link.openLink();
+  sendFrame(link, 0x00, 0x00, 0x00, 0x0C, 0x02, false);
+  sendFrame(link, 0x00, 0x00, 0x00, 0x00, 0x10, true);
+  EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x0C, 0x02, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}));
+}
+
+TEST_F(FrameOnTheLine, ModeChoicesCarryTheirCodes) {
+  link.openLink();
+  for (const ModeChoice& choice : kModeChoices) {
+    SCOPED_TRACE(choice.name);
+    device.clearWritten();
+    sendFrame(link, frames::mode(choice.code));
+    EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, choice.code, 0x0C, 0x0D}));
+  }
+}
+
+TEST_F(FrameOnTheLine, ClosedLinkRaises52AndSendsNothing) {
+  try {
+    sendFrame(link, frames::vfoOperation);
+    FAIL() << "no error";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number(), err::BadFileNameOrNumber);
+  }
+  EXPECT_TRUE(device.written().empty());
+}
+
+int channelError(float typed) {
+  try {
+    channelByte(typed);
+  } catch (const RunTimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+TEST(ChannelByte, RoundsToNearestWithHalvesToEven) {
+  struct Case {
+    float typed;
+    int byte;
+  };
+  const Case cases[] = {{12.5f, 12}, {13.5f, 14}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {0.0f, 0},
+                        {12.4f, 12}, {12.6f, 13}, {255.0f, 255}, {255.4f, 255}, {254.5f, 254}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(channelByte(c.typed), c.byte);
+  }
+}
+
+TEST(ChannelByte, OutOfRangeRaises5AndFarOutOfRangeRaises6) {
+  struct Case {
+    float typed;
+    int error;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{256.0f, err::IllegalFunctionCall},   {255.5f, err::IllegalFunctionCall},
+                        {-1.0f, err::IllegalFunctionCall},    {-0.51f, err::IllegalFunctionCall},
+                        {32767.0f, err::IllegalFunctionCall}, {-32768.0f, err::IllegalFunctionCall},
+                        {32767.5f, err::Overflow},            {-32768.6f, err::Overflow},
+                        {40000.0f, err::Overflow},            {-40000.0f, err::Overflow},
+                        {inf, err::Overflow},                 {-inf, err::Overflow},
+                        {std::nanf(""), err::Overflow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(channelError(c.typed), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace frgcat

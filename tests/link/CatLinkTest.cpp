@@ -1,0 +1,336 @@
+#include "link/CatLink.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "core/RunTimeError.h"
+#include "core/Signals.h"
+#include "support/FakeClock.h"
+#include "support/FakeSerialDevice.h"
+
+namespace frgcat {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class CatLinkTest : public ::testing::Test {
+ protected:
+  // The error number an action raised, 0 when it raised none.
+  static int errorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const RunTimeError& error) {
+      return error.number();
+    }
+    return 0;
+  }
+  std::int64_t elapsedSince(std::int64_t start) const { return clock.nowMs() - start; }
+  void send(const Bytes& bytes) { link.sendBytes(bytes); }
+  Bytes readAll(int count) {
+    Bytes out;
+    for (int i = 0; i < count; ++i) out.push_back(link.readByte());
+    return out;
+  }
+
+  testing::FakeClock clock;
+  testing::FakeSerialDevice device{clock};
+  Trace trace;
+  CatLink link{device, clock, trace};
+};
+
+// ---- opening ----
+
+TEST_F(CatLinkTest, OpenRaisesDtrAndCloseDropsIt) {
+  link.openLink();
+  EXPECT_TRUE(link.isOpen());
+  EXPECT_TRUE(device.dtrRaised());
+  link.closeLink();
+  EXPECT_FALSE(link.isOpen());
+  EXPECT_FALSE(device.dtrRaised());
+  EXPECT_EQ(device.opens(), 1);
+  EXPECT_EQ(device.closes(), 1);
+}
+
+TEST_F(CatLinkTest, MissingPortRaises68AndStaysClosed) {
+  device.failOpen(ENOENT);
+  EXPECT_EQ(errorOf([&] { link.openLink(); }), err::DeviceUnavailable);
+  EXPECT_FALSE(link.isOpen());
+  device.failOpen(0);
+  link.openLink();  // the failure left nothing behind
+  EXPECT_TRUE(link.isOpen());
+}
+
+TEST_F(CatLinkTest, OpenWaitsTenSecondsForDsr) {
+  struct Case {
+    const char* name;
+    std::int64_t dsrAfterMs;  // -1: never
+    int error;
+  };
+  const Case cases[] = {
+      {"DSR up at once", 0, 0},
+      {"DSR up at 9 999 ms", 9999, 0},
+      {"DSR up at 10 000 ms", 10000, 0},
+      {"DSR up at 10 001 ms", 10001, err::DeviceTimeout},
+      {"DSR never", -1, err::DeviceTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock caseClock;
+    testing::FakeSerialDevice port(caseClock);
+    CatLink caseLink(port, caseClock, trace);
+    const std::int64_t start = caseClock.nowMs();
+    port.setLines(true, c.dsrAfterMs == 0);
+    if (c.dsrAfterMs > 0) port.setLinesAt(start + c.dsrAfterMs, true, true);
+    EXPECT_EQ(errorOf([&] { caseLink.openLink(); }), c.error);
+    EXPECT_EQ(caseLink.isOpen(), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(caseClock.nowMs() - start, 10000);
+      EXPECT_FALSE(port.isOpen());
+      EXPECT_FALSE(port.dtrRaised());
+    } else {
+      EXPECT_GE(caseClock.nowMs() - start, c.dsrAfterMs);
+      EXPECT_LT(caseClock.nowMs() - start, c.dsrAfterMs + 20);
+    }
+  }
+}
+
+TEST_F(CatLinkTest, OpenIgnoresCtsAndDcd) {
+  device.setLines(false, true, false);
+  const std::int64_t start = clock.nowMs();
+  link.openLink();
+  EXPECT_TRUE(link.isOpen());
+  EXPECT_EQ(elapsedSince(start), 0);
+}
+
+TEST_F(CatLinkTest, OpenWhileOpenRaises55AndStaysOpen) {
+  link.openLink();
+  EXPECT_EQ(errorOf([&] { link.openLink(); }), err::FileAlreadyOpen);
+  EXPECT_TRUE(link.isOpen());
+  EXPECT_EQ(device.opens(), 1);
+}
+
+TEST_F(CatLinkTest, ClosedLinkRaises52) {
+  EXPECT_EQ(errorOf([&] { send({0x01}); }), err::BadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { link.endLine(); }), err::BadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::BadFileNameOrNumber);
+  EXPECT_TRUE(device.written().empty());
+}
+
+TEST_F(CatLinkTest, CloseOfAClosedLinkDoesNothing) {
+  EXPECT_EQ(errorOf([&] { link.closeLink(); }), 0);
+  EXPECT_EQ(device.closes(), 0);
+}
+
+TEST(CatLinkStop, DsrWaitEndsAtOnceOnAStopSignal) {
+  // The stop flag cannot be taken back, so this runs in a child process.
+  EXPECT_EXIT(
+      {
+        testing::FakeClock clock;
+        testing::FakeSerialDevice device(clock);
+        Trace trace;
+        CatLink link(device, clock, trace);
+        device.setLines(true, false);
+        installSignalHandlers();
+        std::raise(SIGTERM);
+        const std::int64_t start = clock.nowMs();
+        try {
+          link.openLink();
+        } catch (const StopRequested& stop) {
+          const bool tidy = stop.signal == SIGTERM && !device.isOpen() && clock.nowMs() - start < 100;
+          std::_Exit(tidy ? 0 : 1);
+        }
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// ---- sending ----
+
+TEST_F(CatLinkTest, BytesPassUntranslatedAndNothingIsAdded) {
+  link.openLink();
+  send({0x00, 0x08, 0x09, 0x0A, 0x0D, 0x1A});
+  link.endLine();
+  EXPECT_EQ(device.written(), (Bytes{0x00, 0x08, 0x09, 0x0A, 0x0D, 0x1A, 0x0D}));
+
+  device.clearWritten();
+  Bytes every;
+  for (int value = 0; value < 300; ++value) every.push_back(static_cast<std::uint8_t>(value));
+  send(every);  // more than 255 without a line end: none inserted
+  EXPECT_EQ(device.written(), every);
+}
+
+TEST_F(CatLinkTest, EndLineIsOneCarriageReturn) {
+  link.openLink();
+  link.endLine();
+  EXPECT_EQ(device.written(), Bytes{0x0D});
+}
+
+TEST_F(CatLinkTest, ByteWaitsForTheHandshake) {
+  struct Case {
+    const char* name;
+    bool cts, dsr;
+    std::int64_t upAfterMs;  // -1: stays down
+    int error;
+  };
+  const Case cases[] = {
+      {"CTS up in time", false, true, 500, 0},
+      {"CTS up at the limit", false, true, 1000, 0},
+      {"DSR up in time", true, false, 999, 0},
+      {"CTS never", false, true, -1, err::DeviceTimeout},
+      {"CTS too late", false, true, 1001, err::DeviceTimeout},
+      {"DSR never", true, false, -1, err::DeviceTimeout},
+      {"both never", false, false, -1, err::DeviceTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock caseClock;
+    testing::FakeSerialDevice port(caseClock);
+    CatLink caseLink(port, caseClock, trace);
+    caseLink.openLink();
+    const std::int64_t start = caseClock.nowMs();
+    port.setLines(c.cts, c.dsr);
+    if (c.upAfterMs >= 0) port.setLinesAt(start + c.upAfterMs, true, true);
+    const std::uint8_t byte[] = {0x42};
+    EXPECT_EQ(errorOf([&] { caseLink.sendBytes(byte); }), c.error);
+    if (c.error != 0) {
+      EXPECT_TRUE(port.written().empty());  // the byte was not sent
+      EXPECT_EQ(caseClock.nowMs() - start, 1000);
+      EXPECT_TRUE(caseLink.isOpen());
+    } else {
+      EXPECT_EQ(port.written(), Bytes{0x42});
+      EXPECT_LT(caseClock.nowMs() - start, c.upAfterMs + 20);
+    }
+  }
+}
+
+TEST_F(CatLinkTest, AFullDriverHoldsBytesInTheTransmitBufferInOrder) {
+  link.openLink();
+  const std::int64_t start = clock.nowMs();
+  device.refuseWritesUntil(start + 300);
+  Bytes bytes;
+  for (int i = 0; i < 600; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7));
+  send(bytes);  // 512 wait in the buffer, the rest wait for room
+  EXPECT_GE(elapsedSince(start), 300);
+  EXPECT_EQ(device.written(), bytes);
+}
+
+TEST_F(CatLinkTest, BytesQueuedBeforeCtsDropsLeaveWhenItReturns) {
+  link.openLink();
+  const std::int64_t start = clock.nowMs();
+  device.refuseWritesUntil(start + 50);
+  send({0x01, 0x02, 0x03});
+  EXPECT_TRUE(device.written().empty());
+  device.setLines(false, true);
+  device.setLinesAt(start + 400, true, true);
+  send({0x04});  // waits for CTS, then everything leaves in order
+  EXPECT_EQ(device.written(), (Bytes{0x01, 0x02, 0x03, 0x04}));
+}
+
+// ---- closing ----
+
+TEST_F(CatLinkTest, CloseWaitsForTheOutputToLeave) {
+  link.openLink();
+  const std::int64_t start = clock.nowMs();
+  send({0x01, 0x02});
+  device.setOutputPendingUntil(start + 300, 2);
+  link.closeLink();
+  EXPECT_GE(elapsedSince(start), 300);
+  EXPECT_LT(elapsedSince(start), 320);
+  EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(CatLinkTest, CloseGivesUpSilentlyWhenALineStaysDown) {
+  link.openLink();
+  const std::int64_t start = clock.nowMs();
+  device.refuseWritesUntil(start + 50);
+  send({0x01, 0x02, 0x03});
+  device.setLines(true, false);
+  EXPECT_EQ(errorOf([&] { link.closeLink(); }), 0);
+  EXPECT_GE(elapsedSince(start), 1000);
+  EXPECT_LT(elapsedSince(start), 1100);
+  EXPECT_TRUE(device.written().empty());  // thrown away
+  EXPECT_FALSE(device.isOpen());
+  EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(CatLinkTest, CloseOfAGoneDeviceRaisesNothing) {
+  link.openLink();
+  device.setGone();
+  EXPECT_EQ(errorOf([&] { link.closeLink(); }), 0);
+  EXPECT_FALSE(device.isOpen());
+}
+
+// ---- receiving ----
+
+TEST_F(CatLinkTest, BytesWaitingAreReadInOrderUntilTheNextClose) {
+  link.openLink();
+  device.arrive({0x1A, 0x00, 0xFF, 0x0D});
+  clock.advance(5000);  // nobody reads meanwhile
+  EXPECT_EQ(readAll(4), (Bytes{0x1A, 0x00, 0xFF, 0x0D}));
+
+  device.arrive({0x01, 0x02, 0x03});
+  EXPECT_EQ(link.readByte(), 0x01);
+  link.closeLink();
+  link.openLink();
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceTimeout);  // 0x02 and 0x03 are gone
+}
+
+TEST_F(CatLinkTest, ReadTimesOutAfterTwoSecondsOfSilenceAndNotBefore) {
+  link.openLink();
+  std::int64_t start = clock.nowMs();
+  device.arrive({0x55}, start + 1999);
+  EXPECT_EQ(link.readByte(), 0x55);
+  EXPECT_EQ(elapsedSince(start), 1999);
+
+  start = clock.nowMs();
+  const int waitsBefore = device.waits();
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceTimeout);
+  EXPECT_EQ(elapsedSince(start), 2000);
+  EXPECT_LE(device.waits() - waitsBefore, 2);  // one wait for the whole time, not a spin
+  EXPECT_TRUE(link.isOpen());
+}
+
+TEST_F(CatLinkTest, The513thUnreadByteIsDroppedAndReported69) {
+  link.openLink();
+  Bytes block;
+  for (int i = 0; i < 513; ++i) block.push_back(static_cast<std::uint8_t>(i));
+  device.arrive(block);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::CommunicationBufferOverflow);
+  EXPECT_EQ(readAll(512), Bytes(block.begin(), block.begin() + 512));
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceTimeout);
+}
+
+TEST_F(CatLinkTest, LineErrorIsReportedFirstAndClearsBothNotes) {
+  link.openLink();
+  device.arrive({0x10, 0x11});
+  device.arriveWithLineError(0x12, clock.nowMs());
+  device.arrive(Bytes(600, 0x20));  // overflows too
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceIoError);
+  EXPECT_EQ(link.readByte(), 0x10);  // no 69: the 57 cleared it
+  EXPECT_EQ(link.readByte(), 0x11);
+  EXPECT_EQ(link.readByte(), 0x92);  // the bad byte stays, top bit set
+}
+
+TEST_F(CatLinkTest, AnOverrunIsALineError) {
+  link.openLink();
+  device.arrive({0x33});
+  device.overrun();
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceIoError);
+  EXPECT_EQ(link.readByte(), 0x33);
+}
+
+TEST_F(CatLinkTest, AGoneDeviceRaises57) {
+  link.openLink();
+  device.setGone();
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceIoError);
+  EXPECT_EQ(errorOf([&] { send({0x01}); }), err::DeviceIoError);
+  link.closeLink();
+  EXPECT_FALSE(device.isOpen());
+}
+
+}  // namespace
+}  // namespace frgcat
