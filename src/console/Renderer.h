@@ -18,6 +18,11 @@ class Renderer {
   void invalidate();
 
  private:
+  // Moves the terminal's cursor by the shortest sequence known to be safe.
+  void moveTo(int row, int column, std::string& out);
+  // The SGR codes that bring the pen to the cell's colours, none if it has them.
+  void setPen(const Cell& cell, std::string& out);
+
   std::array<Cell, Screen::Rows * Screen::Columns> shown_{};
   bool valid_ = false;
   // What the terminal's pen and cursor are known to be; -1 when unknown.

@@ -1,0 +1,90 @@
+#include "console/Console.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Signals.h"
+
+namespace frgcat {
+
+namespace {
+
+constexpr int kPollWaitMs = 10;             // spares the processor in the callers' busy polling
+constexpr std::size_t kKeyboardBuffer = 256;  // keys beyond are dropped, as a full PC buffer does
+
+}  // namespace
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+
+void Console::beep() { pendingOutput_ += '\a'; }
+
+std::string Console::pollKey() {
+  throwIfStopRequested();
+  flush();
+  if (keys_.empty()) {
+    int waitMs = kPollWaitMs;
+    const int expiry = decoder_.msUntilExpiry(clock_.nowMs());
+    if (expiry >= 0) waitMs = std::min(waitMs, expiry);
+    collectInput(waitMs);
+  }
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string Console::waitKey() {
+  for (;;) {
+    std::string key = pollKey();  // each call waits a little on the terminal
+    if (!key.empty()) return key;
+  }
+}
+
+void Console::discardKeys() {
+  std::string stale;
+  while (terminal_.read(stale, 0)) stale.clear();
+  decoder_.reset();
+  keys_.clear();
+}
+
+void Console::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+
+void Console::flush() {
+  std::string out = std::move(pendingOutput_);
+  pendingOutput_.clear();
+  if (terminal_.takeResize()) {
+    out += "\x1b[2J";  // a resized terminal may have moved or lost what it showed
+    renderer_.invalidate();
+  }
+  renderer_.render(screen_, cursorShape_, out);
+  if (!out.empty()) terminal_.write(out);
+}
+
+void Console::finish() {
+  std::string out = std::move(pendingOutput_);
+  pendingOutput_.clear();
+  // Shown at the console's cursor, then handed back to the terminal's own shape.
+  renderer_.render(screen_, CursorShape::Underline, out);
+  out += "\x1b[0 q";
+  terminal_.write(out);
+}
+
+void Console::collectInput(int timeoutMs) {
+  std::string bytes;
+  const bool arrived = terminal_.read(bytes, timeoutMs);
+  throwIfStopRequested();  // a signal cuts the wait short
+  std::vector<std::string> keys;
+  if (arrived) decoder_.feed(bytes, clock_.nowMs(), keys);
+  decoder_.expire(clock_.nowMs(), keys);
+  for (std::string& key : keys)
+    if (keys_.size() < kKeyboardBuffer) keys_.push_back(std::move(key));
+}
+
+}  // namespace frgcat

@@ -1,0 +1,140 @@
+#include "console/PosixTerminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/RunTimeError.h"
+#include "core/Signals.h"
+
+namespace frgcat {
+
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr int kMinColumns = 80;
+constexpr int kMinRows = 25;
+constexpr int kRestoreWaitMs = 500;  // a stuck terminal must not keep the program from ending
+
+std::string errnoText(const char* call) { return std::string("terminal: ") + call + ": " + std::strerror(errno); }
+
+termios rawSettings(const termios& original) {
+  termios raw = original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;  // reads never block: poll() does the waiting
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         (a.c_cflag & (CSIZE | PARENB)) == (b.c_cflag & (CSIZE | PARENB)) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+[[noreturn]] void terminalGone() { throw StopRequested{SIGHUP}; }
+
+}  // namespace
+
+PosixTerminal::PosixTerminal() {
+  if (tcgetattr(kIn, &saved_) != 0) throw RunTimeError(err::DeviceIoError, errnoText("tcgetattr"));
+  const termios raw = rawSettings(saved_);
+  // TCSADRAIN, not TCSAFLUSH: keys typed ahead stay in the buffer.
+  if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) throw RunTimeError(err::DeviceIoError, errnoText("tcsetattr"));
+  raw_ = true;
+  termios applied{};
+  if (tcgetattr(kIn, &applied) != 0 || !sameModes(applied, raw)) {
+    const std::string detail = "terminal: raw mode was not taken";
+    restore();
+    throw RunTimeError(err::DeviceIoError, detail);
+  }
+  try {
+    writeAll("\x1b[?25l", -1);
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+PosixTerminal::~PosixTerminal() { restore(); }
+
+std::optional<std::string> PosixTerminal::checkSize() {
+  winsize size{};
+  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;  // size unknown: let it run
+  if (size.ws_col == 0 && size.ws_row == 0) return std::nullopt;  // a serial line reports none
+  if (size.ws_col >= kMinColumns && size.ws_row >= kMinRows) return std::nullopt;
+  return "frgcat needs a terminal of at least 80x25; this one is " + std::to_string(size.ws_col) + "x" +
+         std::to_string(size.ws_row);
+}
+
+void PosixTerminal::write(std::string_view bytes) { writeAll(bytes, -1); }
+
+void PosixTerminal::writeAll(std::string_view bytes, int timeoutMs) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(kOut, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      throwIfStopRequested();
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) terminalGone();  // EIO, EPIPE and the like
+    pollfd p{kOut, POLLOUT, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) {
+      throwIfStopRequested();
+      continue;
+    }
+    if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) terminalGone();
+  }
+}
+
+bool PosixTerminal::read(std::string& out, int timeoutMs) {
+  pollfd p{kIn, POLLIN, 0};
+  const int ready = poll(&p, 1, timeoutMs);
+  if (ready < 0) {
+    if (errno == EINTR) return false;  // the caller looks at the stop flag
+    terminalGone();
+  }
+  if (ready == 0) return false;
+  if ((p.revents & POLLIN) != 0) {
+    char buffer[256];
+    const ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    terminalGone();  // 0 after POLLIN, or EIO: the terminal has hung up
+  }
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminalGone();
+  return false;
+}
+
+bool PosixTerminal::takeResize() { return frgcat::takeResize(); }
+
+void PosixTerminal::restore() {
+  if (!raw_) return;
+  raw_ = false;
+  try {
+    writeAll("\x1b[0m\x1b[?25h\x1b[0 q", kRestoreWaitMs);
+  } catch (const StopRequested&) {
+    // the terminal has gone or a stop is under way: the settings still go back
+  }
+  // TCSADRAIN: what was drawn last is shown before the settings change.
+  while (tcsetattr(kIn, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace frgcat

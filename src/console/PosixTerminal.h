@@ -1,0 +1,48 @@
+#pragma once
+// The operator's terminal on standard input and output, in raw mode for as
+// long as this object lives. Draws on the normal screen (no alternate screen).
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/Terminal.h"
+
+namespace frgcat {
+
+class PosixTerminal final : public Terminal {
+ public:
+  // Saves the terminal's settings, enters raw mode (no echo, no line editing,
+  // Ctrl+C, Ctrl+S and Ctrl+Q as characters, no output processing) and hides
+  // the cursor. Raises RunTimeError 57 (with the errno text) when the
+  // settings cannot be read or set; the terminal is then as it was.
+  PosixTerminal();
+  // Gives the terminal back: restore().
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  // Null when standard output is at least 80x25 (or its size is unknown);
+  // otherwise the text to show the operator. Changes nothing.
+  static std::optional<std::string> checkSize();
+
+  void write(std::string_view bytes) override;
+  bool read(std::string& out, int timeoutMs) override;
+  bool takeResize() override;
+
+  // Default colours, the cursor shown in its default shape, and the settings
+  // exactly as found. Raises nothing; a second call does nothing.
+  void restore();
+
+ private:
+  // Every byte out, waiting for room up to timeoutMs each time (-1: as long as
+  // it takes). Raises StopRequested when the terminal has gone or a stop
+  // signal came.
+  void writeAll(std::string_view bytes, int timeoutMs);
+
+  termios saved_{};
+  bool raw_ = false;
+};
+
+}  // namespace frgcat
