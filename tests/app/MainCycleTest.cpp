@@ -1,0 +1,222 @@
+// The whole main cycle on a fake terminal and a fake receiver: which bytes each
+// key puts on the line, and what the screen shows.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "control/MainCycle.h"
+#include "support/FakeClock.h"
+#include "support/FakeSerialDevice.h"
+#include "support/FakeTerminal.h"
+
+namespace frgcat {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const Bytes kStatusRequest{0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};
+
+Bytes statusBlock(long tenHz) {
+  Bytes block(292, 0x00);
+  block[4] = static_cast<std::uint8_t>(tenHz & 0xFF);
+  block[5] = static_cast<std::uint8_t>((tenHz >> 8) & 0xFF);
+  block[6] = static_cast<std::uint8_t>((tenHz >> 16) & 0xFF);
+  return block;
+}
+
+struct Rig {
+  testing::FakeClock clock;
+  testing::FakeTerminal terminal{clock};
+  testing::FakeSerialDevice device{clock};
+  Trace trace;
+  CatLink link{device, clock, trace};
+  Console console{terminal, clock};
+  Program program{console, link, trace};
+
+  explicit Rig(bool answers = true) {
+    if (answers) device.answer(kStatusRequest, statusBlock(1420000));
+  }
+
+  std::string row(int r) const {
+    std::string text;
+    for (int c = 1; c <= 80; ++c) text += static_cast<char>(console.screen().cell(r, c).character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // Runs the cycle until it returns; the keys are all typed up front.
+  void run(const std::string& keys) {
+    terminal.maxEmptyReads = 20000;
+    for (char c : keys) terminal.type(std::string(1, c));
+    runMainCycle(program);
+  }
+};
+
+std::string hex(const Bytes& bytes) {
+  std::string out;
+  char buffer[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(buffer, sizeof buffer, "%02X ", b);
+    out += buffer;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+constexpr const char* S = "00 00 00 00 10 0D";  // the status request of every pass
+
+TEST(MainCycle, EachKeySendsItsFramesAndGoesOnAsTabled) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> frames;  // after the first status request
+  } cases[] = {
+      {"q", {}},
+      {"Q", {}},
+      {"1q", {"00 00 00 00 05", S}},
+      {"2q", {"00 00 00 00 05", S}},
+      {"77q", {"00 00 00 01 04", "00 00 00 01 04"}},
+      {"8q", {"00 00 00 00 04"}},
+      {"0q", {S}},
+      {"6xq", {}},
+      {"-8825q", {"00 00 01 00 07", "00 00 01 00 07", "00 00 01 00 08", S}},
+      {"-645q", {S}},
+      {"4645q", {"00 00 00 00 8E", "00 00 00 01 8E", S}},
+      {"482q5q", {S}},
+      {"55q", {"00 00 00 01 0C 0D"}},
+      {"54q", {"00 00 00 00 0C 0D"}},
+      {"56q", {"00 00 00 02 0C 0D"}},
+      {"51q", {"00 00 00 04 0C 0D"}},
+      {"52q", {"00 00 00 05 0C 0D"}},
+      {"53q", {}},
+      {"/14200\rq", {"00 00 42 01 0A", S}},
+      {"/7050\rq", {"00 50 70 00 0A", S}},
+      {"/\rq", {"00 00 00 00 0A", S}},
+      {"/30000\r123456\r14.2\r1a2\r29999\rq", {"00 99 99 02 0A", S}},
+      {"*12\r53\r0.4\r12.5\r13.5\r\rq",
+       {"00 00 00 0C 02", "00 00 00 35 02", "00 00 00 00 02", "00 00 00 0C 02", "00 00 00 0E 02", "00 00 00 00 02", S}},
+      {"35\rq", {"00 00 00 05 03", S}},
+      {"3\rq", {"00 00 00 00 03", S}},
+      {"3300\r\rq", {S}},    // error 5 at the trap, nothing of the frame sent; ENTER restarts
+      {"*-1\r\rq", {S}},     // likewise from the recall dialogue
+      {"*40000\r\rq", {S}},  // error 6
+      {"I\r\r\rq", {}},
+      {"Ix\r1\r\r\rq", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Rig rig;
+    rig.run(c.keys);
+    std::vector<std::string> expected{S};
+    expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+    std::string all;
+    for (const std::string& frame : expected) all += (all.empty() ? "" : " ") + frame;
+    EXPECT_EQ(hex(rig.device.written()), all);
+    EXPECT_FALSE(rig.link.isOpen());
+  }
+}
+
+TEST(MainCycle, FirstScreenAndQuit) {
+  Rig rig;
+  rig.run("q");
+  EXPECT_EQ(rig.row(1), "                                       CAT program for the FRG-100");
+  EXPECT_EQ(rig.row(16), " Quit ----------------- [Q]        and scan skip set.");
+  const Cell& menu = rig.console.screen().cell(3, 2);
+  EXPECT_EQ(menu.foreground, 14);
+  EXPECT_EQ(menu.background, 1);
+  for (int r = 22; r <= 25; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rig.row(r), "");  // cleared by the quit
+    EXPECT_EQ(rig.console.screen().cell(r, 1).background, 0);
+  }
+  EXPECT_EQ(rig.console.screen().cursorRow(), 22);
+  EXPECT_EQ(rig.console.screen().cursorColumn(), 1);
+}
+
+TEST(MainCycle, BandShowsTheFrequencyAndDialoguesDrawWhereTheyShould) {
+  struct Case {
+    const char* keys;  // typed, and then the dialogue waits for more
+    int row;
+    const char* text;
+  } cases[] = {
+      {"", 22, "                             Frequency: 14200.00"},
+      {"-", 22, "                           Up=8  Down=2  5=Quit0"},
+      {"4", 22, "                              6=Up 4=Down  5=Quit"},
+      {"5", 22, "                   4 LSB  5] USB, 6] CW, 1] Am wide, 2] Am narrow"},
+      {"3", 22, "                             Channel?"},
+      {"*", 22, "                     Channel? (ENTER for main menu)?"},
+      {"/", 22, "                             Frequency in KHz?"},
+      {"/30000\r", 22, "                             Frequency in KHz?"},
+      {"I", 24, "Press ENTER...?"},
+      {"I\r", 25, "Press ENTER...?"},
+      {"I\r\r", 17, "                       Press ENTER...?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Rig rig;
+    rig.terminal.maxEmptyReads = 50;  // then the rig stops the program where it waits
+    for (const char* k = c.keys; *k; ++k) rig.terminal.type(std::string(1, *k));
+    EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+    EXPECT_EQ(rig.row(c.row), c.text);
+  }
+}
+
+TEST(MainCycle, KeyEightLeavesTheScreenAsItWas) {
+  Rig rig;
+  rig.terminal.maxEmptyReads = 50;
+  rig.terminal.type("6");
+  EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+  const Screen before = rig.console.screen();
+  Rig other;
+  other.terminal.maxEmptyReads = 50;
+  other.terminal.type("8");
+  EXPECT_THROW(runMainCycle(other.program), StopRequested);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(other.console.screen().cell(r, c), before.cell(r, c)) << r << "," << c;
+  EXPECT_EQ(other.console.screen().cursorRow(), before.cursorRow());
+  EXPECT_EQ(other.console.screen().cursorColumn(), before.cursorColumn());
+}
+
+TEST(ErrorTrap, NoPortShowsSixtyEightAndRestartsAfterEnter) {
+  Rig rig;
+  rig.device.failOpen(ENOENT);
+  rig.terminal.maxEmptyReads = 50;
+  rig.terminal.type("abc\r");  // refused at the trap's prompt
+  rig.terminal.type("\r");     // accepted: a new pass, the same picture
+  EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+  EXPECT_EQ(rig.row(22), "");
+  EXPECT_EQ(rig.row(23), " 68");
+  EXPECT_EQ(rig.row(24), "?");
+  EXPECT_EQ(rig.console.screen().cell(23, 2).background, 3);
+  EXPECT_EQ(rig.console.screen().cell(23, 2).foreground, 0);
+  EXPECT_EQ(rig.device.opens(), 0);
+}
+
+TEST(ErrorTrap, ChannelOutOfRangeShowsFiveInsideTheBand) {
+  Rig rig;
+  rig.terminal.maxEmptyReads = 50;
+  for (char k : std::string("3300\r")) rig.terminal.type(std::string(1, k));
+  EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+  EXPECT_EQ(rig.row(22), "                             Channel? 300");
+  EXPECT_EQ(rig.row(24), " 5");
+  EXPECT_EQ(rig.row(25), "?");
+}
+
+TEST(ErrorTrap, SilentReceiverTimesOutAfterTheBound) {
+  Rig rig(/*answers=*/false);
+  rig.terminal.maxEmptyReads = 5;
+  const std::int64_t start = rig.clock.nowMs();
+  EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+  EXPECT_EQ(rig.row(23), " 24");
+  EXPECT_GE(rig.clock.nowMs() - start, 2000);
+}
+
+TEST(ErrorTrap, CtrlCAtThePromptBreaksOff) {
+  Rig rig;
+  rig.device.failOpen(ENOENT);
+  rig.terminal.type("12");
+  rig.terminal.type("\x03");
+  EXPECT_THROW(runMainCycle(rig.program), BreakRequested);
+  EXPECT_EQ(rig.row(24), "? 12*Break*");
+}
+
+}  // namespace
+}  // namespace frgcat
