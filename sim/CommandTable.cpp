@@ -85,7 +85,7 @@ constexpr std::array<CommandSpec, 12> Commands{{
     {0x0A, "set-frequency", {Bcd, Bcd, Bcd, Bcd}, true, Answer::None, setFrequency},
     {0x0C, "mode", {Zero, Zero, Zero, Mode}, false, Answer::None, selectMode},
     {0x0E, "pacing", {Zero, Zero, Zero, Any}, false, Answer::None, pacing},
-    {0x10, "status-update", {Zero, Zero, Zero, Zero}, false, Answer::StatusBlock, nothing},
+    {0x10, "status-update", {Zero, Zero, Zero, Zero}, false, Answer::Status, nothing},
     {0x8E, "fine-step", {Zero, Zero, Zero, Flag}, true, Answer::None, fineStep},
     {0xF7, "meter", {Any, Any, Any, Any}, false, Answer::Meter, nothing},
 }};

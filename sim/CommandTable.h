@@ -23,7 +23,7 @@ enum class ParamRule : std::uint8_t {
   Mode,  // a mode code, 0 to 6
 };
 
-enum class Answer : std::uint8_t { None, StatusBlock, Meter };
+enum class Answer : std::uint8_t { None, Status, Meter };
 
 // Acts on the state; returns why nothing was done ("ignored: empty channel
 // 7"), or an empty text when the frame took effect.

@@ -49,7 +49,7 @@ Simulator::Simulator(const SimOptions& options)
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " +
                                 std::to_string(state_.operating().frequency));
-  hangupPending_ = options_.hangupAfter == 0u;
+  if (options_.hangupAfter == 0u) hangUp(monotonicNs());
 }
 
 void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
@@ -68,7 +68,6 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if (pty_.isOpen() && (fd.revents & POLLOUT) != 0) outputBlocked_ = false;
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
   writeDue(nowNs);
-  hangUpWhenDue(nowNs);
 }
 
 bool Simulator::finished() const { return exitAtNs_ && monotonicNs() >= *exitAtNs_; }
@@ -92,9 +91,10 @@ void Simulator::readInput(std::int64_t nowNs) {
   for (;;) {
     const std::size_t n = pty_.readSome(buffer.data(), buffer.size());
     if (n == 0) return;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
       for (const ParserEvent& event : parser_.feed(buffer[i], nowNs)) handleEvent(event, nowNs);
-    if (!pty_.isOpen()) return;
+      if (!pty_.isOpen()) return;  // hung up: the rest never reached the receiver
+    }
   }
 }
 
@@ -109,18 +109,23 @@ void Simulator::handleEvent(const ParserEvent& event, std::int64_t nowNs) {
 void Simulator::handleFrame(const FrameBytes& frame, std::int64_t nowNs) {
   ++framesReceived_;
   log_.write(nowNs, "rx " + hexBytes(frame) + " " + std::string(frameName(frame)));
-  if (options_.hangupAfter && framesReceived_ >= *options_.hangupAfter) hangupPending_ = true;
   if (!isCatLine(pty_.lineSettings())) {
     log_.write(nowNs, WaitingForLine);
-    return;
+  } else {
+    const Answer reply = actOn(frame, nowNs);
+    if (!options_.hangupAfter || framesReceived_ < *options_.hangupAfter) answer(reply, nowNs);
   }
+  if (options_.hangupAfter && framesReceived_ >= *options_.hangupAfter) hangUp(nowNs);
+}
+
+Answer Simulator::actOn(const FrameBytes& frame, std::int64_t nowNs) {
   const std::vector<std::string> before = describeState(state_);
   const FrameOutcome outcome = actOnFrame(state_, frame);
   if (!outcome.acted()) log_.write(nowNs, outcome.note);
   const std::vector<std::string> changes = stateChanges(before, describeState(state_));
   for (const std::string& change : changes) log_.write(nowNs, change);
   if (!changes.empty()) saveState();
-  answer(outcome.answer, nowNs);
+  return outcome.answer;
 }
 
 void Simulator::answer(Answer kind, std::int64_t nowNs) {
@@ -155,8 +160,8 @@ void Simulator::writeDue(std::int64_t nowNs) {
   outputBlocked_ = written < due.size();
 }
 
-void Simulator::hangUpWhenDue(std::int64_t nowNs) {
-  if (!hangupPending_ || !pty_.isOpen() || !schedule_.empty()) return;
+void Simulator::hangUp(std::int64_t nowNs) {
+  if (!pty_.isOpen()) return;
   pty_.hangUp();
   log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
   exitAtNs_ = nowNs + HangupLingerNs;

@@ -54,9 +54,12 @@ class Simulator {
   void readInput(std::int64_t nowNs);
   void handleEvent(const ParserEvent& event, std::int64_t nowNs);
   void handleFrame(const FrameBytes& frame, std::int64_t nowNs);
+  // Applies the frame and logs what changed; returns the answer it wants.
+  Answer actOn(const FrameBytes& frame, std::int64_t nowNs);
   void answer(Answer kind, std::int64_t nowNs);
   void writeDue(std::int64_t nowNs);
-  void hangUpWhenDue(std::int64_t nowNs);
+  // Closes the line at once; an answer still waiting is never sent.
+  void hangUp(std::int64_t nowNs);
   void saveState();
   std::optional<std::int64_t> nextDeadlineNs() const;
 
@@ -71,7 +74,6 @@ class Simulator {
   SendSchedule schedule_;
   unsigned framesReceived_ = 0;
   bool outputBlocked_ = false;  // the pty took no more; wait for room
-  bool hangupPending_ = false;
   std::optional<std::int64_t> exitAtNs_;
 };
 

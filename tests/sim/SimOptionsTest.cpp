@@ -1,0 +1,82 @@
+#include "sim/SimOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace frgcat::sim {
+namespace {
+
+CommandLine parse(std::vector<std::string_view> words) { return parseCommandLine(words); }
+
+TEST(SimOptions, KilohertzWithUpToTwoDecimals) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> units;
+  };
+  for (const Case& c : std::vector<Case>{{"14200.00", 1'420'000},
+                                         {"14200", 1'420'000},
+                                         {"7050.5", 705'050},
+                                         {"7050.05", 705'005},
+                                         {"50", 5'000},
+                                         {"30000", 3'000'000},
+                                         {"49.99", std::nullopt},
+                                         {"30000.01", std::nullopt},
+                                         {"7050.123", std::nullopt},
+                                         {"7050.", std::nullopt},
+                                         {".5", std::nullopt},
+                                         {"70a0", std::nullopt},
+                                         {"-7050", std::nullopt},
+                                         {"", std::nullopt}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseKilohertz(c.text), c.units);
+  }
+}
+
+TEST(SimOptions, EveryOptionInBothSpellings) {
+  const CommandLine line =
+      parse({"--frequency", "7050.5", "--log=/tmp/l", "--state", "/tmp/s", "--link", "/tmp/p", "--silent", "--fast",
+             "--short=100", "--hangup-after", "3", "--garbage-after-status", "16"});
+  ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
+  const SimOptions& o = line.options;
+  EXPECT_EQ(o.startFrequency, 705'050u);
+  EXPECT_EQ(o.logPath, "/tmp/l");
+  EXPECT_EQ(o.statePath, "/tmp/s");
+  EXPECT_EQ(o.linkPath, "/tmp/p");
+  EXPECT_TRUE(o.silent);
+  EXPECT_TRUE(o.fast);
+  EXPECT_EQ(o.shortCount, 100u);
+  EXPECT_EQ(o.hangupAfter, 3u);
+  EXPECT_EQ(o.garbageAfterStatus, 16u);
+}
+
+TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
+  const CommandLine none = parse({});
+  EXPECT_EQ(none.action, CommandLine::Action::Run);
+  EXPECT_EQ(none.options.startFrequency, 1'420'000u);
+  EXPECT_FALSE(none.options.shortCount);
+  EXPECT_FALSE(none.options.hangupAfter);
+  EXPECT_FALSE(none.options.fast);
+  EXPECT_EQ(parse({"--fast", "--help"}).action, CommandLine::Action::Help);
+  EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::Version);
+}
+
+TEST(SimOptions, BadWordsAreRefused) {
+  for (const auto& words : std::vector<std::vector<std::string_view>>{{"--bogus"},
+                                                                       {"--frequency"},
+                                                                       {"--frequency", "31000"},
+                                                                       {"--short", "-1"},
+                                                                       {"--short", "12x"},
+                                                                       {"--hangup-after", ""},
+                                                                       {"--fast=1"},
+                                                                       {"--log", ""},
+                                                                       {"port"}}) {
+    SCOPED_TRACE(words[0]);
+    const CommandLine line = parse(words);
+    EXPECT_EQ(line.action, CommandLine::Action::Error);
+    EXPECT_FALSE(line.error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace frgcat::sim

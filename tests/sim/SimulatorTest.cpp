@@ -1,0 +1,203 @@
+// The simulator on a real pseudo-terminal, driven from the port side the way
+// frgcat drives it.
+#include "sim/Simulator.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "sim/ScratchDirectory.h"
+
+namespace frgcat::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes StatusUpdate{0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};
+
+// The program's end of the line.
+class PortSide {
+ public:
+  PortSide(const std::string& path, speed_t speed) {
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) ADD_FAILURE() << "open " << path << ": " << strerror(errno);
+    setSpeed(speed);
+    tcflush(fd_, TCIOFLUSH);
+  }
+  ~PortSide() {
+    if (fd_ >= 0) close(fd_);
+  }
+  PortSide(const PortSide&) = delete;
+  PortSide& operator=(const PortSide&) = delete;
+
+  // 8N2 raw at the speed.
+  void setSpeed(speed_t speed) {
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd_, &t), 0);
+    cfmakeraw(&t);
+    t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8 | CSTOPB | CREAD | CLOCAL;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    ASSERT_EQ(tcsetattr(fd_, TCSANOW, &t), 0);
+  }
+  void send(const Bytes& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // What has arrived; sets hungUp() once the line is dead.
+  Bytes take() {
+    Bytes out(4096);
+    const ssize_t n = read(fd_, out.data(), out.size());
+    if (n == 0 || (n < 0 && errno == EIO)) hungUp_ = true;
+    out.resize(n > 0 ? std::size_t(n) : 0);
+    return out;
+  }
+  bool hungUp() const { return hungUp_; }
+
+ private:
+  int fd_ = -1;
+  bool hungUp_ = false;
+};
+
+// Runs the simulator for up to ms, gathering what reaches the port, and
+// stops early once `enough` bytes are there.
+Bytes runFor(Simulator& sim, PortSide& port, int ms, std::size_t enough = SIZE_MAX) {
+  Bytes received;
+  const std::int64_t end = monotonicNs() + std::int64_t{ms} * 1'000'000;
+  while (monotonicNs() < end && received.size() < enough) {
+    sim.serviceOnce(2'000'000);
+    const Bytes more = port.take();
+    received.insert(received.end(), more.begin(), more.end());
+  }
+  return received;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SimulatorOnPty : public ::testing::Test {
+ protected:
+  SimOptions options(bool fast = true) {
+    SimOptions o;
+    o.fast = fast;
+    o.logPath = dir_.file("log");
+    o.statePath = dir_.file("state");
+    o.startFrequency = 705'000;
+    return o;
+  }
+  std::string log() const { return contents(dir_.file("log")); }
+  std::string state() const { return contents(dir_.file("state")); }
+
+  testing::ScratchDirectory dir_;
+};
+
+TEST_F(SimulatorOnPty, AnswersTheStatusFrameWith292Bytes) {
+  Simulator sim(options());
+  PortSide port(sim.portPath(), B4800);
+  port.send(StatusUpdate);
+  const Bytes block = runFor(sim, port, 2000, 292);
+  ASSERT_EQ(block.size(), 292u);
+  EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 8), (Bytes{0xE8, 0xC1, 0x0A, 0x01}));
+  EXPECT_TRUE(runFor(sim, port, 150).empty()) << "nothing after the block";
+  EXPECT_NE(log().find(" rx 00 00 00 00 10 status-update\n"), std::string::npos) << log();
+  EXPECT_NE(log().find(" tx status-block 292 bytes\n"), std::string::npos) << log();
+  EXPECT_NE(log().find(" dropped partial frame: 0D\n"), std::string::npos) << log();
+}
+
+TEST_F(SimulatorOnPty, SilentUntilTheLineIs4800EightNoneTwo) {
+  Simulator sim(options());
+  PortSide port(sim.portPath(), B9600);
+  port.send(StatusUpdate);
+  EXPECT_TRUE(runFor(sim, port, 300).empty());
+  EXPECT_NE(log().find(" waiting for 4800 8N2 raw\n"), std::string::npos) << log();
+
+  port.setSpeed(B4800);
+  port.send(StatusUpdate);
+  EXPECT_EQ(runFor(sim, port, 2000, 292).size(), 292u);
+}
+
+TEST_F(SimulatorOnPty, BlockTakesTheLineTimeAt4800) {
+  Simulator sim(options(false));
+  PortSide port(sim.portPath(), B4800);
+  const std::int64_t start = monotonicNs();
+  port.send(StatusUpdate);
+  const Bytes block = runFor(sim, port, 3000, 292);
+  const double seconds = double(monotonicNs() - start) / 1e9;
+  ASSERT_EQ(block.size(), 292u);
+  EXPECT_GT(seconds, 0.64);
+  EXPECT_LT(seconds, 1.5);
+}
+
+TEST_F(SimulatorOnPty, TunesAcrossACloseAndReopenOfThePort) {
+  Simulator sim(options());
+  {
+    PortSide port(sim.portPath(), B4800);
+    port.send({0x00, 0x00, 0x42, 0x01, 0x0A});
+    runFor(sim, port, 50);
+  }
+  EXPECT_NE(state().find("frequency 1420000\n"), std::string::npos) << state();
+  EXPECT_NE(log().find(" rx 00 00 42 01 0A set-frequency\n"), std::string::npos) << log();
+  EXPECT_NE(log().find(" frequency 1420000\n"), std::string::npos) << log();
+
+  PortSide port(sim.portPath(), B4800);
+  port.send(StatusUpdate);
+  const Bytes block = runFor(sim, port, 2000, 292);
+  ASSERT_EQ(block.size(), 292u);
+  EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 7), (Bytes{0xE0, 0xAA, 0x15}));
+}
+
+TEST_F(SimulatorOnPty, ShortGarbageAndSilentAnswers) {
+  struct Case {
+    const char* name;
+    void (*tweak)(SimOptions&);
+    std::size_t size;
+  };
+  const std::vector<Case> cases{
+      {"short", [](SimOptions& o) { o.shortCount = 100; }, 100},
+      {"garbage", [](SimOptions& o) { o.garbageAfterStatus = 16; }, 308},
+      {"silent", [](SimOptions& o) { o.silent = true; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimOptions o = options();
+    c.tweak(o);
+    Simulator sim(o);
+    PortSide port(sim.portPath(), B4800);
+    port.send(StatusUpdate);
+    const Bytes answer = runFor(sim, port, 300);
+    ASSERT_EQ(answer.size(), c.size);
+    if (c.size > 292) {
+      EXPECT_EQ(Bytes(answer.begin() + 292, answer.end()), Bytes(16, GarbageByte));
+    }
+  }
+}
+
+TEST_F(SimulatorOnPty, HangsUpOnTheNthFrameWithoutAnswering) {
+  SimOptions o = options();
+  o.hangupAfter = 2;
+  Simulator sim(o);
+  PortSide port(sim.portPath(), B4800);
+  port.send({0x00, 0x00, 0x00, 0x00, 0x05});
+  EXPECT_TRUE(runFor(sim, port, 50).empty());
+  EXPECT_FALSE(port.hungUp());
+  port.send(StatusUpdate);
+  EXPECT_TRUE(runFor(sim, port, 200).empty());
+  EXPECT_TRUE(port.hungUp());
+  EXPECT_NE(log().find(" rx 00 00 00 00 10 status-update\n"), std::string::npos) << log();
+  EXPECT_NE(log().find(" hang-up after 2 frames\n"), std::string::npos) << log();
+  EXPECT_EQ(log().find(" tx "), std::string::npos) << log();
+  const std::int64_t end = monotonicNs() + 2 * Simulator::HangupLingerNs;
+  while (!sim.finished() && monotonicNs() < end) sim.serviceOnce(10'000'000);
+  EXPECT_TRUE(sim.finished());
+}
+
+}  // namespace
+}  // namespace frgcat::sim
