@@ -31,7 +31,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionSpec, 9> Options{{
+constexpr std::array<OptionSpec, 10> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -60,6 +60,12 @@ constexpr std::array<OptionSpec, 9> Options{{
        auto n = parseCount(v);
        if (n && *n <= 1'000'000) o.garbageAfterStatus = static_cast<std::size_t>(*n);
        return n.has_value() && *n <= 1'000'000;
+     }},
+    {"--block-frequency", true,
+     [](SimOptions& o, std::string_view v) {
+       auto n = parseCount(v);
+       if (n && *n <= 0xFFFFFF) o.blockFrequency = static_cast<std::uint32_t>(*n);
+       return n.has_value() && *n <= 0xFFFFFF;
      }},
 }};
 
@@ -128,6 +134,8 @@ std::string usageText() {
          "  --short N                  answer only the first N bytes of the status block\n"
          "  --hangup-after N           hang up the line after N frames, then exit\n"
          "  --garbage-after-status N   send N extra bytes after each status block\n"
+         "  --block-frequency N        put N (0 to 16777215, 10 Hz units) in the\n"
+         "                             frequency field of every block, whatever the state\n"
          "  --help, --version\n";
 }
 

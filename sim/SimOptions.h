@@ -19,6 +19,9 @@ struct SimOptions {
   std::optional<std::size_t> shortCount;  // answer only this many bytes of the block
   std::optional<unsigned> hangupAfter;    // frames before the line goes dead
   std::size_t garbageAfterStatus = 0;     // extra bytes after each block
+  // A frequency field the receiver could never hold (0, 0xFFFFFF): written
+  // into every block in place of the real one, to show how the display copes.
+  std::optional<std::uint32_t> blockFrequency;
 };
 
 struct CommandLine {

@@ -140,7 +140,11 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
     log_.write(nowNs, "tx meter " + hexBytes(reading));
     return;
   }
-  const StatusBlock block = buildStatusBlock(state_);
+  StatusBlock block = buildStatusBlock(state_);
+  if (options_.blockFrequency) {
+    for (std::size_t i = 0; i < 3; ++i)
+      block[status::Operating + i] = static_cast<std::uint8_t>(*options_.blockFrequency >> (8 * i));
+  }
   const std::size_t size = std::min(options_.shortCount.value_or(block.size()), block.size());
   schedule_.enqueue(std::span(block).first(size), nowNs, state_.paceMs());
   log_.write(nowNs, "tx status-block " + std::to_string(size) + " bytes");

@@ -148,6 +148,20 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, ShownFrequency,
                          ::testing::Values(FrequencyCase{"14200", "14200.00"}, FrequencyCase{"7050", " 7050.00"},
                                            FrequencyCase{"29999.99", "29999.99"}, FrequencyCase{"50", "   50.00"}));
 
+TEST(ShownFrequencyField, ZeroBlockAndTheOverflowOfThePicture) {
+  struct Case {
+    const char* field;
+    const char* shown;
+  } cases[] = {{"0", "    0.00"}, {"16777215", "%167772.16"}, {"10000000", "%100000.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Simulator sim({"--fast", "--block-frequency", c.field});
+    Session session({{"FRGCAT_PORT", sim.port()}});
+    EXPECT_TRUE(session.waitFor([&](const Capture& s) { return showsFrequency(s, c.shown); }, 8000))
+        << session.last().dump();
+  }
+}
+
 TEST(CommandLine, HelpVersionAndUnexpectedArguments) {
   const std::string binary = frgcatBinary();
   auto run = [](const std::string& command, int& status) {
