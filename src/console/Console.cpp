@@ -10,7 +10,9 @@ namespace frgcat {
 namespace {
 
 constexpr int kPollWaitMs = 10;             // spares the processor in the callers' busy polling
-constexpr std::size_t kKeyboardBuffer = 256;  // keys beyond are dropped, as a full PC buffer does
+// Keys beyond are dropped. Input is read only when the buffer is empty, so
+// this bounds one read's worth, a paste included.
+constexpr std::size_t kKeyboardBuffer = 4096;
 
 }  // namespace
 

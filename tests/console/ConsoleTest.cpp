@@ -1,0 +1,147 @@
+#include "console/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/FakeClock.h"
+#include "support/FakeTerminal.h"
+
+namespace frgcat {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeTerminal;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  FakeTerminal terminal{clock};
+  Console console{terminal, clock};
+};
+
+TEST_F(ConsoleTest, PollKeyWithNothingTypedGivesEmptyAfterOneShortWait) {
+  console.flush();
+  const std::int64_t before = clock.nowMs();
+  const int readsBefore = terminal.emptyReads;
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(terminal.emptyReads, readsBefore + 1);  // one read, no spinning
+  const std::int64_t waited = clock.nowMs() - before;
+  EXPECT_GT(waited, 0);  // it waits on the terminal, which spares the processor
+  EXPECT_LE(waited, 10);
+}
+
+TEST_F(ConsoleTest, KeysComeOutOneAtATimeInOrder) {
+  terminal.type("q\x1bOP");
+  EXPECT_EQ(console.pollKey(), "q");
+  EXPECT_EQ(console.pollKey(), (std::string{'\0', 59}));
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(upperCase("q"), "Q");
+}
+
+TEST_F(ConsoleTest, EscAloneArrivesAfterItsQuiet) {
+  terminal.type("\x1b");
+  std::string key;
+  int polls = 0;
+  while ((key = console.pollKey()).empty() && polls < 100) ++polls;
+  EXPECT_EQ(key, "\x1b");
+  EXPECT_GE(clock.nowMs() - 1000, 50);
+  EXPECT_LE(polls, 7);  // the waits end at the Esc's deadline, not much later
+}
+
+TEST_F(ConsoleTest, WaitKeyWaitsWithoutSpinning) {
+  terminal.maxEmptyReads = 50;  // the fake throws when the wait goes on longer
+  terminal.type("");
+  terminal.type("x");
+  EXPECT_EQ(console.waitKey(), "x");
+  EXPECT_LE(terminal.emptyReads, 2);
+}
+
+TEST_F(ConsoleTest, FlushWritesOncePerCallAndNothingWhenUnchanged) {
+  console.setColours(14, 1, 1);
+  console.clearWindow();
+  console.flush();
+  EXPECT_EQ(terminal.writes, 1);
+  const std::size_t firstSize = terminal.written.size();
+  EXPECT_GT(firstSize, 2000U);  // every cell of the first picture
+  console.flush();
+  console.pollKey();
+  EXPECT_EQ(terminal.writes, 1);
+  console.printText("Wait...");
+  console.flush();
+  EXPECT_EQ(terminal.writes, 2);
+  EXPECT_NE(terminal.written.find("Wait...", firstSize), std::string::npos);
+}
+
+TEST_F(ConsoleTest, BeepGoesOutWithTheNextFlush) {
+  console.flush();
+  const int writes = terminal.writes;
+  console.beep();
+  EXPECT_EQ(terminal.writes, writes);
+  console.flush();
+  EXPECT_EQ(terminal.writes, writes + 1);
+  EXPECT_EQ(terminal.written.back(), '\a');
+  console.flush();
+  EXPECT_EQ(terminal.writes, writes + 1);  // rung once only
+}
+
+TEST_F(ConsoleTest, ResizeRepaintsEverything) {
+  console.setColours(14, 1, 1);
+  console.clearWindow();
+  console.flush();
+  const std::size_t firstSize = terminal.written.size();
+  terminal.resizePending = true;
+  console.flush();
+  const std::string repaint = terminal.written.substr(firstSize);
+  EXPECT_EQ(repaint.rfind("\x1b[2J", 0), 0U);
+  EXPECT_GT(repaint.size(), 2000U);
+}
+
+TEST_F(ConsoleTest, DiscardKeysEmptiesBufferDecoderAndTerminal) {
+  terminal.type("ab");
+  EXPECT_EQ(console.pollKey(), "a");  // "b" waits in the buffer
+  terminal.type("cd\x1b[");
+  terminal.type("e");
+  console.discardKeys();
+  EXPECT_FALSE(terminal.inputLeft());
+  EXPECT_EQ(console.pollKey(), "");
+  terminal.type("A");
+  EXPECT_EQ(console.pollKey(), "A");  // not taken as the end of the dropped "ESC ["
+}
+
+TEST_F(ConsoleTest, KeyboardBufferDropsBeyondItsSize) {
+  terminal.type(std::string(5000, 'k') + "z");
+  int keys = 0;
+  while (!console.pollKey().empty()) ++keys;
+  EXPECT_EQ(keys, 4096);
+}
+
+TEST_F(ConsoleTest, CursorShownOnlyWhileALineInputWaits) {
+  console.flush();
+  EXPECT_NE(terminal.written.find("\x1b[?25l"), std::string::npos);
+  const std::size_t mark = terminal.written.size();
+  console.screen().setCursor(22, 39);
+  console.setCursorShape(CursorShape::Underline);
+  console.flush();
+  EXPECT_EQ(terminal.written.substr(mark), "\x1b[22;39H\x1b[4 q\x1b[?25h");
+}
+
+TEST_F(ConsoleTest, FinishShowsTheCursorWhereTheLastOperationLeftIt) {
+  console.setPrintWindow(22, 25);
+  console.clearWindow();
+  console.flush();
+  const std::size_t mark = terminal.written.size();
+  console.finish();
+  const std::string tail = terminal.written.substr(mark);
+  EXPECT_EQ(tail, "\x1b[22H\x1b[4 q\x1b[?25h\x1b[0 q");
+}
+
+TEST(UpperCase, FoldsOnlyAToZ) {
+  EXPECT_EQ(upperCase("ab1-z"), "AB1-Z");
+  EXPECT_EQ(upperCase("\x84\xE1{`~@["), "\x84\xE1{`~@[");
+  EXPECT_EQ(upperCase(std::string{'\0', 59}), (std::string{'\0', 59}));
+  EXPECT_EQ(upperCase(""), "");
+}
+
+}  // namespace
+}  // namespace frgcat
