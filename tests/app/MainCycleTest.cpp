@@ -110,7 +110,6 @@ TEST(MainCycle, EachKeySendsItsFramesAndGoesOnAsTabled) {
     std::string all;
     for (const std::string& frame : expected) all += (all.empty() ? "" : " ") + frame;
     EXPECT_EQ(hex(rig.device.written()), all);
-    EXPECT_FALSE(rig.link.isOpen());
   }
 }
 

@@ -76,7 +76,9 @@ TEST(KeyTable, RunsEachKeyAndGoesOnAsTabled) {
     EXPECT_EQ(entry->then, c.then);
   }
   EXPECT_EQ(findKey("1")->command, findKey("2")->command);
-  for (std::string_view other : {"", "q", "i", "9", std::string_view("\0;", 2), std::string_view("\0H", 2), "QQ"})
+  for (std::string_view other : {std::string_view(""), std::string_view("q"), std::string_view("i"),
+                                 std::string_view("9"), std::string_view("\0;", 2), std::string_view("\0H", 2),
+                                 std::string_view("QQ")})
     EXPECT_EQ(findKey(other), nullptr) << other;
 }
 
