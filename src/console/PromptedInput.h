@@ -8,14 +8,15 @@
 
 namespace frgcat {
 
-// Both raise BreakRequested after printing "*Break*" when Ctrl+C is typed;
-// nothing is handed back before a line is accepted.
+// Both raise BreakRequested after printing "*Break*" when Ctrl+C is typed,
+// and pass on StopRequested from the terminal; nothing is handed back before
+// a line is accepted. The cursor is hidden again on every way out.
 float inputNumber(Console& console, std::string_view prompt);
 std::string inputText(Console& console, std::string_view prompt);
 
 // The closing pause after a break: a line end, "Hit any key to return to
 // system", a short pause, the keyboard emptied, a wait for one key, a line end.
-// Written at the cursor outside the print window.
+// Written at the cursor outside the print window; passes on StopRequested.
 void closingPause(Console& console);
 
 }  // namespace frgcat

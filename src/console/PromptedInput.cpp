@@ -1,0 +1,195 @@
+#include "console/PromptedInput.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/InputParsing.h"
+#include "console/LineEditor.h"
+#include "core/RunTimeError.h"
+
+namespace frgcat {
+
+namespace {
+
+constexpr std::string_view kRedo = "Redo from start";
+constexpr std::string_view kOverflow = "Overflow";
+constexpr std::string_view kBreak = "*Break*";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr int kClosingPauseMs = 300;
+
+// The cursor is shown only while a line input waits for a key; this hides it
+// again however the input ends, a break included.
+class ShownCursor {
+ public:
+  explicit ShownCursor(Console& console) : console_(console) {}
+  ~ShownCursor() { console_.setCursorShape(CursorShape::Hidden); }
+  ShownCursor(const ShownCursor&) = delete;
+  ShownCursor& operator=(const ShownCursor&) = delete;
+
+  void show(bool insertMode) { console_.setCursorShape(insertMode ? CursorShape::Block : CursorShape::Underline); }
+
+ private:
+  Console& console_;
+};
+
+// Where the typed line stands on the screen. It starts at the cursor and runs
+// on across rows; the row of each 80-column stretch is kept, since a wrap at
+// the window's bottom scrolls the stretches above it up (and row 25 below the
+// window does not move at all).
+class LineView {
+ public:
+  explicit LineView(Screen& screen)
+      : screen_(screen), startColumn_(screen.cursorColumn()), rows_{screen.cursorRow()},
+        scrolls_(screen.scrollCount()) {}
+
+  // Draws line from position from to its end and blanks the cells the line
+  // covered before and covers no longer, in the current colours.
+  void draw(const std::string& line, int from) {
+    const int length = static_cast<int>(line.size());
+    const int end = std::max(length, drawnLength_);
+    for (int position = from; position < end; ++position) {
+      const unsigned char character = position < length ? static_cast<unsigned char>(line[position]) : ' ';
+      const int row = rowOf(stretchOf(position));
+      if (row != 0) screen_.putCell(row, columnOf(position), character);
+    }
+    drawnLength_ = length;
+  }
+
+  // The cursor to the cell of position; a position at the start of a row not
+  // yet used takes that row as writing would, and blanks its cell.
+  void placeCursor(int position) {
+    const int stretch = stretchOf(position);
+    const bool newRow = stretch == static_cast<int>(rows_.size());
+    int row = rowOf(stretch);
+    if (row == 0) row = screen_.windowTop();  // its row has scrolled out of the window
+    const int column = columnOf(position);
+    if (newRow) screen_.putCell(row, column, ' ');
+    screen_.setCursor(row, column);
+  }
+
+ private:
+  int stretchOf(int position) const { return (startColumn_ - 1 + position) / Screen::Columns; }
+  int columnOf(int position) const { return (startColumn_ - 1 + position) % Screen::Columns + 1; }
+
+  // The screen row of a stretch, 0 once it has scrolled away. The stretch
+  // after the last one is begun with a line end from the last one's row.
+  int rowOf(int stretch) {
+    while (stretch >= static_cast<int>(rows_.size())) {
+      const int last = rows_.back() != 0 ? rows_.back() : screen_.windowTop();
+      screen_.setCursor(last, Screen::Columns + 1);
+      screen_.lineEnd();
+      followScrolls();
+      rows_.push_back(screen_.cursorRow());
+    }
+    return rows_[stretch];
+  }
+
+  void followScrolls() {
+    const auto scrolled = static_cast<int>(std::min<std::uint64_t>(screen_.scrollCount() - scrolls_, Screen::Rows));
+    scrolls_ = screen_.scrollCount();
+    if (scrolled == 0) return;
+    for (int& row : rows_) {
+      if (row < screen_.windowTop() || row > screen_.windowBottom()) continue;
+      row -= scrolled;
+      if (row < screen_.windowTop()) row = 0;
+    }
+  }
+
+  Screen& screen_;
+  int startColumn_;
+  std::vector<int> rows_;
+  std::uint64_t scrolls_;
+  int drawnLength_ = 0;
+};
+
+void writeUnwindowed(Screen& screen, std::string_view text) {
+  for (char c : text) screen.writeCharacterUnwindowed(static_cast<unsigned char>(c));
+}
+
+// Ctrl+C: "*Break*" at the end of the typed text, and the program is to end.
+[[noreturn]] void breakOff(Console& console, LineView& view, const std::string& line) {
+  console.discardKeys();
+  view.placeCursor(static_cast<int>(line.size()));
+  writeUnwindowed(console.screen(), kBreak);
+  throw BreakRequested{};
+}
+
+// Steps 1 and 2: the prompt and its "? ", then off column 81 onto a blank cell.
+void showPrompt(Screen& screen, std::string_view prompt) {
+  for (char c : prompt) screen.writeCharacter(static_cast<unsigned char>(c));
+  screen.writeCharacter('?');
+  screen.writeCharacter(' ');
+  if (screen.cursorColumn() == Screen::Columns + 1) {
+    screen.lineEnd();
+    screen.putCell(screen.cursorRow(), 1, ' ');
+  }
+}
+
+// Edits one line at the cursor until Enter; the cursor stays where it stood then.
+std::string editLine(Console& console) {
+  LineEditor editor;
+  LineView view(console.screen());
+  ShownCursor cursor(console);
+  for (;;) {
+    cursor.show(editor.insertMode());
+    const LineEditor::Outcome outcome = editor.press(console.waitKey());
+    if (outcome.beep) console.beep();
+    if (outcome.breakOff) breakOff(console, view, editor.line());
+    if (outcome.done) return editor.line();
+    if (outcome.changedFrom >= 0) view.draw(editor.line(), outcome.changedFrom);
+    view.placeCursor(editor.position());
+  }
+}
+
+// Asks until parse accepts a line; Overflow is reported before the retry.
+template <typename Parse>
+auto askUntilAccepted(Console& console, std::string_view prompt, Parse parse) {
+  Screen& screen = console.screen();
+  for (;;) {
+    showPrompt(screen, prompt);
+    const std::string line = editLine(console);
+    screen.lineEnd();
+    const auto [status, value] = parse(line);
+    if (status == ParseStatus::Accepted) return value;
+    if (status == ParseStatus::Overflow) {
+      screen.lineEnd();
+      screen.printText(kOverflow);
+    }
+    screen.lineEnd();
+    screen.printLine(kRedo);
+  }
+}
+
+}  // namespace
+
+float inputNumber(Console& console, std::string_view prompt) {
+  return askUntilAccepted(console, prompt, [](const std::string& line) {
+    const NumberParse parsed = parseNumber(line);
+    return std::pair{parsed.status, parsed.value};
+  });
+}
+
+std::string inputText(Console& console, std::string_view prompt) {
+  return askUntilAccepted(console, prompt, [](const std::string& line) {
+    TextParse parsed = parseText(line);
+    return std::pair{parsed.accepted ? ParseStatus::Accepted : ParseStatus::Refused, std::move(parsed.text)};
+  });
+}
+
+void closingPause(Console& console) {
+  Screen& screen = console.screen();
+  console.setCursorShape(CursorShape::Hidden);
+  screen.lineEndUnwindowed();
+  writeUnwindowed(screen, kHitAnyKey);
+  console.flush();
+  console.clock().sleepMs(kClosingPauseMs);
+  console.discardKeys();  // keys typed before the text showed do not count
+  console.waitKey();
+  screen.lineEndUnwindowed();
+  console.flush();
+}
+
+}  // namespace frgcat
