@@ -22,6 +22,7 @@ void showWait(Console& console) {
   console.setColours(0, 3, 1);
   console.clearWindow();
   console.printLine("Wait...");
+  console.flush();  // the status read can take seconds: show why
 }
 
 // Polls until a key of the table comes; runs it. Returns where to go next.
