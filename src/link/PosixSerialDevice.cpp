@@ -210,19 +210,30 @@ std::size_t PosixSerialDevice::outputPending() {
   return pending > 0 ? static_cast<std::size_t>(pending) : 0;
 }
 
+bool PosixSerialDevice::inputReady() {
+  for (;;) {
+    pollfd probe{fd_, POLLIN, 0};
+    const int ready = poll(&probe, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) gone("poll: " + systemError(errno));
+    if ((probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone("hung up");
+    return (probe.revents & POLLIN) != 0;
+  }
+}
+
 bool PosixSerialDevice::receive(std::vector<ReceivedByte>& out) {
   if (fd_ < 0) return false;
-  pollfd probe{fd_, POLLIN, 0};
-  if (poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone("hung up");
   const std::size_t first = out.size();
   std::uint8_t buffer[512];
-  for (;;) {
+  // With VMIN and VTIME 0 a read of an idle tty gives 0 as well, so poll says
+  // whether there is input, and a 0 after that means the port has gone.
+  while (inputReady()) {
     const ssize_t got = ::read(fd_, buffer, sizeof buffer);
     if (got > 0) {
       decoder_.feed(buffer, static_cast<std::size_t>(got), out);
       continue;
     }
-    if (got == 0) gone("end of file");  // a tty reads 0 only when it has gone
+    if (got == 0) gone("end of file");
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
     gone("read: " + systemError(errno));

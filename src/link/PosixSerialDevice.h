@@ -49,6 +49,7 @@ class PosixSerialDevice final : public SerialDevice {
   void configure();
   void raiseOutputLines();
   void probeModemLines();
+  bool inputReady();  // raises 57 on a hang-up
   std::optional<long> overrunTotal();
   bool readOverrun();
   void traceLines(const ModemLines& lines);

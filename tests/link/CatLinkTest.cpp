@@ -218,15 +218,17 @@ TEST_F(CatLinkTest, AFullDriverHoldsBytesInTheTransmitBufferInOrder) {
   EXPECT_EQ(device.written(), bytes);
 }
 
-TEST_F(CatLinkTest, BytesQueuedBeforeCtsDropsLeaveWhenItReturns) {
+TEST_F(CatLinkTest, QueuedBytesPauseWhileCtsIsDown) {
   link.openLink();
   const std::int64_t start = clock.nowMs();
   device.refuseWritesUntil(start + 50);
-  send({0x01, 0x02, 0x03});
-  EXPECT_TRUE(device.written().empty());
+  send({0x01, 0x02, 0x03});  // queued: the driver is full
   device.setLines(false, true);
-  device.setLinesAt(start + 400, true, true);
-  send({0x04});  // waits for CTS, then everything leaves in order
+  device.arrive({0x90}, start + 200);
+  EXPECT_EQ(link.readByte(), 0x90);  // the driver has room again, but CTS is down
+  EXPECT_TRUE(device.written().empty());
+  device.setLines(true, true);
+  send({0x04});
   EXPECT_EQ(device.written(), (Bytes{0x01, 0x02, 0x03, 0x04}));
 }
 
