@@ -60,13 +60,13 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
   Console console(terminal, clock);
   Program program{console, link, trace};
   try {
-    runMainCycle(program);
+    try {
+      runMainCycle(program);
+    } catch (const BreakRequested&) {
+      link.closeLink();
+      closingPause(console);
+    }
     link.closeLink();
-    console.finish();
-    return 0;
-  } catch (const BreakRequested&) {
-    link.closeLink();
-    closingPause(console);
     console.finish();
     return 0;
   } catch (const RunTimeError& error) {

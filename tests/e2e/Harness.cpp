@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -229,7 +230,10 @@ Session::Session(const std::map<std::string, std::string>& environment, const st
   socket_ = "frgcat-e2e-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
   const std::string config = dir_.file("tmux.conf");
   std::ofstream(config) << "set -g status off\nset -g default-terminal xterm-256color\n"
-                           "set -g escape-time 0\nset -g history-limit 0\n";
+                           "set -g escape-time 0\nset -g history-limit 0\n"
+                           "set -g monitor-bell on\nset -g bell-action any\n"
+                           "set-hook -g alert-bell \"run-shell \\\"echo bell >> "
+                        << dir_.file("bells") << "\\\"\"\n";
   std::string env;
   for (const auto& [name, value] : environment) env += " " + name + "=" + quote(value);
   const std::string inner = "echo $$ > " + quote(dir_.file("pid")) + "; exec env" + env + " " +
@@ -289,6 +293,11 @@ bool Session::exited() const {
 
 bool Session::waitExit(int timeoutMs) {
   return waitUntil([&] { return exited(); }, timeoutMs);
+}
+
+int Session::bells() const {
+  const std::string text = readFile(dir_.file("bells"));
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 int Session::exitStatus() const { return std::atoi(readFile(dir_.file("status")).c_str()); }

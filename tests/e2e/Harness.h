@@ -93,6 +93,8 @@ class Session {
   bool exited() const;
   bool waitExit(int timeoutMs = 5000);
   int exitStatus() const;
+  // Bells the terminal has sounded so far.
+  int bells() const;
   std::string sttyBefore() const;
   std::string sttyAfter() const;
   pid_t programPid() const;
