@@ -49,12 +49,13 @@ TEST_F(ConsoleTest, EscAloneArrivesAfterItsQuiet) {
   EXPECT_LE(polls, 7);  // the waits end at the Esc's deadline, not much later
 }
 
-TEST_F(ConsoleTest, WaitKeyWaitsWithoutSpinning) {
-  terminal.maxEmptyReads = 50;  // the fake throws when the wait goes on longer
-  terminal.type("");
+TEST_F(ConsoleTest, WaitKeyWaitsOnTheTerminalEachTime) {
   terminal.type("x");
   EXPECT_EQ(console.waitKey(), "x");
-  EXPECT_LE(terminal.emptyReads, 2);
+  terminal.maxEmptyReads = 50;  // the fake gives up after that many empty reads
+  const std::int64_t start = clock.nowMs();
+  EXPECT_THROW(console.waitKey(), StopRequested);
+  EXPECT_GE(clock.nowMs() - start, 50 * 10);  // every empty read waited its 10 ms
 }
 
 TEST_F(ConsoleTest, FlushWritesOncePerCallAndNothingWhenUnchanged) {

@@ -90,7 +90,7 @@ TEST(FormatUsing, EveryFrequencyBelowTheOverflowKeepsItsTwoDecimals) {
   // n hundredths of a kHz, rounded once to single precision as the main screen does.
   for (long n = 0; n < 10000000; n += 997) {
     const float kHz = static_cast<float>(static_cast<double>(n) / 100.0);
-    char expected[16];
+    char expected[48];
     std::snprintf(expected, sizeof expected, "%5ld.%02ld", n / 100, n % 100);
     ASSERT_EQ(formatUsing("#####.##", kHz), expected) << n;
   }
