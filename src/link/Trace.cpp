@@ -30,6 +30,7 @@ Trace::Trace(const std::string& path) {
     return;
   }
   std::setvbuf(file_, nullptr, _IOLBF, 0);
+  startSeconds_ = monotonicSeconds();
   event("trace started, pid " + std::to_string(getpid()));
 }
 
@@ -39,7 +40,7 @@ Trace::~Trace() {
 
 void Trace::event(std::string_view text) {
   if (file_ == nullptr) return;
-  std::fprintf(file_, "[%9.3f] %.*s\n", monotonicSeconds(), static_cast<int>(text.size()), text.data());
+  std::fprintf(file_, "[%9.3f] %.*s\n", monotonicSeconds() - startSeconds_, static_cast<int>(text.size()), text.data());
   std::fflush(file_);
 }
 

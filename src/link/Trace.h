@@ -1,6 +1,6 @@
 #pragma once
 // The opt-in trace of the link (FRGCAT_TRACE): one line per event with a
-// monotonic time stamp. Without a file it does nothing and costs nothing.
+// monotonic time stamp in seconds since the trace began. Without a file it does nothing and costs nothing.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,6 +25,7 @@ class Trace {
 
  private:
   std::FILE* file_ = nullptr;
+  double startSeconds_ = 0;  // stamps count from the opening of the trace
 };
 
 }  // namespace frgcat

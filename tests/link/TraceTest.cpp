@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,15 +26,26 @@ class TraceTest : public ::testing::Test {
     path = name;
   }
   void TearDown() override { ::unlink(path.c_str()); }
+  // "[    0.012] ": seconds since the trace began, three decimals, at least nine wide.
+  static bool stamped(const std::string& line) {
+    const std::size_t close = line.find("] ");
+    if (line.empty() || line[0] != '[' || close == std::string::npos || close < 10) return false;
+    const std::string seconds = line.substr(1, close - 1);
+    const std::size_t first = seconds.find_first_not_of(' ');
+    const std::size_t point = seconds.size() - 4;
+    if (first == std::string::npos || first >= point || seconds[point] != '.') return false;
+    for (std::size_t i = first; i < seconds.size(); ++i)
+      if (i != point && (seconds[i] < '0' || seconds[i] > '9')) return false;
+    return true;
+  }
   // The lines written so far, without their time stamps; every line must have one.
   std::vector<std::string> events() const {
-    static const std::regex stamped(R"(^\[ *[0-9]+\.[0-9]{3}\] (.*)$)");
     std::vector<std::string> out;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      EXPECT_TRUE(std::regex_match(line, match, stamped)) << line;
-      out.push_back(match.size() > 1 ? match[1].str() : line);
+      EXPECT_TRUE(stamped(line)) << line;
+      const std::size_t close = line.find("] ");
+      out.push_back(close == std::string::npos ? line : line.substr(close + 2));
     }
     return out;
   }
