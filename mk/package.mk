@@ -1,0 +1,56 @@
+# Man pages and the Debian package.
+#   make man-check     groff finds nothing to warn about in either page
+#   make deb           $(BUILD)-deb/frgcat_VERSION_ARCH.deb (Release, no tests)
+#   make deb-check     builds the package, unpacks it and runs what it holds
+MAN_PAGES := doc/frgcat.1 doc/frgcat-sim.1
+DEB_BUILD := $(BUILD)-deb
+
+.PHONY: man-check deb deb-check
+
+# groff may exit 0 after a warning, so any output at all is a failure.
+man-check:
+	@for page in $(MAN_PAGES); do \
+	  out=$$(groff -man -Tutf8 -ww -z "$$page" 2>&1); status=$$?; \
+	  if [ $$status -ne 0 ] || [ -n "$$out" ]; then \
+	    printf '%s\n' "$$out" >&2; \
+	    echo "man-check: $$page: groff reported the above (status $$status)" >&2; \
+	    exit 1; \
+	  fi; \
+	done; \
+	echo "man-check: $(MAN_PAGES) clean"
+
+# -O2, as Debian builds its packages, not CMake's Release default of -O3.
+deb:
+	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFRGCAT_TESTS=OFF \
+	  '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+deb-check: deb
+	@set -eu; \
+	version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(DEB_BUILD)/CMakeCache.txt); \
+	deb=$(DEB_BUILD)/frgcat_$${version}_$$(dpkg --print-architecture).deb; \
+	fail() { echo "deb-check: $$deb: $$*" >&2; exit 1; }; \
+	[ -n "$$version" ] || fail "no project version in $(DEB_BUILD)/CMakeCache.txt"; \
+	[ -f "$$deb" ] || fail "not built"; \
+	root=$$(mktemp -d "$${TMPDIR:-/tmp}/frgcat-deb.XXXXXX"); \
+	trap 'rm -rf "$$root"' EXIT; \
+	dpkg-deb -x "$$deb" "$$root" || fail "dpkg-deb -x failed"; \
+	shown=$$("$$root/usr/bin/frgcat" --version) || fail "usr/bin/frgcat --version failed"; \
+	[ "$$shown" = "frgcat $$version" ] || fail "usr/bin/frgcat --version printed '$$shown'"; \
+	"$$root/usr/bin/frgcat-sim" --help >/dev/null || fail "usr/bin/frgcat-sim --help failed"; \
+	for file in usr/share/man/man1/frgcat.1.gz usr/share/man/man1/frgcat-sim.1.gz \
+	            usr/share/doc/frgcat/README.md; do \
+	  [ -s "$$root/$$file" ] || fail "$$file missing"; \
+	done; \
+	for page in frgcat frgcat-sim; do \
+	  zcat "$$root/usr/share/man/man1/$$page.1.gz" | grep -q "^\.TH .*\"frgcat $$version\"" \
+	    || fail "$$page.1.gz does not carry version $$version"; \
+	done; \
+	info=$$(dpkg-deb -I "$$deb") || fail "dpkg-deb -I failed"; \
+	printf '%s\n' "$$info" | grep -q '^ Depends: .' || fail "no Depends line"; \
+	printf '%s\n' "$$info" | grep -q '^ Section: hamradio$$' || fail "not in section hamradio"; \
+	printf '%s\n' "$$info" | grep -E '^ (Package|Version|Architecture|Depends):'; \
+	echo "deb-check: $$deb good"
+
+CHECK_STEPS += man-check deb-check
