@@ -104,7 +104,9 @@ void PosixSerialDevice::open() {
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
   configure();
-  if (tcflush(fd_, TCIOFLUSH) != 0) unavailable(systemError(errno));
+  // Input only: on a pseudo-terminal an output flush would throw away what the
+  // other side has not read yet, such as the last frame before a reopen.
+  if (tcflush(fd_, TCIFLUSH) != 0) unavailable(systemError(errno));
   decoder_.reset();
   trace_.event("open " + path_ + " " + kSettingsText);
   raiseOutputLines();
@@ -154,6 +156,11 @@ void PosixSerialDevice::close() {
     const int bits = TIOCM_DTR | TIOCM_RTS;
     if (ioctl(fd_, TIOCMBIC, &bits) == 0) trace_.event("DTR RTS dropped");
   }
+  // Bytes still in the driver here are the ones closing gave up on; thrown
+  // away, they cannot hold the close up on a stuck line.
+  int pending = 0;
+  if (ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0 && tcflush(fd_, TCOFLUSH) == 0)
+    trace_.event("close: " + std::to_string(pending) + " bytes in the driver discarded");
   ioctl(fd_, TIOCNXCL);  // so the next open, ours or another program's, is not refused
   flock(fd_, LOCK_UN);
   ::close(fd_);

@@ -19,11 +19,12 @@ class PosixSerialDevice final : public SerialDevice {
   PosixSerialDevice(const PosixSerialDevice&) = delete;
   PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
 
-  // Opens, locks, flushes and configures the port and raises DTR and RTS.
+  // Opens, locks and configures the port, flushes its input and raises DTR and RTS.
   // Raises 68 "PATH: reason" (missing, not a tty, no permission, held by
   // another program, settings not taken) and stays closed.
   void open() override;
-  // Drops DTR and RTS, unlocks and closes. Never raises.
+  // Throws away output the driver still holds, drops DTR and RTS, unlocks
+  // and closes. Never raises.
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
   // Raises 57 when the port has gone; a port without modem lines (a

@@ -156,6 +156,15 @@ TEST_F(PosixSerialDeviceTest, InputFromBeforeAnOpenIsGone) {
   EXPECT_EQ(got[0].value, 0x04);
 }
 
+TEST_F(PosixSerialDeviceTest, OutputNotYetReadByTheOtherSideSurvivesAReopen) {
+  device.open();
+  const Bytes frame = {0x00, 0x00, 0x42, 0x01, 0x0A};
+  ASSERT_EQ(device.write(frame.data(), frame.size()), frame.size());
+  device.close();
+  device.open();  // the next command opens before the receiver has read
+  EXPECT_EQ(pty.receive(frame.size()), frame);
+}
+
 TEST_F(PosixSerialDeviceTest, AHangUpRaises57PromptlyInsteadOfSpinning) {
   device.open();
   pty.closeMaster();
