@@ -120,7 +120,12 @@ int main(int argc, char** argv) {
   frgcat::CatLink link(device, clock, trace);
 
   std::string report;
-  const int status = runOnTerminal(link, trace, clock, report);
+  int status = 1;
+  try {
+    status = runOnTerminal(link, trace, clock, report);
+  } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
+    report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
+  }
   link.closeLink();
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
   return status;
