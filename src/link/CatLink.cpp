@@ -123,6 +123,7 @@ void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
   try {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "send on a closed link");
     for (const std::uint8_t byte : bytes) sendNow(byte);
+    pumpTransmit();
   } catch (const RunTimeError& error) {
     traceError(error);
     throw;
@@ -136,14 +137,14 @@ void CatLink::endLine() {
 
 void CatLink::sendNow(std::uint8_t byte) {
   waitHandshake();
-  pumpTransmit();
   while (transmit_.size() >= static_cast<std::size_t>(BufferSize)) {
+    pumpTransmit();
+    if (transmit_.size() < static_cast<std::size_t>(BufferSize)) break;
     device_.waitWritable(kLookAgainMs);
     waitHandshake();
-    pumpTransmit();
   }
+  // The driver gets the bytes of one call together; each has passed the handshake.
   transmit_.push_back(byte);
-  pumpTransmit();
 }
 
 void CatLink::waitHandshake() {
