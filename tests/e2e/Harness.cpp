@@ -165,8 +165,8 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
 std::string frgcatBinary() { return FRGCAT_BINARY; }
 std::string simBinary() { return FRGCAT_SIM_BINARY; }
 
-Simulator::Simulator(const std::vector<std::string>& arguments) {
-  port_ = dir_.file("port");
+Simulator::Simulator(const std::vector<std::string>& arguments, const std::string& portPath) {
+  port_ = portPath.empty() ? dir_.file("port") : portPath;
   std::vector<std::string> argv{simBinary(), "--link", port_, "--log", dir_.file("log"), "--state",
                                 dir_.file("state")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -58,7 +58,8 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs);
 // The virtual receiver, started with its own pseudo-terminal.
 class Simulator {
  public:
-  explicit Simulator(const std::vector<std::string>& arguments = {});
+  // The port is a symlink at portPath, or in a folder of its own when empty.
+  explicit Simulator(const std::vector<std::string>& arguments = {}, const std::string& portPath = "");
   ~Simulator();
   const std::string& port() const { return port_; }
   std::string log() const;
