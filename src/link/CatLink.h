@@ -27,8 +27,10 @@ class CatLink {
   // Raises 68 (no port), 24 (DSR not up in 10 000 ms; the port is shut again)
   // or 55 (already open); leaves the link closed on failure.
   void openLink();
-  // Waits for the transmit buffer to empty (giving up silently after a line
-  // stays down 1000 ms), drops DTR and RTS. Does nothing on a closed link.
+  // Waits for the transmit buffer and the driver to empty (giving up silently,
+  // the rest thrown away, after a line stays down or nothing leaves for
+  // 1000 ms, or on a stop signal), drops DTR and RTS, empties both buffers.
+  // Raises nothing; does nothing on a closed link.
   void closeLink();
   // Queues each byte after CTS and DSR are up (24 after 1000 ms, the byte not
   // sent); 52 on a closed link; 57 when the device has gone.
