@@ -1,11 +1,12 @@
-# Man pages and the Debian package.
+# Man pages, the Debian package and the README's pictures.
 #   make man-check     groff finds nothing to warn about in either page
 #   make deb           $(BUILD)-deb/frgcat_VERSION_ARCH.deb (Release, no tests)
 #   make deb-check     builds the package, unpacks it and runs what it holds
+#   make screenshots   docs/*.png: frgcat in tmux against the virtual receiver
 MAN_PAGES := doc/frgcat.1 doc/frgcat-sim.1
 DEB_BUILD := $(BUILD)-deb
 
-.PHONY: man-check deb deb-check
+.PHONY: man-check deb deb-check screenshots
 
 # groff may exit 0 after a warning, so any output at all is a failure.
 man-check:
@@ -52,5 +53,9 @@ deb-check: deb
 	printf '%s\n' "$$info" | grep -q '^ Section: hamradio$$' || fail "not in section hamradio"; \
 	printf '%s\n' "$$info" | grep -E '^ (Package|Version|Architecture|Depends):'; \
 	echo "deb-check: $$deb good"
+
+# Not part of check: it needs python3-pil and fonts-dejavu-core.
+screenshots: build
+	./scripts/screenshots $(BUILD) docs
 
 CHECK_STEPS += man-check deb-check
