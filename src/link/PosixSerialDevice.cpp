@@ -98,8 +98,7 @@ void PosixSerialDevice::open() {
   if (fd_ < 0) unavailable(errno == EBUSY ? "held by another program" : systemError(errno));
   struct stat info{};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
-  if (!S_ISCHR(info.st_mode)) unavailable(systemError(ENOTTY));
-  if (isatty(fd_) == 0) unavailable(systemError(errno));
+  if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
   if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
