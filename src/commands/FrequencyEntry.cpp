@@ -10,10 +10,12 @@ namespace frgcat {
 
 namespace {
 
+// "00" before fewer than four characters, then "0" before fewer than five.
 std::string zeroFilled(std::string_view entry) {
-  std::string filled(entry);
-  if (filled.size() < 4) filled.insert(0, "00");
-  if (filled.size() < 5) filled.insert(0, "0");
+  std::size_t zeros = entry.size() < 4 ? 2 : 0;
+  if (entry.size() + zeros < 5) ++zeros;
+  std::string filled(zeros, '0');
+  filled.append(entry);
   return filled;
 }
 
