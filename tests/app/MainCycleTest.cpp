@@ -208,6 +208,24 @@ TEST(ErrorTrap, SilentReceiverTimesOutAfterTheBound) {
   EXPECT_GE(rig.clock.nowMs() - start, 2000);
 }
 
+TEST(ErrorTrap, DsrHeldDownStopsACommandBeforeAnyByte) {
+  for (const char* key : {"1", "7", "8", "-", "4", "5", "/", "*"}) {
+    SCOPED_TRACE(key);
+    Rig rig;
+    rig.terminal.maxEmptyReads = 50;
+    rig.device.setLinesAt(rig.clock.nowMs() + 50, true, false);  // DSR drops after the status read
+    rig.terminal.quiet(10);
+    rig.terminal.type(key);
+    const std::int64_t start = rig.clock.nowMs();
+    EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+    EXPECT_EQ(hex(rig.device.written()), std::string(S));
+    EXPECT_GE(rig.clock.nowMs() - start, 10000);
+    bool shown = false;
+    for (int r = 22; r <= 25; ++r) shown = shown || rig.row(r) == " 24";
+    EXPECT_TRUE(shown);
+  }
+}
+
 TEST(ErrorTrap, CtrlCAtThePromptBreaksOff) {
   Rig rig;
   rig.device.failOpen(ENOENT);

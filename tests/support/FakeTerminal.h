@@ -21,6 +21,11 @@ class FakeTerminal final : public Terminal {
     ++writes;
   }
   bool read(std::string& out, int timeoutMs) override {
+    if (!input_.empty() && input_.front().empty()) {  // a scripted quiet read
+      input_.pop_front();
+      clock_.advance(timeoutMs);
+      return false;
+    }
     if (input_.empty()) {
       ++emptyReads;
       if (emptyReads > maxEmptyReads) throw StopRequested{1};  // a test that waits forever
@@ -38,7 +43,13 @@ class FakeTerminal final : public Terminal {
   }
 
   // Each call is one chunk, as one read() would see it.
-  void type(std::string_view bytes) { input_.emplace_back(bytes); }
+  void type(std::string_view bytes) {
+    if (!bytes.empty()) input_.emplace_back(bytes);
+  }
+  // Nothing arrives for the next reads reads, each waiting its whole time-out.
+  void quiet(int reads) {
+    for (int i = 0; i < reads; ++i) input_.emplace_back();
+  }
   bool inputLeft() const { return !input_.empty(); }
 
   std::string written;
