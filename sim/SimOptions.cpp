@@ -31,7 +31,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionSpec, 10> Options{{
+constexpr std::array<OptionSpec, 11> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -54,6 +54,12 @@ constexpr std::array<OptionSpec, 10> Options{{
        auto n = parseCount(v);
        if (n && *n <= 1'000'000'000) o.hangupAfter = static_cast<unsigned>(*n);
        return n.has_value() && *n <= 1'000'000'000;
+     }},
+    {"--hangup-mid-block", true,
+     [](SimOptions& o, std::string_view v) {
+       auto n = parseCount(v);
+       if (n && *n <= 1'000'000) o.hangupMidBlock = static_cast<std::size_t>(*n);
+       return n.has_value() && *n <= 1'000'000;
      }},
     {"--garbage-after-status", true,
      [](SimOptions& o, std::string_view v) {
@@ -133,6 +139,8 @@ std::string usageText() {
          "  --silent                   never answer\n"
          "  --short N                  answer only the first N bytes of the status block\n"
          "  --hangup-after N           hang up the line after N frames, then exit\n"
+         "  --hangup-mid-block N       hang up the line once N bytes of the status\n"
+         "                             block are out, then exit\n"
          "  --garbage-after-status N   send N extra bytes after each status block\n"
          "  --block-frequency N        put N (0 to 16777215, 10 Hz units) in the\n"
          "                             frequency field of every block, whatever the state\n"

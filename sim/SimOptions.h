@@ -18,6 +18,8 @@ struct SimOptions {
   bool fast = false;
   std::optional<std::size_t> shortCount;  // answer only this many bytes of the block
   std::optional<unsigned> hangupAfter;    // frames before the line goes dead
+  // Bytes of the status block sent before the line goes dead in mid-block.
+  std::optional<std::size_t> hangupMidBlock;
   std::size_t garbageAfterStatus = 0;     // extra bytes after each block
   // A frequency field the receiver could never hold (0, 0xFFFFFF): written
   // into every block in place of the real one, to show how the display copes.

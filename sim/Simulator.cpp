@@ -68,6 +68,7 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if (pty_.isOpen() && (fd.revents & POLLOUT) != 0) outputBlocked_ = false;
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
   writeDue(nowNs);
+  hangUpWhenCut(nowNs);
 }
 
 bool Simulator::finished() const { return exitAtNs_ && monotonicNs() >= *exitAtNs_; }
@@ -83,6 +84,7 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   };
   if (!outputBlocked_) earliest(schedule_.nextDueNs());
   earliest(exitAtNs_);
+  earliest(hangupAtNs_);
   return deadline;
 }
 
@@ -145,9 +147,14 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
     for (std::size_t i = 0; i < 3; ++i)
       block[status::Operating + i] = static_cast<std::uint8_t>(*options_.blockFrequency >> (8 * i));
   }
-  const std::size_t size = std::min(options_.shortCount.value_or(block.size()), block.size());
+  std::size_t size = std::min(options_.shortCount.value_or(block.size()), block.size());
+  if (options_.hangupMidBlock) size = std::min(size, *options_.hangupMidBlock);
   schedule_.enqueue(std::span(block).first(size), nowNs, state_.paceMs());
   log_.write(nowNs, "tx status-block " + std::to_string(size) + " bytes");
+  if (options_.hangupMidBlock) {
+    hangupWhenSent_ = true;  // nothing follows a cut block
+    return;
+  }
   if (options_.garbageAfterStatus > 0) {
     const std::vector<std::uint8_t> garbage(options_.garbageAfterStatus, GarbageByte);
     schedule_.enqueue(garbage, nowNs, state_.paceMs());
@@ -162,6 +169,18 @@ void Simulator::writeDue(std::int64_t nowNs) {
   const std::size_t written = pty_.writeSome(due.data(), due.size());
   schedule_.take(written);
   outputBlocked_ = written < due.size();
+}
+
+void Simulator::hangUpWhenCut(std::int64_t nowNs) {
+  if (hangupWhenSent_ && schedule_.empty()) {
+    hangupWhenSent_ = false;
+    hangupAtNs_ = nowNs + MidBlockHangupDelayNs;
+  }
+  if (hangupAtNs_ && nowNs >= *hangupAtNs_) {
+    hangupAtNs_.reset();
+    log_.write(nowNs, "hang-up in the status block");
+    hangUp(nowNs);
+  }
 }
 
 void Simulator::hangUp(std::int64_t nowNs) {

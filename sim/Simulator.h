@@ -31,6 +31,9 @@ class Simulator {
   // How long the receiver lingers after hanging up, so the program sees the
   // dead line while the process is still there.
   static constexpr std::int64_t HangupLingerNs = 300'000'000;
+  // With --hangup-mid-block, how long the line stays up after the last byte,
+  // so that byte reaches the program before the hang-up does.
+  static constexpr std::int64_t MidBlockHangupDelayNs = 20'000'000;
 
   // Opens the pty, the symlink, the log and the state file. Raises
   // RunTimeError (68 for the pty, 52 or 55 for the files) with nothing left
@@ -58,6 +61,8 @@ class Simulator {
   Answer actOn(const FrameBytes& frame, std::int64_t nowNs);
   void answer(Answer kind, std::int64_t nowNs);
   void writeDue(std::int64_t nowNs);
+  // Hangs up once a block cut by --hangup-mid-block has gone out.
+  void hangUpWhenCut(std::int64_t nowNs);
   // Closes the line at once; an answer still waiting is never sent.
   void hangUp(std::int64_t nowNs);
   void saveState();
@@ -75,6 +80,8 @@ class Simulator {
   unsigned framesReceived_ = 0;
   bool outputBlocked_ = false;  // the pty took no more; wait for room
   std::optional<std::int64_t> exitAtNs_;
+  bool hangupWhenSent_ = false;            // --hangup-mid-block: a cut block is going out
+  std::optional<std::int64_t> hangupAtNs_;  // when the cut block's line goes dead
 };
 
 }  // namespace frgcat::sim

@@ -36,7 +36,8 @@ TEST(SimOptions, KilohertzWithUpToTwoDecimals) {
 TEST(SimOptions, EveryOptionInBothSpellings) {
   const CommandLine line =
       parse({"--frequency", "7050.5", "--log=/tmp/l", "--state", "/tmp/s", "--link", "/tmp/p", "--silent", "--fast",
-             "--short=100", "--hangup-after", "3", "--garbage-after-status", "16"});
+             "--short=100", "--hangup-after", "3", "--garbage-after-status", "16",
+             "--hangup-mid-block=150"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -48,6 +49,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.shortCount, 100u);
   EXPECT_EQ(o.hangupAfter, 3u);
   EXPECT_EQ(o.garbageAfterStatus, 16u);
+  EXPECT_EQ(o.hangupMidBlock, 150u);
 }
 
 TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
@@ -56,6 +58,7 @@ TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
   EXPECT_EQ(none.options.startFrequency, 1'420'000u);
   EXPECT_FALSE(none.options.shortCount);
   EXPECT_FALSE(none.options.hangupAfter);
+  EXPECT_FALSE(none.options.hangupMidBlock);
   EXPECT_FALSE(none.options.fast);
   EXPECT_EQ(parse({"--fast", "--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::Version);
@@ -68,6 +71,7 @@ TEST(SimOptions, BadWordsAreRefused) {
                                                                        {"--short", "-1"},
                                                                        {"--short", "12x"},
                                                                        {"--hangup-after", ""},
+                                                                       {"--hangup-mid-block", "x"},
                                                                        {"--fast=1"},
                                                                        {"--log", ""},
                                                                        {"port"}}) {

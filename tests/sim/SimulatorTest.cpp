@@ -199,5 +199,25 @@ TEST_F(SimulatorOnPty, HangsUpOnTheNthFrameWithoutAnswering) {
   EXPECT_TRUE(sim.finished());
 }
 
+TEST_F(SimulatorOnPty, HangsUpPartWayThroughTheBlock) {
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "line speed");
+    SimOptions o = options(fast);
+    o.hangupMidBlock = 100;
+    o.garbageAfterStatus = 16;  // a cut block is the last thing sent
+    Simulator sim(o);
+    PortSide port(sim.portPath(), B4800);
+    port.send(StatusUpdate);
+    const Bytes answer = runFor(sim, port, 800);
+    EXPECT_EQ(answer.size(), 100u);
+    EXPECT_TRUE(port.hungUp());
+    const std::string text = log();
+    const auto cut = text.rfind(" tx status-block 100 bytes\n");
+    ASSERT_NE(cut, std::string::npos) << text;
+    EXPECT_NE(text.find(" hang-up in the status block\n", cut), std::string::npos) << text;
+    EXPECT_EQ(text.find(" tx garbage", cut), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace frgcat::sim
