@@ -31,7 +31,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionSpec, 11> Options{{
+constexpr std::array<OptionSpec, 12> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -41,6 +41,11 @@ constexpr std::array<OptionSpec, 11> Options{{
     {"--log", true, [](SimOptions& o, std::string_view v) { return setPath(o.logPath, v); }},
     {"--state", true, [](SimOptions& o, std::string_view v) { return setPath(o.statePath, v); }},
     {"--link", true, [](SimOptions& o, std::string_view v) { return setPath(o.linkPath, v); }},
+    {"--log-clock", true,
+     [](SimOptions& o, std::string_view v) {
+       o.logMonotonic = v == "monotonic";
+       return v == "monotonic" || v == "start";
+     }},
     {"--silent", false, [](SimOptions& o, std::string_view) { return o.silent = true; }},
     {"--fast", false, [](SimOptions& o, std::string_view) { return o.fast = true; }},
     {"--short", true,
@@ -133,6 +138,8 @@ std::string usageText() {
          "A virtual FRG-100 receiver on a pseudo-terminal; prints \"port /dev/pts/N\".\n"
          "  --frequency KHZ            start frequency in kHz (default 14200.00)\n"
          "  --log FILE                 log every frame received and every state change\n"
+         "  --log-clock CLOCK          stamp the log in seconds since start (start, the\n"
+         "                             default) or on CLOCK_MONOTONIC (monotonic)\n"
          "  --state FILE               rewrite FILE with the state after every change\n"
          "  --link PATH                make PATH a symlink to the port while running\n"
          "  --fast                     send answers at once, not at 4800 bit/s\n"

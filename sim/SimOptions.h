@@ -14,6 +14,9 @@ struct SimOptions {
   std::string logPath;    // empty: no log
   std::string statePath;  // empty: no state file
   std::string linkPath;   // empty: no symlink to the port
+  // Log stamps as CLOCK_MONOTONIC itself rather than seconds since start, so
+  // that another process can set them against its own clock readings.
+  bool logMonotonic = false;
   bool silent = false;
   bool fast = false;
   std::optional<std::size_t> shortCount;  // answer only this many bytes of the block

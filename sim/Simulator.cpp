@@ -42,7 +42,7 @@ Simulator::Simulator(const SimOptions& options)
     : options_(options),
       startNs_(monotonicNs()),
       portPath_(pty_.slavePath()),
-      log_(options.logPath, startNs_),
+      log_(options.logPath, options.logMonotonic ? 0 : startNs_),
       state_(options.startFrequency),
       schedule_(options.fast) {
   if (!options_.linkPath.empty()) portLink_ = std::make_unique<PortLink>(options_.linkPath, portPath_);

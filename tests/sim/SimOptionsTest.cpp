@@ -37,7 +37,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   const CommandLine line =
       parse({"--frequency", "7050.5", "--log=/tmp/l", "--state", "/tmp/s", "--link", "/tmp/p", "--silent", "--fast",
              "--short=100", "--hangup-after", "3", "--garbage-after-status", "16",
-             "--hangup-mid-block=150"});
+             "--hangup-mid-block=150", "--log-clock=monotonic"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -50,6 +50,8 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.hangupAfter, 3u);
   EXPECT_EQ(o.garbageAfterStatus, 16u);
   EXPECT_EQ(o.hangupMidBlock, 150u);
+  EXPECT_TRUE(o.logMonotonic);
+  EXPECT_FALSE(parse({"--log-clock", "start"}).options.logMonotonic);
 }
 
 TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
@@ -60,6 +62,7 @@ TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
   EXPECT_FALSE(none.options.hangupAfter);
   EXPECT_FALSE(none.options.hangupMidBlock);
   EXPECT_FALSE(none.options.fast);
+  EXPECT_FALSE(none.options.logMonotonic);
   EXPECT_EQ(parse({"--fast", "--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::Version);
 }
@@ -73,6 +76,7 @@ TEST(SimOptions, BadWordsAreRefused) {
                                                                        {"--hangup-after", ""},
                                                                        {"--hangup-mid-block", "x"},
                                                                        {"--fast=1"},
+                                                                       {"--log-clock", "wall"},
                                                                        {"--log", ""},
                                                                        {"port"}}) {
     SCOPED_TRACE(words[0]);

@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "sim/ScratchDirectory.h"
@@ -110,6 +111,17 @@ TEST_F(SimulatorOnPty, AnswersTheStatusFrameWith292Bytes) {
   EXPECT_NE(log().find(" rx 00 00 00 00 10 status-update\n"), std::string::npos) << log();
   EXPECT_NE(log().find(" tx status-block 292 bytes\n"), std::string::npos) << log();
   EXPECT_NE(log().find(" dropped partial frame: 0D\n"), std::string::npos) << log();
+}
+
+TEST_F(SimulatorOnPty, LogOnTheMonotonicClock) {
+  SimOptions o = options();
+  o.logMonotonic = true;
+  const double before = double(monotonicNs()) / 1e9;
+  Simulator sim(o);
+  const double after = double(monotonicNs()) / 1e9;
+  const double stamp = std::stod(log());
+  EXPECT_GE(stamp, before - 1e-6) << log();
+  EXPECT_LE(stamp, after) << log();
 }
 
 TEST_F(SimulatorOnPty, SilentUntilTheLineIs4800EightNoneTwo) {
