@@ -82,6 +82,8 @@ PosixSerialDevice::~PosixSerialDevice() { close(); }
 
 void PosixSerialDevice::unavailable(const std::string& reason) {
   if (fd_ >= 0) {
+    if (exclusive_) ioctl(fd_, TIOCNXCL);
+    exclusive_ = false;
     ::close(fd_);
     fd_ = -1;
   }
@@ -99,9 +101,12 @@ void PosixSerialDevice::open() {
   struct stat info{};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
-  if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
+  // Only once the lock is ours: exclusive mode set on a port another program
+  // holds would outlast this attempt and refuse every later open but root's.
+  if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));
+  exclusive_ = true;
   configure();
   // Input only: on a pseudo-terminal an output flush would throw away what the
   // other side has not read yet, such as the last frame before a reopen.
@@ -161,6 +166,7 @@ void PosixSerialDevice::close() {
   if (ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0 && tcflush(fd_, TCOFLUSH) == 0)
     trace_.event("close: " + std::to_string(pending) + " bytes in the driver discarded");
   ioctl(fd_, TIOCNXCL);  // so the next open, ours or another program's, is not refused
+  exclusive_ = false;
   flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;

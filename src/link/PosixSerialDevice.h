@@ -58,6 +58,7 @@ class PosixSerialDevice final : public SerialDevice {
   std::string path_;
   Trace& trace_;
   int fd_ = -1;
+  bool exclusive_ = false;  // TIOCEXCL set by this open
   bool hasModemLines_ = true;
   bool hasCounters_ = true;
   long overrunCount_ = 0;
