@@ -1,5 +1,6 @@
 #include "console/KeyDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -155,8 +156,9 @@ void KeyDecoder::expire(std::int64_t nowMs, std::vector<std::string>& keys) {
 
 int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
   if (pending_.empty()) return -1;
-  const std::int64_t left = pendingSinceMs_ + kEscQuietMs - nowMs;
-  return left > 0 ? static_cast<int>(left) : 0;
+  // Clamped, so a clock that went back neither waits longer than the quiet
+  // nor wraps around to a negative, endless wait.
+  return static_cast<int>(std::clamp<std::int64_t>(pendingSinceMs_ + kEscQuietMs - nowMs, 0, kEscQuietMs));
 }
 
 void KeyDecoder::reset() { pending_.clear(); }

@@ -15,7 +15,8 @@ class KeyDecoder {
   void feed(std::string_view bytes, std::int64_t nowMs, std::vector<std::string>& keys);
   // No bytes came by nowMs: an Esc alone for 50 ms of quiet becomes the Esc key.
   void expire(std::int64_t nowMs, std::vector<std::string>& keys);
-  // How long to wait for the rest of a pending sequence, in ms; -1 when none is pending.
+  // How long to wait for the rest of a pending sequence, in ms: 0 to 50, even
+  // when the clock went back since the bytes came; -1 when none is pending.
   int msUntilExpiry(std::int64_t nowMs) const;
   void reset();
 

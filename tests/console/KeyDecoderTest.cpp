@@ -88,6 +88,21 @@ TEST(KeyDecoder, EscAloneAfterQuiet) {
   EXPECT_EQ(decoder.msUntilExpiry(1050), -1);
 }
 
+// A wait is handed to the terminal as its time-out: a negative one would block.
+TEST(KeyDecoder, WaitStaysWithinTheQuietWhenTheClockWentBack) {
+  struct Case {
+    std::int64_t fedAtMs;
+    std::int64_t nowMs;
+  };
+  for (const Case c : {Case{1000, 900}, Case{5'000'000'000, 0}, Case{5'000'000'000, 5'000'000'000 - 3'000'000'000}}) {
+    SCOPED_TRACE(std::to_string(c.fedAtMs) + " then " + std::to_string(c.nowMs));
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    decoder.feed("\x1b", c.fedAtMs, keys);
+    EXPECT_EQ(decoder.msUntilExpiry(c.nowMs), 50);
+  }
+}
+
 TEST(KeyDecoder, EscAsAPrefixWithinTheQuiet) {
   KeyDecoder decoder;
   std::vector<std::string> keys;
