@@ -122,6 +122,7 @@ void CatLink::drainTransmit() {
 void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
   try {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "send on a closed link");
+    if (!bytes.empty()) waitAfterLineEnd();
     for (const std::uint8_t byte : bytes) sendNow(byte);
     pumpTransmit();
   } catch (const RunTimeError& error) {
@@ -133,6 +134,20 @@ void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
 void CatLink::endLine() {
   const std::uint8_t lineEnd[] = {kLineEnd};
   sendBytes(lineEnd);
+  lineEndAtMs_ = clock_.nowMs();
+}
+
+void CatLink::waitAfterLineEnd() {
+  if (!lineEndAtMs_) return;
+  for (;;) {
+    const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
+    if (quiet >= LineEndQuietMs) break;
+    throwIfStopRequested();
+    pumpReceive();
+    pumpTransmit();
+    clock_.sleepMs(stepWithin(quiet, LineEndQuietMs));
+  }
+  lineEndAtMs_.reset();
 }
 
 void CatLink::sendNow(std::uint8_t byte) {

@@ -3,6 +3,7 @@
 // handshake, 512-byte receive and transmit buffers and the two notes.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,9 @@ class CatLink {
   static constexpr int SendTimeoutMs = 1000;
   // A receiver that stops answering would leave readByte waiting forever.
   static constexpr int ReadTimeoutMs = 2000;
+  // The receiver ends a partial frame after 100 ms without a byte; a frame
+  // that follows the lone line end sooner would be read as one with it.
+  static constexpr int LineEndQuietMs = 120;
 
   CatLink(SerialDevice& device, Clock& clock, Trace& trace);
   ~CatLink();  // closes an open link
@@ -33,7 +37,9 @@ class CatLink {
   // Raises nothing; does nothing on a closed link.
   void closeLink();
   // Queues each byte after CTS and DSR are up (24 after 1000 ms, the byte not
-  // sent); 52 on a closed link; 57 when the device has gone.
+  // sent); 52 on a closed link; 57 when the device has gone. Bytes that follow
+  // a line end, across a close and reopen too, wait first until
+  // LineEndQuietMs after it.
   void sendBytes(std::span<const std::uint8_t> bytes);
   // The single byte 0x0D, sent as sendBytes would.
   void endLine();
@@ -53,6 +59,7 @@ class CatLink {
   void pumpReceive();
   void pumpTransmit();
   void waitHandshake();  // CTS and DSR, 1000 ms each
+  void waitAfterLineEnd();
   void traceError(const RunTimeError& error);
 
   SerialDevice& device_;
@@ -63,6 +70,7 @@ class CatLink {
   std::deque<std::uint8_t> transmit_;
   bool lineErrorNote_ = false;
   bool overflowNote_ = false;
+  std::optional<std::int64_t> lineEndAtMs_;  // when the last line end was queued, until a send follows
   std::vector<ReceivedByte> arrived_;  // scratch for pumpReceive
 };
 

@@ -169,6 +169,42 @@ TEST_F(CatLinkTest, EndLineIsOneCarriageReturn) {
   EXPECT_EQ(device.written(), Bytes{0x0D});
 }
 
+TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
+  struct Case {
+    const char* name;
+    bool lineEndFirst;
+    bool reopen;           // a close and an open between the two sends
+    std::int64_t idleMs;   // time passing between them
+    std::int64_t waitedMs; // what the second send then waits
+  };
+  const Case cases[] = {
+      {"straight after the line end", true, false, 0, CatLink::LineEndQuietMs},
+      {"after a reopen", true, true, 30, CatLink::LineEndQuietMs - 30},
+      {"quiet long enough already", true, false, CatLink::LineEndQuietMs, 0},
+      {"frames without a line end go back to back", false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock caseClock;
+    testing::FakeSerialDevice caseDevice{caseClock};
+    CatLink caseLink{caseDevice, caseClock, trace};
+    caseLink.openLink();
+    caseLink.sendBytes(Bytes{0x00, 0x00, 0x00, 0x01, 0x0C});
+    if (c.lineEndFirst) caseLink.endLine();
+    if (c.reopen) {
+      caseLink.closeLink();
+      caseLink.openLink();
+    }
+    caseClock.advance(c.idleMs);
+    const std::int64_t start = caseClock.nowMs();
+    caseLink.sendBytes(Bytes{0x00, 0x00, 0x00, 0x01, 0x04});
+    EXPECT_EQ(caseClock.nowMs() - start, c.waitedMs);
+    const std::int64_t again = caseClock.nowMs();
+    caseLink.sendBytes(Bytes{0x00, 0x00, 0x00, 0x00, 0x04});  // the wait is once per line end
+    EXPECT_EQ(caseClock.nowMs() - again, 0);
+  }
+}
+
 TEST_F(CatLinkTest, ByteWaitsForTheHandshake) {
   struct Case {
     const char* name;
