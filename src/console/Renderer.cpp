@@ -40,7 +40,8 @@ void Renderer::render(const Screen& screen, CursorShape shape, std::string& out)
     out += kHideCursor;  // before drawing, so the cursor does not run along
     shownShape_ = wantedShape;
   }
-  for (int row = 1; row <= Screen::Rows; ++row) {
+  const bool unchanged = valid_ && drawnScreen_ == &screen && drawnChanges_ == screen.changeCount();
+  for (int row = 1; row <= Screen::Rows && !unchanged; ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {
       const Cell& cell = screen.cell(row, column);
       Cell& shown = shown_[static_cast<std::size_t>((row - 1) * Screen::Columns + (column - 1))];
@@ -56,6 +57,8 @@ void Renderer::render(const Screen& screen, CursorShape shape, std::string& out)
     }
   }
   valid_ = true;
+  drawnScreen_ = &screen;
+  drawnChanges_ = screen.changeCount();
   if (shape != CursorShape::Hidden) {
     moveTo(screen.cursorRow(), std::min(screen.cursorColumn(), Screen::Columns), out);
     if (shownShape_ != wantedShape) {

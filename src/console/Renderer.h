@@ -2,6 +2,7 @@
 // Turns the screen model into terminal bytes, writing only the cells that
 // differ from what the terminal already shows. Pure: no I/O.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/CursorShape.h"
@@ -25,6 +26,10 @@ class Renderer {
 
   std::array<Cell, Screen::Rows * Screen::Columns> shown_{};
   bool valid_ = false;
+  // The screen and its change count as last drawn: an unchanged screen,
+  // polled a hundred times a second, is not compared cell by cell again.
+  const Screen* drawnScreen_ = nullptr;
+  std::uint64_t drawnChanges_ = 0;
   // What the terminal's pen and cursor are known to be; -1 when unknown.
   int penForeground_ = -1;
   int penBackground_ = -1;

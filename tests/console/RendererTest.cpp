@@ -220,6 +220,24 @@ TEST_F(RendererTest, UnchangedScreenWritesNothing) {
   EXPECT_EQ(render(CursorShape::Underline), "");
 }
 
+// The unchanged-screen shortcut goes by the change count, which another
+// screen can share: that one is still compared cell by cell.
+TEST_F(RendererTest, AnotherScreenWithTheSameChangeCountIsDrawn) {
+  drawMenuLike(screen);
+  render();
+  Screen other = screen;
+  other.setColours(15, 4);
+  other.putCell(3, 10, 'X');
+  screen.setColours(15, 4);
+  screen.putCell(3, 11, 'Y');
+  ASSERT_EQ(other.changeCount(), screen.changeCount());
+  render();
+  std::string out;
+  renderer.render(other, CursorShape::Hidden, out);
+  terminal.feed(out);
+  EXPECT_EQ(differences(other, terminal), "");
+}
+
 TEST_F(RendererTest, GoldenBytesOfSmallChanges) {
   drawMenuLike(screen);
   render();
