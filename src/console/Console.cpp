@@ -9,7 +9,10 @@ namespace frgcat {
 
 namespace {
 
-constexpr int kPollWaitMs = 10;             // spares the processor in the callers' busy polling
+// Spares the processor in the callers' busy polling. A key, a signal or the
+// deadline of a lone Esc ends the wait at once, so its length costs no
+// latency; every wake-up costs processor time, so it is long.
+constexpr int kPollWaitMs = 100;
 // Keys beyond are dropped. Input is read only when the buffer is empty, so
 // this bounds one read's worth, a paste included.
 constexpr std::size_t kKeyboardBuffer = 4096;

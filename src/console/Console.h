@@ -38,7 +38,8 @@ class Console {
   // Sounds the bell; screen and cursor unchanged.
   void beep();
   // The oldest waiting key text, or the empty text. Draws what changed first.
-  // Never blocks: with nothing waiting it may wait up to 10 ms on the terminal.
+  // Never blocks: with nothing waiting it may wait up to 100 ms on the
+  // terminal, less when a key or a signal comes.
   std::string pollKey();
   // Waits for the next key without spinning; draws first.
   std::string waitKey();

@@ -28,7 +28,7 @@ TEST_F(ConsoleTest, PollKeyWithNothingTypedGivesEmptyAfterOneShortWait) {
   EXPECT_EQ(terminal.emptyReads, readsBefore + 1);  // one read, no spinning
   const std::int64_t waited = clock.nowMs() - before;
   EXPECT_GT(waited, 0);  // it waits on the terminal, which spares the processor
-  EXPECT_LE(waited, 10);
+  EXPECT_LE(waited, 100);
 }
 
 TEST_F(ConsoleTest, KeysComeOutOneAtATimeInOrder) {
@@ -55,7 +55,7 @@ TEST_F(ConsoleTest, WaitKeyWaitsOnTheTerminalEachTime) {
   terminal.maxEmptyReads = 50;  // the fake gives up after that many empty reads
   const std::int64_t start = clock.nowMs();
   EXPECT_THROW(console.waitKey(), StopRequested);
-  EXPECT_GE(clock.nowMs() - start, 50 * 10);  // every empty read waited its 10 ms
+  EXPECT_GE(clock.nowMs() - start, 50 * 100);  // every empty read waited its 100 ms
 }
 
 TEST_F(ConsoleTest, FlushWritesOncePerCallAndNothingWhenUnchanged) {
