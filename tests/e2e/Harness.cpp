@@ -1,8 +1,10 @@
 #include "Harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +202,12 @@ void Simulator::stop() {
   pid_ = -1;
 }
 
+std::string Simulator::device() const {
+  char target[4096];
+  const ssize_t n = readlink(port_.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
 std::string Simulator::log() const { return readFile(dir_.file("log")); }
 
 std::map<std::string, std::string> Simulator::state() const {
@@ -226,7 +234,8 @@ std::vector<std::string> Simulator::frames() const {
   return frames;
 }
 
-Session::Session(const std::map<std::string, std::string>& environment, const std::string& arguments) {
+Session::Session(const std::map<std::string, std::string>& environment, const std::string& arguments,
+                 const std::string& launcher) {
   socket_ = "frgcat-e2e-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
   const std::string config = dir_.file("tmux.conf");
   std::ofstream(config) << "set -g status off\nset -g default-terminal xterm-256color\n"
@@ -236,7 +245,8 @@ Session::Session(const std::map<std::string, std::string>& environment, const st
                         << dir_.file("bells") << "\\\"\"\n";
   std::string env;
   for (const auto& [name, value] : environment) env += " " + name + "=" + quote(value);
-  const std::string inner = "echo $$ > " + quote(dir_.file("pid")) + "; exec env" + env + " " +
+  const std::string inner = "echo $$ > " + quote(dir_.file("pid")) + "; exec " +
+                            (launcher.empty() ? "" : launcher + " ") + "env" + env + " " +
                             quote(frgcatBinary()) + " " + arguments;
   const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) +
                               "; echo $? > " + quote(dir_.file("status.tmp")) + "; stty -g > " +
@@ -262,6 +272,30 @@ void Session::keys(const std::vector<std::string>& tmuxKeys) {
 
 void Session::type(const std::string& literal) {
   for (char c : literal) tmux("send-keys -t main -l " + quote(std::string(1, c)));
+}
+
+void Session::sendBytes(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::size_t kChunk = 512;  // one tmux command line each
+  for (std::size_t first = 0; first < bytes.size(); first += kChunk) {
+    std::string hex;
+    for (std::size_t i = first; i < std::min(bytes.size(), first + kChunk); ++i) {
+      char word[4];
+      std::snprintf(word, sizeof word, " %02x", bytes[i]);
+      hex += word;
+    }
+    tmux("send-keys -t main -H" + hex);
+  }
+}
+
+int Session::pendingInput() const {
+  std::string tty = tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int pending = 0;
+  const int rc = ioctl(fd, FIONREAD, &pending);
+  close(fd);
+  return rc == 0 ? pending : -1;
 }
 
 Capture Session::capture() const { return Capture(tmux("capture-pane -p -e -N -t main")); }
@@ -307,6 +341,30 @@ std::string Session::sttyAfter() const { return readFile(dir_.file("after")); }
 pid_t Session::programPid() const {
   const std::string text = readFile(dir_.file("pid"));
   return text.empty() ? -1 : static_cast<pid_t>(std::atol(text.c_str()));
+}
+
+bool Session::programRunning() const {
+  const pid_t pid = programPid();
+  if (pid <= 0) return false;
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  // Reparented to a parent that does not reap, an ended program stays a zombie.
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+std::vector<std::string> Session::programFiles() const {
+  std::vector<std::string> files;
+  const std::string folder = "/proc/" + std::to_string(programPid()) + "/fd";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return files;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[4096];
+    const ssize_t n = readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0) files.emplace_back(target, static_cast<std::size_t>(n));
+  }
+  closedir(dir);
+  return files;
 }
 
 long Session::cpuTicks() const {

@@ -3,6 +3,7 @@
 // virtual receiver on a pseudo-terminal, and reads back what the operator sees.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -62,6 +63,8 @@ class Simulator {
   explicit Simulator(const std::vector<std::string>& arguments = {}, const std::string& portPath = "");
   ~Simulator();
   const std::string& port() const { return port_; }
+  // The pseudo-terminal the port's symlink leads to ("/dev/pts/N").
+  std::string device() const;
   std::string log() const;
   // The receiver's state file as key -> value (first word -> rest of line).
   std::map<std::string, std::string> state() const;
@@ -81,11 +84,20 @@ class Simulator {
 // last screen can still be read.
 class Session {
  public:
-  explicit Session(const std::map<std::string, std::string>& environment, const std::string& arguments = "");
+  // The launcher, when given, is put before the program's command line (for
+  // example "setpriv --reuid=65534 ..." to run it as another user); it must
+  // exec the program so that the pid stays the same.
+  explicit Session(const std::map<std::string, std::string>& environment, const std::string& arguments = "",
+                   const std::string& launcher = "");
   ~Session();
 
   void keys(const std::vector<std::string>& tmuxKeys);  // send-keys names: "Enter", "F1", "Up"
   void type(const std::string& literal);                  // send-keys -l, one character at a time
+  // Raw bytes as typed (send-keys -H), in chunks; any value 0 to 255.
+  void sendBytes(const std::vector<std::uint8_t>& bytes);
+  // Bytes typed and not yet read by the program (the pane's input queue);
+  // -1 when it cannot be told.
+  int pendingInput() const;
   Capture capture() const;
   CursorState cursor() const;
   // Waits until a capture satisfies the predicate; the last capture is kept.
@@ -99,6 +111,10 @@ class Session {
   std::string sttyBefore() const;
   std::string sttyAfter() const;
   pid_t programPid() const;
+  // True while the program's process exists and is not a zombie.
+  bool programRunning() const;
+  // Where the program's open descriptors lead (readlink of /proc/PID/fd/*).
+  std::vector<std::string> programFiles() const;
   // CPU time (user+system) of the program so far, in clock ticks.
   long cpuTicks() const;
   void resize(int columns, int rows);
