@@ -176,7 +176,7 @@ class Run {
 
   frgcat::testing::FakeClock clock_;
   frgcat::testing::FakeSerialDevice device_;
-  frgcat::Trace trace_;
+  frgcat::Trace trace_{"/dev/null"};  // on, so that the error lines are written too
   CatLink link_;
   ParmrkDecoder decoder_;
   std::vector<std::uint8_t> segment_;  // port bytes since the decoder was last flushed

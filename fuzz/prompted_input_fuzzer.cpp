@@ -2,8 +2,9 @@
 // terminal bytes typed in arbitrary chunks: the prompt, the line editing on
 // the screen with its wrapping and scrolling, Redo from start, Overflow, the
 // break and the closing pause. The cursor stays on the screen at every key,
-// the print window is left as it was, an accepted number is finite, and the
-// cursor is hidden again however the input ends.
+// the print window is left as it was and nothing is written outside it, an
+// accepted number is finite, and the cursor is hidden again however the
+// input ends.
 //
 // Input: a flags byte (bit 0: inputText rather than inputNumber; bit 1: the
 // cursor placed with setCursor anywhere rather than with locate), the window's
@@ -46,7 +47,7 @@ class ScriptedTerminal final : public frgcat::Terminal {
       FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::Columns + 1);
     }
     if (reads_.empty()) {
-      if (++emptyReads_ > 20) throw frgcat::StopRequested{0};
+      if (++emptyReads_ > 8) throw frgcat::StopRequested{0};  // 80 ms: a lone Esc has expired
       clock_.advance(timeoutMs);
       return false;
     }
@@ -85,10 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int r = top + row % rows;
     screen.locate(r > bottom ? Screen::Rows : r, column % Screen::Columns + 1);
   }
+  // A screen full of text, so that a stray blank shows too.
+  for (int r = 1; r <= Screen::Rows; ++r)
+    for (int c = 1; c <= Screen::Columns; ++c) screen.putCell(r, c, static_cast<unsigned char>('a' + (r + c) % 26));
+  const Screen untouched = screen;
+  const bool fromWindow = (flags & 2) == 0;
+
   const std::string prompt(in.counted());
   while (!in.empty()) terminal.type(in.counted());
   terminal.watch(&console);
 
+  bool brokeOff = false;
   try {
     if ((flags & 1) != 0) {
       const std::string text = frgcat::inputText(console, prompt);
@@ -98,12 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(std::isfinite(value));
     }
   } catch (const frgcat::BreakRequested&) {
+    brokeOff = true;
     FUZZ_CHECK(console.cursorShape() == CursorShape::Hidden);
     try {
       frgcat::closingPause(console);
     } catch (const frgcat::StopRequested&) {
     }
   } catch (const frgcat::StopRequested&) {
+  }
+  // Started in the window (or on row 25 below it), the input writes nowhere
+  // else; only the texts after a break are written outside the window.
+  if (fromWindow && !brokeOff) {
+    for (int r = 1; r < Screen::Rows; ++r) {
+      if (r >= top && r <= bottom) continue;
+      for (int c = 1; c <= Screen::Columns; ++c) FUZZ_CHECK(screen.cell(r, c) == untouched.cell(r, c));
+    }
   }
   FUZZ_CHECK(console.cursorShape() == CursorShape::Hidden);
   FUZZ_CHECK(screen.windowTop() == top && screen.windowBottom() == bottom);
