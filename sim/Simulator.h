@@ -80,7 +80,7 @@ class Simulator {
   unsigned framesReceived_ = 0;
   bool outputBlocked_ = false;  // the pty took no more; wait for room
   std::optional<std::int64_t> exitAtNs_;
-  bool hangupWhenSent_ = false;            // --hangup-mid-block: a cut block is going out
+  bool hangupWhenSent_ = false;             // --hangup-mid-block: a cut block is going out
   std::optional<std::int64_t> hangupAtNs_;  // when the cut block's line goes dead
 };
 

@@ -71,7 +71,7 @@ class CatLink {
   bool lineErrorNote_ = false;
   bool overflowNote_ = false;
   std::optional<std::int64_t> lineEndAtMs_;  // when the last line end was queued, until a send follows
-  std::vector<ReceivedByte> arrived_;  // scratch for pumpReceive
+  std::vector<ReceivedByte> arrived_;        // scratch for pumpReceive
 };
 
 }  // namespace frgcat

@@ -81,7 +81,8 @@ std::vector<std::string> lines(const std::string& text) {
 std::string tail(const std::string& text, std::size_t count) {
   const std::vector<std::string> all = lines(text);
   std::string out;
-  for (std::size_t i = all.size() > count ? all.size() - count : 0; i < all.size(); ++i) out += all[i].substr(0, 160) + "\n";
+  for (std::size_t i = all.size() > count ? all.size() - count : 0; i < all.size(); ++i)
+    out += all[i].substr(0, 160) + "\n";
   return out;
 }
 
@@ -160,8 +161,8 @@ bool holds(const Session& session, const std::string& device) {
 struct Place {
   const char* name;
   std::vector<std::string> simArguments;
-  std::string key;   // typed at the menu to get there; empty: none
-  int row;           // what shows once there
+  std::string key;  // typed at the menu to get there; empty: none
+  int row;          // what shows once there
   std::string text;
 };
 
@@ -229,31 +230,30 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, PortUnavailable,
-    ::testing::Values(
-        UnusablePort{"NamesNothing", [](const TempDir& d, std::unique_ptr<Simulator>&) { return d.file("nothing"); },
-                     false, "No such file or directory"},
-        UnusablePort{"RegularFile",
-                     [](const TempDir& d, std::unique_ptr<Simulator>&) {
-                       std::ofstream(d.file("file")) << "not a port\n";
-                       return d.file("file");
-                     },
-                     false, "not a serial port"},
-        UnusablePort{"Directory",
-                     [](const TempDir& d, std::unique_ptr<Simulator>&) {
-                       mkdir(d.file("folder").c_str(), 0755);
-                       return d.file("folder");
-                     },
-                     false, "Is a directory"},
-        UnusablePort{"DeviceThatIsNoTerminal", [](const TempDir&, std::unique_ptr<Simulator>&) {
-                       return std::string("/dev/null");
-                     },
-                     false, "not a serial port"},
-        UnusablePort{"DeviceWithoutPermission",
-                     [](const TempDir&, std::unique_ptr<Simulator>& sim) {
-                       sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
-                       return sim->device();
-                     },
-                     true, "Permission denied"}),
+    ::testing::Values(UnusablePort{"NamesNothing",
+                                   [](const TempDir& d, std::unique_ptr<Simulator>&) { return d.file("nothing"); },
+                                   false, "No such file or directory"},
+                      UnusablePort{"RegularFile",
+                                   [](const TempDir& d, std::unique_ptr<Simulator>&) {
+                                     std::ofstream(d.file("file")) << "not a port\n";
+                                     return d.file("file");
+                                   },
+                                   false, "not a serial port"},
+                      UnusablePort{"Directory",
+                                   [](const TempDir& d, std::unique_ptr<Simulator>&) {
+                                     mkdir(d.file("folder").c_str(), 0755);
+                                     return d.file("folder");
+                                   },
+                                   false, "Is a directory"},
+                      UnusablePort{"DeviceThatIsNoTerminal",
+                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/null"); },
+                                   false, "not a serial port"},
+                      UnusablePort{"DeviceWithoutPermission",
+                                   [](const TempDir&, std::unique_ptr<Simulator>& sim) {
+                                     sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
+                                     return sim->device();
+                                   },
+                                   true, "Permission denied"}),
     [](const ::testing::TestParamInfo<UnusablePort>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -332,7 +332,9 @@ TEST_P(ReceiverUnanswered, TwentyFourAfterTwoSecondsWithoutAByte) {
 INSTANTIATE_TEST_SUITE_P(Receivers, ReceiverUnanswered,
                          ::testing::Values(Unanswered{"Silent", {"--silent"}, 0},
                                            Unanswered{"HundredOf292Bytes", {"--short", "100"}, 229}),
-                         [](const ::testing::TestParamInfo<Unanswered>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Unanswered>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // The receiver goes away while the menu waits; then a command key.
@@ -373,15 +375,13 @@ TEST_P(ReceiverGoneAtTheMenu, CommandKeyGivesFiftySevenOrSixtyEightWithoutSpinni
   EXPECT_EQ(framesNotWhole(trace), "") << trace;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ReceiverGoneAtTheMenu,
-                         ::testing::Values(GoneAtMenu{"StoppedThenUpdate", SIGTERM, "0"},
-                                           GoneAtMenu{"StoppedThenLock", SIGTERM, "7"},
-                                           GoneAtMenu{"StoppedThenMode", SIGTERM, "5"},
-                                           GoneAtMenu{"StoppedThenFrequency", SIGTERM, "/"},
-                                           GoneAtMenu{"StoppedThenMegahertz", SIGTERM, "-"},
-                                           GoneAtMenu{"KilledThenUpdate", SIGKILL, "0"},
-                                           GoneAtMenu{"KilledThenLock", SIGKILL, "7"}),
-                         [](const ::testing::TestParamInfo<GoneAtMenu>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReceiverGoneAtTheMenu,
+    ::testing::Values(GoneAtMenu{"StoppedThenUpdate", SIGTERM, "0"}, GoneAtMenu{"StoppedThenLock", SIGTERM, "7"},
+                      GoneAtMenu{"StoppedThenMode", SIGTERM, "5"}, GoneAtMenu{"StoppedThenFrequency", SIGTERM, "/"},
+                      GoneAtMenu{"StoppedThenMegahertz", SIGTERM, "-"}, GoneAtMenu{"KilledThenUpdate", SIGKILL, "0"},
+                      GoneAtMenu{"KilledThenLock", SIGKILL, "7"}),
+    [](const ::testing::TestParamInfo<GoneAtMenu>& param) { return std::string(param.param.name); });
 
 // The line goes dead between two steps of a dialogue: the next step's send fails.
 TEST(ReceiverGoneInADialogue, NextStepGivesFiftySeven) {
@@ -457,8 +457,10 @@ TEST_P(UnaskedBytes, ReopenDropsThemAndTheNextBlockIsReadIntact) {
   // The 600 bytes take 1.38 s at 4800 bit/s after the block; let them all come.
   usleep(1600000);
   for (const std::string& key : u.keys) {
-    if (key == "Enter") session.keys({"Enter"});
-    else session.type(key);
+    if (key == "Enter")
+      session.keys({"Enter"});
+    else
+      session.type(key);
   }
   ASSERT_TRUE(session.waitForText(22, "Wait...", 3000)) << session.last().dump();
   const std::string shown = u.shown;
@@ -484,11 +486,11 @@ TEST_P(UnaskedBytes, ReopenDropsThemAndTheNextBlockIsReadIntact) {
   EXPECT_EQ(framesNotWhole(trace), "") << trace;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, UnaskedBytes,
-                         ::testing::Values(UnaskedThen{"Update", {"0"}, " 7050.00", " 00 00 00 01 E8 C1 0A 01"},
-                                           UnaskedThen{"Frequency", {"/", "14200", "Enter"}, "14200.00",
-                                                       " 00 00 00 01 E0 AA 15 01"}),
-                         [](const ::testing::TestParamInfo<UnaskedThen>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UnaskedBytes,
+    ::testing::Values(UnaskedThen{"Update", {"0"}, " 7050.00", " 00 00 00 01 E8 C1 0A 01"},
+                      UnaskedThen{"Frequency", {"/", "14200", "Enter"}, "14200.00", " 00 00 00 01 E0 AA 15 01"}),
+    [](const ::testing::TestParamInfo<UnaskedThen>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
 // The receiver comes back after an error; ENTER at the trap shows the frequency.
@@ -519,13 +521,12 @@ TEST_P(ReceiverComesBack, EnterAtTheTrapShowsTheFrequency) {
       << session.last().dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ReceiverComesBack,
-                         ::testing::Values(Comeback{"AfterNoPort", {}, true, "68"},
-                                           Comeback{"AfterSilence", {"--silent"}, false, "24"},
-                                           Comeback{"AfterShortBlock", {"--short", "100"}, false, "24"},
-                                           Comeback{"AfterHangUpInTheBlock", {"--hangup-mid-block", "150"}, false,
-                                                    "57"}),
-                         [](const ::testing::TestParamInfo<Comeback>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReceiverComesBack,
+    ::testing::Values(Comeback{"AfterNoPort", {}, true, "68"}, Comeback{"AfterSilence", {"--silent"}, false, "24"},
+                      Comeback{"AfterShortBlock", {"--short", "100"}, false, "24"},
+                      Comeback{"AfterHangUpInTheBlock", {"--hangup-mid-block", "150"}, false, "57"}),
+    [](const ::testing::TestParamInfo<Comeback>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
 // A terminating signal, wherever the operator is: the terminal restored, the
@@ -537,8 +538,8 @@ struct SignalAt {
 };
 
 std::string signalName(int signal) {
-  static const std::map<int, std::string> kNames{{SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"}, {SIGINT, "Sigint"},
-                                                 {SIGQUIT, "Sigquit"}};
+  static const std::map<int, std::string> kNames{
+      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"}, {SIGINT, "Sigint"}, {SIGQUIT, "Sigquit"}};
   return kNames.at(signal);
 }
 
@@ -632,8 +633,10 @@ void PrintTo(const Resize& r, std::ostream* os) { *os << r.place.name; }
 
 void play(Session& session, const std::vector<std::string>& steps) {
   for (const std::string& step : steps) {
-    if (step.size() > 2 && step.front() == '{') session.keys({step.substr(1, step.size() - 2)});
-    else session.type(step);
+    if (step.size() > 2 && step.front() == '{')
+      session.keys({step.substr(1, step.size() - 2)});
+    else
+      session.type(step);
   }
 }
 
@@ -664,7 +667,9 @@ TEST_P(TerminalResized, ShrunkAndBackGivesTheSameScreenAndDrawingGoesOn) {
   session.resize(80, 25);
   EXPECT_EQ(paneSize(), "80x25\n");
   EXPECT_TRUE(session.waitFor([&](const Capture&) { return sameView(session, before, cursorBefore); }, 3000))
-      << "before:\n" << before.dump() << "after:\n" << session.last().dump();
+      << "before:\n"
+      << before.dump() << "after:\n"
+      << session.last().dump();
 
   // What is drawn next lands where it belongs on the repainted screen.
   play(session, r.leave);
@@ -676,19 +681,22 @@ TEST_P(TerminalResized, ShrunkAndBackGivesTheSameScreenAndDrawingGoesOn) {
     ASSERT_TRUE(fresh.waitFor(atMenu, 4000)) << fresh.last().dump();
     EXPECT_TRUE(sameScreen(session.capture(), fresh.capture())) << session.capture().dump();
   } else {  // the trap again, on a fresh pass: the typed line gone
-    EXPECT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "24") && c.row(24) == "? " + std::string(78, ' '); },
-                                6000))
+    EXPECT_TRUE(session.waitFor(
+        [](const Capture& c) { return showsTrap(c, "24") && c.row(24) == "? " + std::string(78, ' '); }, 6000))
         << session.last().dump();
   }
   EXPECT_FALSE(session.exited());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, TerminalResized,
-    ::testing::Values(Resize{kMenu, {}, {"0"}, true}, Resize{kLineInput, {"70"}, {"{Escape}", "14200", "{Enter}"}, true},
-                      Resize{kDialogue, {}, {"5"}, true}, Resize{kMode, {}, {"5"}, true},
-                      Resize{kInterface, {}, {"{Enter}", "{Enter}", "{Enter}"}, true}, Resize{kTrap, {"12"}, {"{Enter}"}, false}),
-    [](const ::testing::TestParamInfo<Resize>& param) { return std::string(param.param.place.name); });
+INSTANTIATE_TEST_SUITE_P(Places, TerminalResized,
+                         ::testing::Values(Resize{kMenu, {}, {"0"}, true},
+                                           Resize{kLineInput, {"70"}, {"{Escape}", "14200", "{Enter}"}, true},
+                                           Resize{kDialogue, {}, {"5"}, true}, Resize{kMode, {}, {"5"}, true},
+                                           Resize{kInterface, {}, {"{Enter}", "{Enter}", "{Enter}"}, true},
+                                           Resize{kTrap, {"12"}, {"{Enter}"}, false}),
+                         [](const ::testing::TestParamInfo<Resize>& param) {
+                           return std::string(param.param.place.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // Keys typed ahead: each command's frame reaches the receiver whole, even
@@ -726,11 +734,14 @@ constexpr const char* kStatus = "00 00 00 00 10";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeysTypedAhead,
-    ::testing::Values(TypedAhead{"ModeThenLock", {}, "557", {kStatus, "00 00 00 01 0C", "00 00 00 01 04"}, {{"lock", "1"}}},
-                      TypedAhead{"ModeThenMegahertz", {}, "54-85",
-                                 {kStatus, "00 00 00 00 0C", "00 00 01 00 07", kStatus},
-                                 {{"mode", "0"}, {"frequency", "1520000"}}},
-                      TypedAhead{"UpdateTwiceFromAFastReceiver", {"--fast"}, "00", {kStatus, kStatus, kStatus}, {}}),
+    ::testing::Values(
+        TypedAhead{"ModeThenLock", {}, "557", {kStatus, "00 00 00 01 0C", "00 00 00 01 04"}, {{"lock", "1"}}},
+        TypedAhead{"ModeThenMegahertz",
+                   {},
+                   "54-85",
+                   {kStatus, "00 00 00 00 0C", "00 00 01 00 07", kStatus},
+                   {{"mode", "0"}, {"frequency", "1520000"}}},
+        TypedAhead{"UpdateTwiceFromAFastReceiver", {"--fast"}, "00", {kStatus, kStatus, kStatus}, {}}),
     [](const ::testing::TestParamInfo<TypedAhead>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -782,8 +793,10 @@ bool backToMenu(Session& session) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     if (session.waitFor(atMenu, 1500)) return true;
     const Capture c = session.last();
-    if (c.row(22).find("5=Quit") != std::string::npos) session.type("5");
-    else session.keys({"Escape", "Enter"});
+    if (c.row(22).find("5=Quit") != std::string::npos)
+      session.type("5");
+    else
+      session.keys({"Escape", "Enter"});
   }
   return session.waitFor(atMenu, 1500);
 }
@@ -829,7 +842,8 @@ TEST_P(RandomKeys, NoCrashStillAnswersAndQEnds) {
   std::snprintf(expected, sizeof expected, "%5ld.%02ld", units / 100, units % 100);
   const std::string frequency = expected;
   ASSERT_TRUE(session.waitFor([&](const Capture& c) { return atMenu(c) && shownFrequency(c) == frequency; }, 4000))
-      << session.last().dump() << "receiver:\n" << tail(sim->log(), 30) << "trace:\n"
+      << session.last().dump() << "receiver:\n"
+      << tail(sim->log(), 30) << "trace:\n"
       << tail(readFile(dir.file("trace")), 30);
   EXPECT_EQ(trapNumber(session.last()), "");
   session.type("Q");
@@ -846,10 +860,9 @@ INSTANTIATE_TEST_SUITE_P(
     Places, RandomKeys,
     ::testing::Values(Flood{kMenu, {}, 1}, Flood{kLineInput, kLineEnds, 2},
                       Flood{{"Recall", {"--fast"}, "*", 22, "Channel? (ENTER for main menu)? "}, kLineEnds, 3},
-                      Flood{{"Store", {"--fast"}, "3", 22, "Channel? "}, kLineEnds, 4},
-                      Flood{kDialogue, {'5'}, 5},
-                      Flood{{"FineTuning", {"--fast"}, "4", 22, "6=Up 4=Down  5=Quit"}, {'5'}, 6},
-                      Flood{kMode, {}, 7}, Flood{kInterface, kLineEnds, 8}, Flood{kTrap, kLineEnds, 9}),
+                      Flood{{"Store", {"--fast"}, "3", 22, "Channel? "}, kLineEnds, 4}, Flood{kDialogue, {'5'}, 5},
+                      Flood{{"FineTuning", {"--fast"}, "4", 22, "6=Up 4=Down  5=Quit"}, {'5'}, 6}, Flood{kMode, {}, 7},
+                      Flood{kInterface, kLineEnds, 8}, Flood{kTrap, kLineEnds, 9}),
     [](const ::testing::TestParamInfo<Flood>& param) { return std::string(param.param.place.name); });
 
 }  // namespace

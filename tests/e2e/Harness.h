@@ -92,7 +92,7 @@ class Session {
   ~Session();
 
   void keys(const std::vector<std::string>& tmuxKeys);  // send-keys names: "Enter", "F1", "Up"
-  void type(const std::string& literal);                  // send-keys -l, one character at a time
+  void type(const std::string& literal);                // send-keys -l, one character at a time
   // Raw bytes as typed (send-keys -H), in chunks; any value 0 to 255.
   void sendBytes(const std::vector<std::uint8_t>& bytes);
   // Bytes typed and not yet read by the program (the pane's input queue);

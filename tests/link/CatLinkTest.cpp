@@ -173,9 +173,9 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
   struct Case {
     const char* name;
     bool lineEndFirst;
-    bool reopen;           // a close and an open between the two sends
-    std::int64_t idleMs;   // time passing between them
-    std::int64_t waitedMs; // what the second send then waits
+    bool reopen;            // a close and an open between the two sends
+    std::int64_t idleMs;    // time passing between them
+    std::int64_t waitedMs;  // what the second send then waits
   };
   const Case cases[] = {
       {"straight after the line end", true, false, 0, CatLink::LineEndQuietMs},
