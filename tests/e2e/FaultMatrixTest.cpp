@@ -858,7 +858,12 @@ const std::vector<std::uint8_t> kLineEnds{0x0D, 0x0A};
 
 INSTANTIATE_TEST_SUITE_P(
     Places, RandomKeys,
-    ::testing::Values(Flood{kMenu, {}, 1}, Flood{kLineInput, kLineEnds, 2},
+    ::testing::Values(Flood{kMenu, {}, 1},
+                      // The menu's own keys only: no line input or restart to end up in.
+                      Flood{{"MenuSingleKeys", {"--fast"}, "", 22, "Frequency: "},
+                            {'/', '*', '3', 'I', 'i', '0', '1', '2', '-', '4'},
+                            10},
+                      Flood{kLineInput, kLineEnds, 2},
                       Flood{{"Recall", {"--fast"}, "*", 22, "Channel? (ENTER for main menu)? "}, kLineEnds, 3},
                       Flood{{"Store", {"--fast"}, "3", 22, "Channel? "}, kLineEnds, 4}, Flood{kDialogue, {'5'}, 5},
                       Flood{{"FineTuning", {"--fast"}, "4", 22, "6=Up 4=Down  5=Quit"}, {'5'}, 6}, Flood{kMode, {}, 7},
