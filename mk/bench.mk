@@ -1,0 +1,15 @@
+# Performance against the serial line (not part of check: it takes about
+# two minutes and no figure is a pass or fail of the build).
+#   make bench                  the renderer's benchmark, then frgcat in tmux
+#                               against frgcat-sim at line speed: one table
+#   make bench BENCH_ARGS=--quick   fewer, shorter runs
+# Needs tmux, python3 and Google Benchmark (libbenchmark-dev).
+BENCH_ARGS ?=
+
+.PHONY: bench
+
+bench: | $(BUILD)/CMakeCache.txt
+	@command -v tmux >/dev/null || { echo "bench: tmux is not installed" >&2; exit 1; }
+	@command -v python3 >/dev/null || { echo "bench: python3 is not installed" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target frgcat frgcat-sim frgcat-renderer-bench
+	python3 bench/frgbench.py $(BUILD) --renderer-bench $(BUILD)/bench/frgcat-renderer-bench $(BENCH_ARGS)
