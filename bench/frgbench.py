@@ -511,15 +511,14 @@ def line_speed_figures(pane, frgcat, sim_binary, folder, options):
             raise BenchError("key / did not ask for the frequency")
         result["input_cpu"] = idle_cpu(program, options.cpu_seconds, options.cpu_runs)
         typed = []
-        for character in b"70500"[: options.typed]:
+        for character in b"7050":
             t = program.send(bytes([character]))
             chunks = program.wait_quiet(t)
             typed.append(sum(len(d) for _, d in chunks))
         result["typed_bytes"] = typed
-        t = program.send(b"\x1b")  # Esc clears the line; ENTER on an empty line tunes to 0
-        program.wait_quiet(t)
-        t = program.send(b"7050\r")
-        program.wait_quiet(t, timeout_s=10)
+        t = program.send(b"\r")  # tunes to what was typed; the cycle reads the status again
+        wait_for(lambda: shown_in_turn(program, t, (22, "Wait..."), *main_screen(receiver.frequency_text()))[-1],
+                 5, "the main screen after the line input")
         result["session_rss"] = [program.peak_rss_kib()]
         program.quit()
     finally:
@@ -591,7 +590,6 @@ def main():
     options.refreshes = 3 if options.quick else 10
     options.presses = 10 if options.quick else 50
     options.bursts = 1 if options.quick else 3
-    options.typed = 4
     options.starts = 3 if options.quick else 10
 
     frgcat = os.path.join(options.build, "frgcat")
