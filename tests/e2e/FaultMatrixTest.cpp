@@ -357,7 +357,9 @@ TEST_P(ReceiverGoneAtTheMenu, CommandKeyGivesFiftySevenOrSixtyEightWithoutSpinni
   ASSERT_TRUE(session.waitFor(atMenu)) << session.last().dump();
   ASSERT_EQ(::kill(sim.pid(), g.signal), 0);
   ASSERT_TRUE(waitUntil([&] { return access(sim.device().c_str(), F_OK) != 0 || sim.device().empty(); }, 3000));
-  EXPECT_LE(ticksWhileIdle(session), kIdleTicks);  // a dead line at the menu costs nothing
+  const long menuTicks = ticksWhileIdle(session);
+  EXPECT_LE(menuTicks, kIdleTicks);  // a dead line at the menu costs nothing
+  RecordProperty("menu_ticks", static_cast<int>(menuTicks));
 
   const auto pressed = Steady::now();
   session.type(g.key);
