@@ -16,9 +16,9 @@ void handleRunTimeError(Program& program, int number) {
 bool ErrorTrap::handle(Program& program, const RunTimeError& error) {
   if (state_ != State::Armed) return false;
   state_ = State::Active;
-  std::string line = "error " + std::to_string(error.number()) + " " + std::string(error.message());
-  if (!error.detail().empty()) line += ": " + error.detail();
-  program.trace.event(line);
+  // The link has traced its own errors with their detail; this marks what the operator saw.
+  program.trace.event("trap: error " + std::to_string(error.number()) + " " + std::string(error.message()) +
+                      (error.detail().empty() ? "" : ": " + error.detail()));
   handleRunTimeError(program, error.number());
   return true;
 }
