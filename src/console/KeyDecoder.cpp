@@ -156,8 +156,8 @@ void KeyDecoder::expire(std::int64_t nowMs, std::vector<std::string>& keys) {
 
 int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
   if (pending_.empty()) return -1;
-  // Clamped, so a clock that went back neither waits longer than the quiet
-  // nor wraps around to a negative, endless wait.
+  // Clamped: after a clock that went back, the difference may exceed the quiet
+  // or even wrap round to a negative int, which would read as nothing pending.
   return static_cast<int>(std::clamp<std::int64_t>(pendingSinceMs_ + kEscQuietMs - nowMs, 0, kEscQuietMs));
 }
 

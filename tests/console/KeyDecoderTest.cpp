@@ -88,7 +88,7 @@ TEST(KeyDecoder, EscAloneAfterQuiet) {
   EXPECT_EQ(decoder.msUntilExpiry(1050), -1);
 }
 
-// A wait is handed to the terminal as its time-out: a negative one would block.
+// The wait is a terminal time-out, and a negative one means nothing is pending.
 TEST(KeyDecoder, WaitStaysWithinTheQuietWhenTheClockWentBack) {
   struct Case {
     std::int64_t fedAtMs;
