@@ -1,8 +1,9 @@
 // The virtual receiver's side of the line: bytes at arbitrary times through
 // its frame parser, each frame through its command table onto its state. No
 // byte is lost, duplicated or reordered between the bytes in and the frames
-// and dropped partial frames out; a frame that does nothing leaves the state
-// as it was; the state stays within the receiver's range whatever comes.
+// and dropped partial frames out; each frame acts, or is refused and leaves
+// the state as it was, as the receiver's opcode table says; the state and its
+// status block stay within the receiver's range whatever comes.
 //
 // Input, repeated: a control byte c, and by c & 3:
 //   0: one byte arrives (c >> 2) ms after the last
@@ -10,6 +11,7 @@
 //   2: the parser is asked to expire, (c >> 2) * 10 ms after the last moment
 //   3: five bytes arrive together, (c >> 2) ms after the last
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +22,6 @@
 #include "sim/FrameParser.h"
 #include "sim/Receiver.h"
 #include "sim/ReceiverState.h"
-#include "sim/StateReport.h"
 #include "sim/StatusBlock.h"
 
 namespace {
@@ -54,6 +55,111 @@ void checkState(const ReceiverState& state) {
   FUZZ_CHECK(block[status::Channel] == state.channel());
   FUZZ_CHECK(blockFrequency(block, status::Operating) == state.operating().frequency);
   FUZZ_CHECK(blockFrequency(block, status::Vfo) == state.vfo().frequency);
+}
+
+// What the receiver's state shows, all of it.
+struct Observed {
+  ChannelRecord operating, vfo;
+  Operation operation;
+  bool locked;
+  int channel, paceMs;
+  std::array<std::optional<ChannelRecord>, ReceiverState::ChannelCount> memories;
+  bool operator==(const Observed&) const = default;
+};
+
+Observed observe(const ReceiverState& state) {
+  Observed o{state.operating(), state.vfo(), state.operation(), state.locked(), state.channel(), state.paceMs(), {}};
+  for (int channel = 1; channel <= ReceiverState::ChannelCount; ++channel)
+    o.memories[static_cast<std::size_t>(channel - 1)] = state.memory(channel);
+  return o;
+}
+
+// The opcodes as the receiver's manual has them: which parameter bytes must
+// be 0, what the others may hold, and whether the frame tunes.
+enum class Param { Zero, One, Flag, Any, Bcd, Mode };
+struct Opcode {
+  std::uint8_t code;
+  std::array<Param, 4> params;
+  bool tunes;
+};
+constexpr std::array<Opcode, 12> kOpcodes{{
+    {0x02, {Param::Zero, Param::Zero, Param::Zero, Param::Any}, true},
+    {0x03, {Param::Zero, Param::Zero, Param::Zero, Param::Any}, false},
+    {0x04, {Param::Zero, Param::Zero, Param::Zero, Param::Flag}, false},
+    {0x05, {Param::Zero, Param::Zero, Param::Zero, Param::Zero}, false},
+    {0x07, {Param::Zero, Param::Zero, Param::One, Param::Zero}, true},
+    {0x08, {Param::Zero, Param::Zero, Param::One, Param::Zero}, true},
+    {0x0A, {Param::Bcd, Param::Bcd, Param::Bcd, Param::Bcd}, true},
+    {0x0C, {Param::Zero, Param::Zero, Param::Zero, Param::Mode}, false},
+    {0x0E, {Param::Zero, Param::Zero, Param::Zero, Param::Any}, false},
+    {0x10, {Param::Zero, Param::Zero, Param::Zero, Param::Zero}, false},
+    {0x8E, {Param::Zero, Param::Zero, Param::Zero, Param::Flag}, true},
+    {0xF7, {Param::Any, Param::Any, Param::Any, Param::Any}, false},
+}};
+
+bool fits(Param param, std::uint8_t v) {
+  switch (param) {
+    case Param::Zero: return v == 0;
+    case Param::One: return v == 1;
+    case Param::Flag: return v <= 1;
+    case Param::Any: return true;
+    case Param::Bcd: return v >> 4 <= 9 && (v & 0x0F) <= 9;
+    case Param::Mode: return v <= 6;
+  }
+  return false;
+}
+
+// Tuning moves the operating record, and in VFO operation the VFO with it.
+void tune(Observed& o, std::int64_t frequency) {
+  o.operating.frequency = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(frequency, ReceiverState::MinFrequency, ReceiverState::MaxFrequency));
+  if (o.operation == Operation::Vfo) o.vfo = o.operating;
+}
+
+// The state after the frame, or nothing when the receiver ignores or refuses it.
+std::optional<Observed> expectedAfter(Observed o, const FrameBytes& f) {
+  const auto* op = std::find_if(kOpcodes.begin(), kOpcodes.end(), [&](const Opcode& c) { return c.code == f[4]; });
+  if (op == kOpcodes.end()) return std::nullopt;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (!fits(op->params[i], f[i])) return std::nullopt;
+  if (op->tunes && o.locked) return std::nullopt;
+  const int channel = f[3];
+  const bool validChannel = channel >= 1 && channel <= ReceiverState::ChannelCount;
+  auto& memory = o.memories[static_cast<std::size_t>(validChannel ? channel - 1 : 0)];
+  switch (f[4]) {
+    case 0x02:
+      if (!validChannel || !memory) return std::nullopt;
+      o.operation = Operation::Memory;
+      o.channel = channel;
+      o.operating = *memory;
+      break;
+    case 0x03:
+      if (!validChannel) return std::nullopt;
+      memory = o.operating;
+      break;
+    case 0x04: o.locked = f[3] == 1; break;
+    case 0x05:
+      o.operation = Operation::Vfo;
+      o.operating = o.vfo;
+      break;
+    case 0x07: tune(o, std::int64_t{o.operating.frequency} + 100'000); break;
+    case 0x08: tune(o, std::int64_t{o.operating.frequency} - 100'000); break;
+    case 0x0A: {
+      std::int64_t frequency = 0;
+      for (int i = 3; i >= 0; --i) frequency = frequency * 100 + (f[i] >> 4) * 10 + (f[i] & 0x0F);
+      if (frequency < ReceiverState::MinFrequency || frequency > ReceiverState::MaxFrequency) return std::nullopt;
+      tune(o, frequency);
+      break;
+    }
+    case 0x0C:
+      o.operating.mode = f[3];
+      if (o.operation == Operation::Vfo) o.vfo = o.operating;
+      break;
+    case 0x0E: o.paceMs = f[3]; break;
+    case 0x8E: tune(o, std::int64_t{o.operating.frequency} + (f[3] == 0 ? 1 : -1)); break;
+    default: break;  // status update and meter only answer
+  }
+  return o;
 }
 
 class Run {
@@ -129,22 +235,17 @@ class Run {
   }
 
   void act(const FrameBytes& frame) {
-    const std::vector<std::string> before = describeState(state_);
-    const bool wasLocked = state_.locked();
+    const Observed before = observe(state_);
     const FrameOutcome outcome = actOnFrame(state_, frame);
+    const std::optional<Observed> expected = expectedAfter(before, frame);
+    FUZZ_CHECK(outcome.acted() == expected.has_value());
+    FUZZ_CHECK(observe(state_) == expected.value_or(before));
+    if (!outcome.acted()) FUZZ_CHECK(outcome.answer == Answer::None);
+    else if (frame[4] == 0x10) FUZZ_CHECK(outcome.answer == Answer::Status);
+    else if (frame[4] == 0xF7) FUZZ_CHECK(outcome.answer == Answer::Meter);
+    else FUZZ_CHECK(outcome.answer == Answer::None);
     const CommandSpec* command = findCommand(frame[4]);
-    if (command == nullptr) {
-      FUZZ_CHECK(!outcome.acted() && outcome.name == "unknown");
-    } else {
-      FUZZ_CHECK(outcome.name == command->name);
-      if (command->tunes && wasLocked) FUZZ_CHECK(!outcome.acted());
-      for (std::size_t i = 0; i < command->rules.size(); ++i)
-        if (!satisfiesRule(command->rules[i], frame[i])) FUZZ_CHECK(!outcome.acted());
-    }
-    if (!outcome.acted()) {
-      FUZZ_CHECK(outcome.answer == Answer::None);
-      FUZZ_CHECK(describeState(state_) == before);
-    }
+    FUZZ_CHECK(outcome.name == (command == nullptr ? std::string_view("unknown") : command->name));
     checkState(state_);
   }
 

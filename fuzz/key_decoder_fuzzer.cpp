@@ -1,7 +1,7 @@
 // Terminal bytes at arbitrary times through the key decoder. Every key must
-// be well formed, and a chunk fed whole must give the same keys as the same
-// bytes fed one at a time at the same moment: a read may split a sequence
-// anywhere.
+// be well formed, a chunk fed whole must give the same keys as the same
+// bytes fed one at a time at the same moment (a read may split a sequence
+// anywhere), and plain ASCII typed with nothing pending comes out as itself.
 //
 // Input, repeated: a control byte c; the clock moves on by c >> 2 ms, then
 //   c & 3 == 0: a length byte and that many bytes arrive now
@@ -10,6 +10,7 @@
 //   c & 3 == 3: reset()
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -26,6 +27,21 @@ constexpr int kQuietMs = 50;  // an Esc alone waits this long for the rest
 bool wellFormed(const std::string& key) {
   if (key.size() == 1) return key[0] != '\0';
   return key.size() == 2 && key[0] == '\0' && key[1] != '\0';
+}
+
+// Bytes that stand for themselves: ASCII without Esc and Delete.
+bool plainCharacters(std::string_view bytes) {
+  for (const char c : bytes)
+    if (c == '\x1b' || c == '\x7f' || static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Each of them as its own key; a NUL is no key at all.
+std::vector<std::string> keysOf(std::string_view bytes) {
+  std::vector<std::string> keys;
+  for (const char c : bytes)
+    if (c != '\0') keys.emplace_back(1, c);
+  return keys;
 }
 
 void checkKeys(const std::vector<std::string>& whole, const std::vector<std::string>& split) {
@@ -52,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (control & 3) {
       case 0: {
         const std::string_view bytes = in.counted();
+        const bool idle = whole.msUntilExpiry(now) == -1;
         whole.feed(bytes, now, wholeKeys);
+        if (idle && plainCharacters(bytes)) FUZZ_CHECK(wholeKeys == keysOf(bytes));
         for (const char c : bytes) split.feed(std::string_view(&c, 1), now, splitKeys);
         if (!bytes.empty()) lastFeed = now;
         break;

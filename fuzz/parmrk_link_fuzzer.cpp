@@ -1,22 +1,22 @@
 // The receive path of the link: port bytes as a PARMRK read gives them, in
 // chunks split anywhere, through the PARMRK decoder onto the fake device, with
 // line errors, overruns, pauses and a device that goes away, then read with
-// CatLink::readByte. The decoder must give what the whole stream decodes to;
-// readByte must hand back the received bytes in order, skipping some only
-// after an overflow was possible, or raise 57 (after a line error, an
-// overrun or the device gone), 69 (after an overflow was possible) or 24
-// (after 2000 ms with nothing to read), and nothing else.
+// CatLink::readByte. The decoder must give what the whole stream decodes to,
+// and every readByte must end as a model of the link's buffer and notes says:
+// the same byte or the same error (57, 69 or 24), at the same moment.
 //
 // Input: the link is open with CTS and DSR up; then, repeated, an opcode byte:
 //   % 6 == 0: a delay byte (ms after the last arrival) and a length byte and
 //             that many port bytes, decoded and put on the line
 //   % 6 == 1: an overrun
-//   % 6 == 2: a count byte: that many readByte calls (count % 16 + 1)
+//   % 6 == 2: a count byte: that many readByte calls (count % 16 + 1), or
+//             with 0xFF as many as it takes to reach a time-out
 //   % 6 == 3: a byte: the clock moves on by byte * 10 ms
 //   % 6 == 4: the port is flushed: the decoder forgets an unfinished mark
 //   % 6 == 5: the device goes away (only when the next byte is 0xA5)
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -69,9 +69,76 @@ bool sameBytes(const std::vector<ReceivedByte>& a, const std::vector<ReceivedByt
   });
 }
 
-struct Arrival {
-  std::uint8_t value;
-  std::int64_t atMs;
+// The link as its description has it: bytes come in the background into a
+// 512-byte buffer, a byte with a line error (or an overrun) sets the
+// line-error note, a byte that finds the buffer full is thrown away and sets
+// the overflow note; readByte reports the line-error note first (clearing
+// both), then the overflow note, then gives the oldest byte, and after
+// 2000 ms without one gives up with 24.
+class LinkModel {
+ public:
+  struct Outcome {
+    int error;  // 0 for a byte
+    std::uint8_t value;
+    std::int64_t endMs;  // the clock when readByte is done
+    bool operator==(const Outcome&) const = default;
+  };
+
+  void arrive(const ReceivedByte& byte, std::int64_t atMs) { arrivals_.push_back({byte, atMs}); }
+  void overrun() { overrunPending_ = true; }
+  void goAway() { gone_ = true; }
+
+  Outcome read(std::int64_t startMs) {
+    if (gone_) return {err::DeviceIoError, 0, startMs};
+    std::int64_t now = startMs;
+    receiveUntil(now);
+    for (;;) {
+      if (lineErrorNote_) {
+        lineErrorNote_ = overflowNote_ = false;
+        return {err::DeviceIoError, 0, now};
+      }
+      if (overflowNote_) {
+        overflowNote_ = false;
+        return {err::CommunicationBufferOverflow, 0, now};
+      }
+      if (!buffer_.empty()) {
+        const std::uint8_t value = buffer_.front();
+        buffer_.pop_front();
+        return {0, value, now};
+      }
+      const std::int64_t giveUp = startMs + CatLink::ReadTimeoutMs;
+      if (next_ == arrivals_.size() || arrivals_[next_].atMs > giveUp) return {err::DeviceTimeout, 0, giveUp};
+      now = arrivals_[next_].atMs;
+      receiveUntil(now);
+    }
+  }
+
+ private:
+  struct Arrival {
+    ReceivedByte byte;
+    std::int64_t atMs;
+  };
+
+  void receiveUntil(std::int64_t nowMs) {
+    if (overrunPending_) lineErrorNote_ = true;
+    overrunPending_ = false;
+    for (; next_ < arrivals_.size() && arrivals_[next_].atMs <= nowMs; ++next_) {
+      const ReceivedByte& byte = arrivals_[next_].byte;
+      if (byte.lineError) lineErrorNote_ = true;
+      if (buffer_.size() >= static_cast<std::size_t>(CatLink::BufferSize))
+        overflowNote_ = true;
+      else
+        buffer_.push_back(byte.value);
+    }
+  }
+
+  std::vector<Arrival> arrivals_;  // in time order
+  std::size_t next_ = 0;           // the first that has not come in yet
+  std::deque<std::uint8_t> buffer_;
+  bool lineErrorNote_ = false;
+  bool overflowNote_ = false;
+  bool overrunPending_ = false;
+  bool gone_ = false;
 };
 
 class Run {
@@ -89,17 +156,25 @@ class Run {
         }
         case 1:
           device_.overrun();
-          lineTrouble_ = true;
+          model_.overrun();
           break;
-        case 2:
-          for (int n = in.byte() % 16 + 1; n > 0; --n) read();
+        case 2: {
+          const std::uint8_t count = in.byte();
+          if (count == 0xFF) {
+            // Everything there is, up to the first time-out.
+            for (int n = 0; n < 2 * CatLink::BufferSize && read() != err::DeviceTimeout; ++n) {
+            }
+          } else {
+            for (int n = count % 16 + 1; n > 0; --n) read();
+          }
           break;
+        }
         case 3: clock_.advance(in.byte() * 10); break;
         case 4: flushDecoder(); break;
         case 5:
           if (in.byte() == 0xA5) {
             device_.setGone();
-            lineTrouble_ = true;
+            model_.goAway();
           }
           break;
       }
@@ -114,18 +189,13 @@ class Run {
     std::vector<ReceivedByte> decoded;
     decoder_.feed(data, bytes.size(), decoded);
     segmentDecoded_.insert(segmentDecoded_.end(), decoded.begin(), decoded.end());
-    // Never before an earlier arrival, so the line keeps the order of the stream.
-    lastArrival_ = std::max(lastArrival_, clock_.nowMs()) + delayMs;
+    // Never before an earlier arrival, so that the line keeps the order of the stream.
+    lastArrivalMs_ = std::max(lastArrivalMs_, clock_.nowMs()) + delayMs;
     for (const ReceivedByte& byte : decoded) {
-      if (byte.lineError) {
-        device_.arriveWithLineError(byte.value, lastArrival_);
-        lineTrouble_ = true;
-      } else {
-        device_.arrive({byte.value}, lastArrival_);
-      }
-      expected_.push_back({byte.value, lastArrival_});
+      if (byte.lineError) device_.arriveWithLineError(byte.value, lastArrivalMs_);
+      else device_.arrive({byte.value}, lastArrivalMs_);
+      model_.arrive(byte, lastArrivalMs_);
     }
-    if (expected_.size() - read_ > static_cast<std::size_t>(CatLink::BufferSize)) overflowPossible_ = true;
   }
 
   void flushDecoder() {
@@ -139,54 +209,29 @@ class Run {
     segmentDecoded_.clear();
   }
 
-  void read() {
-    const std::int64_t start = clock_.nowMs();
+  // Returns the error readByte raised, 0 for none.
+  int read() {
+    const LinkModel::Outcome expected = model_.read(clock_.nowMs());
+    LinkModel::Outcome got{};
     try {
-      const std::uint8_t value = link_.readByte();
-      // The next byte of the stream, or a later one when some were dropped.
-      std::size_t next = next_;
-      if (!overflowPossible_) {
-        FUZZ_CHECK(next < expected_.size() && expected_[next].value == value);
-      } else {
-        while (next < expected_.size() && expected_[next].value != value) ++next;
-        FUZZ_CHECK(next < expected_.size());
-      }
-      FUZZ_CHECK(expected_[next].atMs <= clock_.nowMs());
-      next_ = next + 1;
-      ++read_;
+      got.value = link_.readByte();
     } catch (const RunTimeError& error) {
-      switch (error.number()) {
-        case err::DeviceIoError:
-          FUZZ_CHECK(lineTrouble_);
-          break;
-        case err::CommunicationBufferOverflow:
-          FUZZ_CHECK(overflowPossible_);
-          break;
-        case err::DeviceTimeout:
-          FUZZ_CHECK(clock_.nowMs() - start >= CatLink::ReadTimeoutMs);
-          // Nothing was due within the time-out, unless bytes were lost.
-          if (!overflowPossible_)
-            FUZZ_CHECK(next_ >= expected_.size() || expected_[next_].atMs > start + CatLink::ReadTimeoutMs);
-          break;
-        default:
-          FUZZ_CHECK(!"readByte raised an error of the wrong number");
-      }
+      got.error = error.number();
     }
+    got.endMs = clock_.nowMs();
+    FUZZ_CHECK(got == expected);
+    return got.error;
   }
 
   frgcat::testing::FakeClock clock_;
   frgcat::testing::FakeSerialDevice device_;
   frgcat::Trace trace_{"/dev/null"};  // on, so that the error lines are written too
   CatLink link_;
+  LinkModel model_;
   ParmrkDecoder decoder_;
   std::vector<std::uint8_t> segment_;  // port bytes since the decoder was last flushed
   std::vector<ReceivedByte> segmentDecoded_;
-  std::vector<Arrival> expected_;  // every byte put on the line, in order
-  std::size_t next_ = 0;           // the first of them not yet read
-  std::size_t read_ = 0;
-  std::int64_t lastArrival_ = 0;
-  bool lineTrouble_ = false;
-  bool overflowPossible_ = false;
+  std::int64_t lastArrivalMs_ = 0;
 };
 
 }  // namespace
