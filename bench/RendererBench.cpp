@@ -9,28 +9,10 @@
 #include "console/CursorShape.h"
 #include "console/Renderer.h"
 #include "console/Screen.h"
+#include "control/MainScreen.h"
 
 namespace frgcat {
 namespace {
-
-constexpr std::string_view kMenuLines[] = {
-    "                                       CAT program for the FRG-100",
-    " Input Frequency ------ [/]            ===========================",
-    " Recall channel ------- [*]        This is a free program... Use it at",
-    " Fast up/down (1MHz) -- [-]        your own risk, if you don't accept this",
-    " VFO operation -------- [1]        please quit the program now...",
-    " Channel / VFO -------- [2]",
-    " VFO to Memory -------- [3]        Press I for information how to make your",
-    " Fine tuning ---------- [4]        own CAT interface for the FRG-100.",
-    " Mode ----------------- [5]",
-    " ---------------------- [6]        Please give me feedback if you like the",
-    " Lock ----------------- [7]        the program or have any suggestions.",
-    " Unlock --------------- [8]        Next step is to make a channel database",
-    " Update all info ------ [0]        so you can change between different data",
-    "                                   banks.",
-    " Make interface ------- [I]        Also planned is timer function, clock set",
-    " Quit ----------------- [Q]        and scan skip set.",
-};
 
 // The main screen's layout: the menu yellow on the given background, the
 // status band black on cyan with the frequency.
@@ -39,7 +21,7 @@ Screen menuScreen(int menuBackground) {
   screen.setColours(14, menuBackground, 1);
   screen.clearWindow();
   screen.setPrintWindow(1, 21);
-  for (std::string_view line : kMenuLines) screen.printLine(line);
+  for (std::string_view line : mainMenuLines()) screen.printLine(line);
   screen.setPrintWindow(22, 25);
   screen.setColours(0, 3, 1);
   screen.clearWindow();

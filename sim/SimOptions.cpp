@@ -116,18 +116,18 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
     if (word == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
     const auto equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const auto* spec = std::find_if(Options.begin(), Options.end(),
+    const auto* known = std::find_if(Options.begin(), Options.end(),
                                     [name](const OptionSpec& o) { return o.name == name; });
-    if (spec == Options.end()) return failure("unknown option " + std::string(word));
+    if (known == Options.end()) return failure("unknown option " + std::string(word));
     std::string_view value;
     if (equals != std::string_view::npos) {
-      if (!spec->takesValue) return failure(std::string(name) + " takes no value");
+      if (!known->takesValue) return failure(std::string(name) + " takes no value");
       value = word.substr(equals + 1);
-    } else if (spec->takesValue) {
+    } else if (known->takesValue) {
       if (i + 1 == words.size()) return failure(std::string(name) + " needs a value");
       value = words[++i];
     }
-    if (!spec->set(result.options, value))
+    if (!known->set(result.options, value))
       return failure("bad value for " + std::string(name) + ": " + std::string(value));
   }
   return result;
