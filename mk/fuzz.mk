@@ -1,13 +1,13 @@
 # The libFuzzer targets of fuzz/, built with clang in their own CMake project.
 #   make fuzz         every target for FUZZ_RUNS runs (200000), all at once
-#   make fuzz-check   every target for FUZZ_CHECK_SECONDS (4 s), all at once, from
+#   make fuzz-check   every target for FUZZ_CHECK_SECONDS (15 s), all at once, from
 #                     the committed seeds and regression inputs; part of make check
 # Both need clang and its libFuzzer runtime (Debian: clang libclang-rt-14-dev)
 # and fail, not skip, without them.
 FUZZ_BUILD := $(BUILD)-fuzz
 FUZZ_CXX ?= clang++
 FUZZ_RUNS ?= 200000
-FUZZ_CHECK_SECONDS ?= 4
+FUZZ_CHECK_SECONDS ?= 15
 
 .PHONY: fuzz fuzz-check fuzz-build
 
