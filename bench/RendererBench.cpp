@@ -14,26 +14,27 @@
 namespace frgcat {
 namespace {
 
-// The main screen's layout: the menu yellow on the given background, the
-// status band black on cyan with the frequency.
-Screen menuScreen(int menuBackground) {
+// The main screen as frgcat draws it.
+Screen menuScreen() {
   Screen screen;
-  screen.setColours(14, menuBackground, 1);
-  screen.clearWindow();
-  screen.setPrintWindow(1, 21);
-  for (std::string_view line : mainMenuLines()) screen.printLine(line);
-  screen.setPrintWindow(22, 25);
-  screen.setColours(0, 3, 1);
-  screen.clearWindow();
-  screen.locate(22, 30);
-  screen.printText("Frequency: ");
-  screen.printUsing("#####.##", 14200.0F);
+  paintMainScreen(screen, 14200.0F);
   return screen;
+}
+
+// The same characters with every cell in other colours.
+Screen recoloured(const Screen& screen) {
+  Screen other = screen;
+  other.setColours(4, 2);
+  for (int row = 1; row <= Screen::Rows; ++row)
+    for (int column = 1; column <= Screen::Columns; ++column)
+      other.putCell(row, column, screen.cell(row, column).character);
+  return other;
 }
 
 // Two pictures that differ in every cell, drawn in turn.
 void fullScreenChange(benchmark::State& state) {
-  Screen pictures[2] = {menuScreen(1), menuScreen(4)};
+  const Screen menu = menuScreen();
+  Screen pictures[2] = {menu, recoloured(menu)};
   Renderer renderer;
   std::string out;
   renderer.render(pictures[0], CursorShape::Hidden, out);
@@ -52,7 +53,7 @@ BENCHMARK(fullScreenChange)->Unit(benchmark::kMicrosecond);
 
 // A typed character in a line input: one cell and the cursor move.
 void oneCellChange(benchmark::State& state) {
-  Screen screen = menuScreen(1);
+  Screen screen = menuScreen();
   screen.locate(22, 30);
   Renderer renderer;
   std::string out;
@@ -73,7 +74,7 @@ BENCHMARK(oneCellChange)->Unit(benchmark::kMicrosecond);
 
 // What every poll of an idle menu asks of the renderer.
 void unchangedScreen(benchmark::State& state) {
-  const Screen screen = menuScreen(1);
+  const Screen screen = menuScreen();
   Renderer renderer;
   std::string out;
   renderer.render(screen, CursorShape::Hidden, out);

@@ -126,7 +126,6 @@ int main(int argc, char** argv) {
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
   }
-  link.closeLink();
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
   return status;
 }

@@ -35,18 +35,21 @@ float frequencyKHz(const StatusSnapshot& snapshot) {
   return static_cast<float>(static_cast<double>(n) / 100.0);
 }
 
+void paintMainScreen(Screen& screen, float frequency) {
+  screen.setPrintWindow(1, 21);
+  screen.setColours(14, 1, 1);
+  screen.clearWindow();
+  for (std::string_view line : mainMenuLines()) screen.printLine(line);
+  screen.setPrintWindow(22, 25);
+  screen.setColours(0, 3, 1);
+  screen.clearWindow();
+  screen.locate(22, 30);
+  screen.printText("Frequency: ");
+  screen.printUsing("#####.##", frequency);
+}
+
 void drawMainScreen(Program& program) {
-  Console& console = program.console;
-  console.setPrintWindow(1, 21);
-  console.setColours(14, 1, 1);
-  console.clearWindow();
-  for (std::string_view line : mainMenuLines()) console.printLine(line);
-  console.setPrintWindow(22, 25);
-  console.setColours(0, 3, 1);
-  console.clearWindow();
-  console.locate(22, 30);
-  console.printText("Frequency: ");
-  console.printUsing("#####.##", frequencyKHz(program.snapshot));
+  paintMainScreen(program.console.screen(), frequencyKHz(program.snapshot));
 }
 
 }  // namespace frgcat

@@ -13,6 +13,9 @@ const std::array<std::string_view, 20>& mainMenuLines();
 // divided in double, then rounded to single precision.
 float frequencyKHz(const StatusSnapshot& snapshot);
 
+// The main screen with this frequency in its band, on any screen model.
+void paintMainScreen(Screen& screen, float frequency);
+
 // Menu in rows 1-21 (yellow on blue), the band in rows 22-25 (black on cyan)
 // with the frequency. Leaves the window at 22-25, colours 0,3,1, cursor (23,1).
 void drawMainScreen(Program& program);
