@@ -81,15 +81,40 @@ void Console::finish() {
   terminal_.write(out);
 }
 
+void Console::addWaitSource(WaitSource& source) { sources_.push_back(&source); }
+
+void Console::removeWaitSource(WaitSource& source) { std::erase(sources_, &source); }
+
 void Console::collectInput(int timeoutMs) {
   std::string bytes;
-  const bool arrived = terminal_.read(bytes, timeoutMs);
+  const bool arrived = sources_.empty() ? terminal_.read(bytes, timeoutMs) : readServingSources(bytes, timeoutMs);
   throwIfStopRequested();  // a signal cuts the wait short
   std::vector<std::string> keys;
   if (arrived) decoder_.feed(bytes, clock_.nowMs(), keys);
   decoder_.expire(clock_.nowMs(), keys);
   for (std::string& key : keys)
     if (keys_.size() < kKeyboardBuffer) keys_.push_back(std::move(key));
+}
+
+bool Console::readServingSources(std::string& bytes, int timeoutMs) {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> firsts;
+  firsts.reserve(sources_.size() + 1);
+  for (WaitSource* source : sources_) {
+    firsts.push_back(fds.size());
+    const int due = source->watch(fds, clock_.nowMs());
+    if (due >= 0) timeoutMs = std::min(timeoutMs, due);
+  }
+  firsts.push_back(fds.size());
+  const bool arrived = terminal_.readWatching(bytes, timeoutMs, fds);
+  throwIfStopRequested();
+  // A key always comes first: the sources wait for the next quiet moment.
+  if (arrived) return true;
+  const std::span<const pollfd> all(fds);
+  const std::vector<WaitSource*> sources = sources_;  // a source may remove itself while served
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    sources[i]->serve(all.subspan(firsts[i], firsts[i + 1] - firsts[i]), clock_.nowMs());
+  return false;
 }
 
 }  // namespace frgcat

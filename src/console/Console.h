@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/CursorShape.h"
 #include "console/KeyDecoder.h"
@@ -13,6 +14,7 @@
 #include "console/Screen.h"
 #include "console/Terminal.h"
 #include "core/Clock.h"
+#include "core/WaitSource.h"
 
 namespace frgcat {
 
@@ -56,12 +58,19 @@ class Console {
   // console's cursor and shows it in the terminal's own shape.
   void finish();
 
+  // A source served by every wait for a key from now on, after those added
+  // before it; it must outlive the console or be removed.
+  void addWaitSource(WaitSource& source);
+  void removeWaitSource(WaitSource& source);
+
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Clock& clock() { return clock_; }
 
  private:
   void collectInput(int timeoutMs);
+  // The terminal and the sources in one wait; the sources are served when no key came.
+  bool readServingSources(std::string& bytes, int timeoutMs);
 
   Terminal& terminal_;
   Clock& clock_;
@@ -71,6 +80,7 @@ class Console {
   std::deque<std::string> keys_;
   std::string pendingOutput_;  // bells, ahead of the next drawing
   CursorShape cursorShape_ = CursorShape::Hidden;
+  std::vector<WaitSource*> sources_;
 };
 
 }  // namespace frgcat

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
@@ -100,14 +101,21 @@ void PosixTerminal::writeAll(std::string_view bytes, int timeoutMs) {
   }
 }
 
-bool PosixTerminal::read(std::string& out, int timeoutMs) {
-  pollfd p{kIn, POLLIN, 0};
-  const int ready = poll(&p, 1, timeoutMs);
+bool PosixTerminal::read(std::string& out, int timeoutMs) { return readWatching(out, timeoutMs, {}); }
+
+bool PosixTerminal::readWatching(std::string& out, int timeoutMs, std::span<pollfd> extra) {
+  std::vector<pollfd> fds;
+  fds.reserve(1 + extra.size());
+  fds.push_back({kIn, POLLIN, 0});
+  fds.insert(fds.end(), extra.begin(), extra.end());
+  const int ready = poll(fds.data(), fds.size(), timeoutMs);
+  for (std::size_t i = 0; i < extra.size(); ++i) extra[i].revents = ready > 0 ? fds[i + 1].revents : 0;
+  const pollfd p = fds.front();
   if (ready < 0) {
     if (errno == EINTR) return false;  // the caller looks at the stop flag
     terminalGone();
   }
-  if (ready == 0) return false;
+  if (ready == 0 || p.revents == 0) return false;
   if ((p.revents & POLLIN) != 0) {
     char buffer[256];
     const ssize_t n = ::read(kIn, buffer, sizeof buffer);

@@ -1,6 +1,9 @@
 #pragma once
 // The terminal as the console sees it: bytes out, bytes in. A seam: the real
 // one is PosixTerminal, tests use a fake.
+#include <poll.h>
+
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,13 @@ class Terminal {
   // arrived to out; returns false when nothing came. Returns early when a
   // signal arrives. Raises StopRequested when the terminal has gone away.
   virtual bool read(std::string& out, int timeoutMs) = 0;
+  // As read, and watches the descriptors of extra in the same wait, filling
+  // in their revents. This one ignores them; a terminal with descriptors of
+  // its own waits on all together.
+  virtual bool readWatching(std::string& out, int timeoutMs, std::span<pollfd> extra) {
+    for (pollfd& fd : extra) fd.revents = 0;
+    return read(out, timeoutMs);
+  }
   // True once after the terminal changed size: the next flush repaints all.
   virtual bool takeResize() = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"
@@ -29,6 +30,42 @@ TEST_F(ConsoleTest, PollKeyWithNothingTypedGivesEmptyAfterOneShortWait) {
   const std::int64_t waited = clock.nowMs() - before;
   EXPECT_GT(waited, 0);  // it waits on the terminal, which spares the processor
   EXPECT_LE(waited, 100);
+}
+
+// Records each serve; due in dueMs from the first watch.
+struct CountingSource final : WaitSource {
+  int dueMs = -1;
+  int watched = 0;
+  std::vector<std::int64_t> servedAt;
+  int watch(std::vector<pollfd>& fds, std::int64_t) override {
+    ++watched;
+    fds.push_back({-1, POLLIN, 0});
+    return dueMs;
+  }
+  void serve(std::span<const pollfd> fds, std::int64_t nowMs) override {
+    EXPECT_EQ(fds.size(), 1u);  // its own descriptors only
+    servedAt.push_back(nowMs);
+  }
+};
+
+TEST_F(ConsoleTest, WaitSourcesAreServedInQuietWaitsOnlyAndBoundTheWait) {
+  CountingSource source;
+  source.dueMs = 30;
+  console.addWaitSource(source);
+  console.flush();
+  const std::int64_t start = clock.nowMs();
+  EXPECT_EQ(console.pollKey(), "");
+  ASSERT_EQ(source.servedAt.size(), 1u);
+  EXPECT_EQ(source.servedAt[0], start + 30);  // its deadline cut the 100 ms wait short
+
+  terminal.type("7");
+  EXPECT_EQ(console.pollKey(), "7");
+  EXPECT_EQ(source.servedAt.size(), 1u);  // a key came: not served in that wait
+
+  console.removeWaitSource(source);
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(source.servedAt.size(), 1u);
+  EXPECT_EQ(source.watched, 2);
 }
 
 TEST_F(ConsoleTest, KeysComeOutOneAtATimeInOrder) {

@@ -1,0 +1,56 @@
+#pragma once
+// The FRG-100 as frgcat drives it: one operation per thing the receiver does,
+// each building its frames from the frame table and returning what it read,
+// decoded. Nothing here draws or waits for a key, so the operator's dialogues,
+// the network front and the memory files all use the same operations.
+//
+// An operation on an open link uses it and leaves it open (the dialogues open
+// the link before their question, as the receiver expects); on a closed link
+// it opens it first and closes it after. Every operation raises what the
+// link raises (68, 24, 57, 69, and StopRequested); the reads raise 24 when
+// the whole answer has not come within its bound and 57 for an answer that
+// contradicts itself (the meter's copies differ).
+#include <cstdint>
+
+#include "link/CatLink.h"
+#include "receiver/ReceiverData.h"
+
+namespace frgcat {
+
+enum class Direction { Up, Down };
+
+class Receiver {
+ public:
+  explicit Receiver(CatLink& link);
+
+  // The link afresh: closed when open, then opened (DTR and RTS raised).
+  void reopen();
+  void close();
+  bool isOpen() const;
+
+  // Frequency in 10 Hz units, as eight BCD digits (frame 0A).
+  void setFrequency(std::uint32_t frequency);
+  void stepMegahertz(Direction direction);  // frames 07 and 08
+  void fineStep(Direction direction);       // frame 8E
+  void recallChannel(std::uint8_t channel);     // frame 02
+  void storeVfoToChannel(std::uint8_t channel);  // frame 03
+  void vfoOperation();                          // frame 05
+  void lockDial();                              // frame 04, P4 1
+  void unlockDial();                            // frame 04, P4 0
+  void setMode(std::uint8_t setCode);           // frame 0C and the line end
+  void setMode(ModeSetting setting) { setMode(modeSetCode(setting)); }
+
+  // The status request and its 292 bytes; the link is reopened first and stays open.
+  StatusBlock readStatusBlock();
+  // 00 00 00 02 10 and its 19 bytes.
+  OperatingData readOperatingData();
+  // 00 00 00 00 F7 and its 5 bytes.
+  MeterReading readMeter();
+
+  CatLink& link() { return link_; }
+
+ private:
+  CatLink& link_;
+};
+
+}  // namespace frgcat
