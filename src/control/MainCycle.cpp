@@ -1,5 +1,7 @@
 #include "control/MainCycle.h"
 
+#include <string>
+
 #include "control/ErrorTrap.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
@@ -7,6 +9,8 @@
 namespace frgcat {
 
 namespace {
+
+constexpr std::string_view kCtrlC = "\x03";
 
 // Every value of the pass back to its start; the screen is left as it is.
 void resetProgramState(Program& program, ErrorTrap& trap) {
@@ -23,6 +27,30 @@ void showWait(Console& console) {
   console.clearWindow();
   console.printLine("Wait...");
   console.flush();  // the status read can take seconds: show why
+}
+
+// The status read, broken off by Ctrl+C as a question is: "*Break*" and the
+// end of the program. A block whose frequency the receiver cannot hold comes
+// from a line out of step: shown as read, marked in the band, traced.
+void readStatus(Program& program) {
+  Console& console = program.console;
+  program.link.setReadWatch([&console] {
+    if (!console.takeWaitingKey(kCtrlC)) return;
+    console.discardKeys();
+    console.printText("*Break*");
+    throw BreakRequested{};
+  });
+  try {
+    program.status = program.receiver.readStatusBlock();
+  } catch (...) {
+    program.link.setReadWatch({});
+    throw;
+  }
+  program.link.setReadWatch({});
+  const std::uint32_t frequency = program.status.operating().frequency;
+  if (!isTunable(frequency))
+    program.trace.event("status block: frequency " + std::to_string(frequency) +
+                        " x 10 Hz is not one the receiver can hold: the line is out of step");
 }
 
 // Polls until a key of the table comes; runs it. Returns where to go next.
@@ -54,7 +82,7 @@ void runMainCycle(Program& program) {
     trap.arm();
     try {
       showWait(program.console);
-      program.status = program.receiver.readStatusBlock();
+      readStatus(program);
       drawMainScreen(program);
       if (pollAndRun(program) == After::Quit) {
         quitScreen(program);

@@ -4,6 +4,11 @@
 
 namespace frgcat {
 
+namespace {
+constexpr std::string_view kLineFaultText = "not a frequency the receiver can hold: check the line";
+constexpr int kLineFaultColumn = 14;  // centred
+}  // namespace
+
 const std::array<std::string_view, 20>& mainMenuLines() {
   static const std::array<std::string_view, 20> lines{
       "                                       CAT program for the FRG-100",
@@ -47,6 +52,12 @@ void paintMainScreen(Screen& screen, float frequency) {
 
 void drawMainScreen(Program& program) {
   paintMainScreen(program.console.screen(), frequencyKHz(program.status));
+  if (!isTunable(program.status.operating().frequency)) {
+    Console& console = program.console;
+    console.locate(23, kLineFaultColumn);
+    console.printText(kLineFaultText);
+    console.locate(23, 1);
+  }
 }
 
 }  // namespace frgcat

@@ -3,6 +3,8 @@
 // handshake, 512-byte receive and transmit buffers and the two notes.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,6 +55,12 @@ class CatLink {
   // link and 57 when the device has gone.
   int discardInput(int quietMs, int limitMs);
 
+  // Called at least every ReadWatchStepMs while a read waits for its byte;
+  // it may raise to break the wait off (the operator's Ctrl+C). An empty
+  // function watches nothing.
+  static constexpr int ReadWatchStepMs = 50;
+  void setReadWatch(std::function<void()> watch) { readWatch_ = std::move(watch); }
+
   Clock& clock() { return clock_; }
 
   bool isOpen() const { return open_; }
@@ -80,6 +88,7 @@ class CatLink {
   bool overflowNote_ = false;
   std::optional<std::int64_t> lineEndAtMs_;  // when the last line end was queued, until a send follows
   std::vector<ReceivedByte> arrived_;        // scratch for pumpReceive
+  std::function<void()> readWatch_;
 };
 
 }  // namespace frgcat

@@ -1,5 +1,6 @@
 #include "receiver/Receiver.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -71,16 +72,15 @@ void Receiver::setMode(std::uint8_t setCode) { send(frames::mode(setCode)); }
 
 StatusBlock Receiver::readStatusBlock() {
   reopen();
-  sendFrame(link_, frames::statusUpdate);
   StatusBlock block;
-  for (std::uint8_t& byte : block.bytes) byte = link_.readByte();
+  request(frames::statusUpdate, block.bytes, line::kStatusReadBoundMs);
   return block;
 }
 
 OperatingData Receiver::readOperatingData() {
   return onLink(link_, [&] {
     std::array<std::uint8_t, OperatingData::Size> answer{};
-    request(frames::operatingData, answer);
+    request(frames::operatingData, answer, line::kShortReadBoundMs);
     return decodeOperatingData(answer);
   });
 }
@@ -88,7 +88,7 @@ OperatingData Receiver::readOperatingData() {
 MeterReading Receiver::readMeter() {
   return onLink(link_, [&] {
     std::array<std::uint8_t, MeterReading::Size> answer{};
-    request(frames::meter, answer);
+    request(frames::meter, answer, line::kShortReadBoundMs);
     if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
     throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
                                                std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
@@ -96,9 +96,23 @@ MeterReading Receiver::readMeter() {
   });
 }
 
-void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer) {
+void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
+  link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
   sendFrame(link_, frame);
-  for (std::uint8_t& byte : answer) byte = link_.readByte();
+  Clock& clock = link_.clock();
+  const std::int64_t deadline = clock.nowMs() + boundMs;
+  std::size_t got = 0;
+  try {
+    for (; got < answer.size(); ++got) {
+      const std::int64_t left = deadline - clock.nowMs();
+      if (left <= 0) throw RunTimeError(err::DeviceTimeout);
+      answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(CatLink::ReadTimeoutMs, left)));
+    }
+  } catch (const RunTimeError& error) {
+    if (error.number() != err::DeviceTimeout || clock.nowMs() < deadline) throw;
+    throw RunTimeError(err::DeviceTimeout, std::to_string(got) + " of " + std::to_string(answer.size()) +
+                                               " bytes of the answer within " + std::to_string(boundMs) + " ms");
+  }
 }
 
 }  // namespace frgcat

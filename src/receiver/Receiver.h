@@ -53,8 +53,9 @@ class Receiver {
 
  private:
   void send(const CatFrame& frame);
-  // Sends frame and fills answer from the line.
-  void request(const CatFrame& frame, std::span<std::uint8_t> answer);
+  // Throws away what waits on the line, sends frame and fills answer from the
+  // line; 24 when the answer is not complete within boundMs.
+  void request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs);
 
   CatLink& link_;
 };

@@ -102,5 +102,90 @@ TEST_F(ReceiverTest, ALinkErrorClosesALinkOpenedForTheOperation) {
   EXPECT_FALSE(receiver.isOpen());
 }
 
+// 14 200.00 kHz USB in memory operation, the second record 7 050.00 kHz AM narrow.
+const Bytes kOperatingAnswer{0x01, 0x11, 0xE0, 0xAA, 0x15, 0x22, 0x33, 0x01, 0x44, 0x00,
+                             0x55, 0xE8, 0xC1, 0x0A, 0x66, 0x77, 0x03, 0x88, 0x40};
+
+TEST_F(ReceiverTest, OperatingDataIsReadAndDecoded) {
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  const OperatingData data = receiver.readOperatingData();
+  EXPECT_EQ(device.written(), kOperatingRequest);
+  EXPECT_TRUE(data.memoryOperation);
+  EXPECT_EQ(data.operating, (Record{1'420'000, 0x01, 0x00}));
+  EXPECT_EQ(data.second, (Record{705'000, 0x03, 0x40}));
+  EXPECT_FALSE(receiver.isOpen());  // opened for the read alone
+  EXPECT_EQ(device.opens(), 1);
+
+  receiver.reopen();
+  receiver.readOperatingData();
+  EXPECT_TRUE(receiver.isOpen());
+}
+
+TEST_F(ReceiverTest, MeterIsReadAndItsCopiesMustAgree) {
+  receiver.reopen();
+  device.answer(kMeterRequest, {0x80, 0x80, 0x80, 0x80, 0x5A});
+  EXPECT_EQ(receiver.readMeter(), MeterReading{0x80});
+  EXPECT_EQ(device.written(), kMeterRequest);
+
+  testing::FakeSerialDevice other{clock};
+  CatLink otherLink{other, clock, trace};
+  Receiver disagreeing{otherLink};
+  other.answer(kMeterRequest, {0x80, 0x80, 0x7F, 0x80, 0x5A});
+  EXPECT_EQ(errorOf([&] { disagreeing.readMeter(); }), err::DeviceIoError);
+  EXPECT_FALSE(disagreeing.isOpen());
+}
+
+TEST_F(ReceiverTest, AnIncompleteAnswerEndsInDeviceTimeoutWithinItsBound) {
+  struct Case {
+    const char* name;
+    Bytes request;
+    Bytes answer;
+    std::function<void(Receiver&)> read;
+    int boundMs;
+  };
+  const Bytes half(kOperatingAnswer.begin(), kOperatingAnswer.begin() + 10);
+  const Case cases[] = {
+      {"operating data, silent", kOperatingRequest, {}, [](Receiver& r) { r.readOperatingData(); }, 500},
+      {"operating data, 10 of 19", kOperatingRequest, half, [](Receiver& r) { r.readOperatingData(); }, 500},
+      {"meter, 4 of 5", kMeterRequest, {1, 1, 1, 1}, [](Receiver& r) { r.readMeter(); }, 500},
+      {"status block, silent", {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}, {}, [](Receiver& r) { r.readStatusBlock(); },
+       2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeSerialDevice quiet{clock};
+    CatLink quietLink{quiet, clock, trace};
+    Receiver slow{quietLink};
+    if (!c.answer.empty()) quiet.answer(c.request, c.answer);
+    const std::int64_t start = clock.nowMs();
+    EXPECT_EQ(errorOf([&] { c.read(slow); }), err::DeviceTimeout);
+    const std::int64_t took = clock.nowMs() - start;
+    EXPECT_GE(took, c.boundMs);
+    EXPECT_LE(took, c.boundMs + 20);  // the quiet wait before the request, and no more
+  }
+}
+
+TEST_F(ReceiverTest, APacedStatusBlockEndsAfterTheWholeBoundNotAfterEveryByte) {
+  // A byte every 1.9 s keeps each byte's 2 s bound, but the block would take
+  // nine minutes.
+  receiver.reopen();
+  const std::int64_t start = clock.nowMs();
+  for (int i = 0; i < 10; ++i) device.arrive({0x11}, start + 30 + 1900 * i);
+  EXPECT_EQ(errorOf([&] { receiver.readStatusBlock(); }), err::DeviceTimeout);
+  EXPECT_GE(clock.nowMs() - start, 5000);
+  EXPECT_LE(clock.nowMs() - start, 5100);
+}
+
+TEST_F(ReceiverTest, BytesStillArrivingBeforeARequestAreThrownAway) {
+  receiver.reopen();
+  // The tail of an earlier answer, a byte every 2 ms, then the real one.
+  for (int i = 0; i < 8; ++i) device.arrive({0xEE}, clock.nowMs() + 2 * i);
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  const OperatingData data = receiver.readOperatingData();
+  EXPECT_EQ(data.operating.frequency, 1'420'000u);
+  EXPECT_EQ(device.written(), kOperatingRequest);
+  EXPECT_THROW(link.readByte(0), RunTimeError);  // nothing of either left over
+}
+
 }  // namespace
 }  // namespace frgcat
