@@ -23,7 +23,10 @@ TEST(StatusRead, CtrlCAtWaitBreaksOffWithoutWaitingForTheReceiver) {
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.row(23).rfind("*Break*", 0) == 0; }, 1500))
       << session.last().dump();
   // Well inside the 2 s the silent receiver would otherwise hold it.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(1000));
+  ::testing::Test::RecordProperty("ms_to_break",
+                                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   ASSERT_TRUE(session.waitForText(24, "Hit any key to return to system")) << session.last().dump();
   usleep(600000);
   session.type("x");
