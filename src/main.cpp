@@ -9,6 +9,7 @@
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
+#include "control/FollowSetting.h"
 #include "control/MainCycle.h"
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
@@ -36,6 +37,9 @@ constexpr std::string_view kUsage =
     "  FRGCAT_PORT   the serial device (default /dev/ttyS1; a USB adapter is\n"
     "                usually /dev/ttyUSB0)\n"
     "  FRGCAT_TRACE  a file to append a trace of the link to (off by default)\n"
+    "  FRGCAT_FOLLOW follow the dial: while the menu waits for a key, read the\n"
+    "                receiver every this many ms (100 or more; off by default)\n"
+    "                and show its frequency, mode, filter and S-meter in the band\n"
     "\n"
     "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
     "   5  Illegal function call  a channel outside 0 to 255\n"
@@ -54,11 +58,13 @@ std::string envOr(const char* name, const char* fallback) {
 }
 
 // Runs the program on the terminal; returns the exit status.
-int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, std::string& report) {
+int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, int followPeriodMs,
+                  std::string& report) {
   using namespace frgcat;
   PosixTerminal terminal;
   Console console(terminal, clock);
   Program program{console, link, trace};
+  program.followPeriodMs = followPeriodMs;
   try {
     try {
       runMainCycle(program);
@@ -103,6 +109,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }
+  const std::string follow = envOr("FRGCAT_FOLLOW", "");
+  const std::optional<int> followPeriodMs = frgcat::followPeriodMs(follow);
+  if (!followPeriodMs) {
+    std::fprintf(stderr, "frgcat: FRGCAT_FOLLOW must be a period in whole milliseconds from 100 to %d, not \"%s\"\n",
+                 frgcat::kLongestFollowPeriodMs, follow.c_str());
+    return 2;
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
@@ -122,7 +135,7 @@ int main(int argc, char** argv) {
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(link, trace, clock, report);
+    status = runOnTerminal(link, trace, clock, *followPeriodMs, report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
   }

@@ -1,10 +1,12 @@
 #include "control/MainCycle.h"
 
+#include <optional>
 #include <string>
 
 #include "control/ErrorTrap.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
+#include "receiver/DialFollower.h"
 
 namespace frgcat {
 
@@ -16,6 +18,7 @@ constexpr std::string_view kCtrlC = "\x03";
 void resetProgramState(Program& program, ErrorTrap& trap) {
   program.link.closeLink();
   program.status = {};
+  program.live = {};
   trap.disarm();
 }
 
@@ -53,14 +56,41 @@ void readStatus(Program& program) {
                         " x 10 Hz is not one the receiver can hold: the line is out of step");
 }
 
+// One poll of the keyboard; with a follower, it reads the receiver during
+// this wait and no other, and the band shows what changed.
+std::string pollKeyFollowing(Program& program, DialFollower* follower) {
+  if (follower == nullptr) return program.console.pollKey();
+  Console& console = program.console;
+  const bool wasAnswering = program.live.answering();
+  console.addWaitSource(*follower);
+  std::string key;
+  try {
+    key = console.pollKey();
+  } catch (...) {
+    console.removeWaitSource(*follower);
+    throw;
+  }
+  console.removeWaitSource(*follower);
+  if (wasAnswering != program.live.answering())
+    program.trace.event(program.live.answering() ? "follow: the receiver answers again"
+                                                 : "follow: no answer, next read in " +
+                                                       std::to_string(follower->delayMs()) + " ms");
+  if (program.live.takeChanged()) drawFollowedState(console, program.live);
+  return key;
+}
+
 // Polls until a key of the table comes; runs it. Returns where to go next.
 After pollAndRun(Program& program) {
+  std::optional<DialFollower> follower;
+  if (program.followPeriodMs > 0)
+    follower.emplace(program.receiver, program.live, program.followPeriodMs, program.console.clock().nowMs());
   for (;;) {
-    const KeyEntry* entry = findKey(upperCase(program.console.pollKey()));
+    const KeyEntry* entry = findKey(upperCase(pollKeyFollowing(program, follower ? &*follower : nullptr)));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal
     if (entry->command != nullptr) entry->command(program.console, program.receiver);
     if (entry->then == After::Redraw) {
       drawMainScreen(program);
+      program.live.touch();  // what following read stays on the band
       continue;
     }
     if (entry->then == After::PollAgain) continue;

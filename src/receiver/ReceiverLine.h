@@ -31,8 +31,8 @@ inline constexpr int kLineEndQuietMs = 120;
 inline constexpr int kStatusReadBoundMs = 5000;
 inline constexpr int kShortReadBoundMs = 500;
 // Before a request: bytes still arriving are thrown away until the line has
-// been quiet this long (four bytes' time), for at most the limit.
-inline constexpr int kStaleQuietMs = 10;
+// been quiet this long (two bytes' time), for at most the limit.
+inline constexpr int kStaleQuietMs = 5;
 inline constexpr int kStaleLimitMs = 300;
 
 // The line's own time for a number of bytes, in whole ms rounded up.
