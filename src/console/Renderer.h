@@ -24,7 +24,7 @@ class Renderer {
   // The SGR codes that bring the pen to the cell's colours, none if it has them.
   void setPen(const Cell& cell, std::string& out);
 
-  std::array<Cell, Screen::Rows * Screen::Columns> shown_{};
+  std::array<Cell, std::size_t{Screen::Rows} * Screen::Columns> shown_{};
   bool valid_ = false;
   // The screen and its change count as last drawn: an unchanged screen,
   // polled a hundred times a second, is not compared cell by cell again.
