@@ -17,11 +17,15 @@
 #include <utility>
 
 #include "core/RunTimeError.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
 namespace {
 
+// The receiver's line as termios spells it; the figures live in receiver/ReceiverLine.h.
+static_assert(line::kBitsPerSecond == 4800, "kSpeed and the setting texts below say 4800");
+static_assert(line::kDataBits == 8 && line::kStopBits == 2 && !line::kParity, "makeRaw sets 8N2");
 constexpr speed_t kSpeed = B4800;
 constexpr const char* kSettingsText = "4800 8N2 raw";
 
