@@ -82,7 +82,25 @@ std::string linesText(const ModemLines& lines) {
 
 PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace) : path_(std::move(path)), trace_(trace) {}
 
-PosixSerialDevice::~PosixSerialDevice() { close(); }
+PosixSerialDevice::~PosixSerialDevice() {
+  close();
+  giveSettingsBack();
+}
+
+// Not at every close: the port is closed after every command, and the last
+// frame may still be on its way to the receiver at the line's settings.
+void PosixSerialDevice::giveSettingsBack() {
+  if (!found_) return;
+  const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;  // gone or taken meanwhile: nothing of ours is left on it
+  struct stat info{};
+  if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd) != 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (tcsetattr(fd, TCSANOW, &*found_) != 0) trace_.event("the port's own settings not given back: " + systemError(errno));
+    flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  found_.reset();
+}
 
 void PosixSerialDevice::unavailable(const std::string& reason) {
   if (fd_ >= 0) {
@@ -124,6 +142,7 @@ void PosixSerialDevice::open() {
 void PosixSerialDevice::configure() {
   termios wanted{};
   if (tcgetattr(fd_, &wanted) != 0) unavailable(systemError(errno));
+  if (!found_) found_ = wanted;
   makeRaw(wanted);
   if (tcsetattr(fd_, TCSANOW, &wanted) != 0) unavailable(systemError(errno));
   termios taken{};
