@@ -72,9 +72,9 @@ std::string pollKeyFollowing(Program& program, DialFollower* follower) {
   }
   console.removeWaitSource(*follower);
   if (wasAnswering != program.live.answering())
-    program.trace.event(program.live.answering() ? "follow: the receiver answers again"
-                                                 : "follow: no answer, next read in " +
-                                                       std::to_string(follower->delayMs()) + " ms");
+    program.trace.event(program.live.answering()
+                            ? "follow: the receiver answers again"
+                            : "follow: no answer, next read in " + std::to_string(follower->delayMs()) + " ms");
   if (program.live.takeChanged()) drawFollowedState(console, program.live);
   return key;
 }

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kLineFaultText = "not a frequency the receiver can hold: check the line";
 constexpr int kLineFaultColumn = 14;  // centred
 constexpr std::string_view kNoAnswerText = "no answer from the receiver";
-constexpr int kFollowColumn = 30;      // under "Frequency: "
+constexpr int kFollowColumn = 30;  // under "Frequency: "
 constexpr int kFrequencyColumn = 41;
 constexpr std::string_view kFrequencyPicture = "#####.##";
 constexpr int kMeterCells = 15;

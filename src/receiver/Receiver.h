@@ -32,14 +32,14 @@ class Receiver {
 
   // Frequency in 10 Hz units, as eight BCD digits (frame 0A).
   void setFrequency(std::uint32_t frequency);
-  void stepMegahertz(Direction direction);  // frames 07 and 08
-  void fineStep(Direction direction);       // frame 8E
-  void recallChannel(std::uint8_t channel);     // frame 02
+  void stepMegahertz(Direction direction);       // frames 07 and 08
+  void fineStep(Direction direction);            // frame 8E
+  void recallChannel(std::uint8_t channel);      // frame 02
   void storeVfoToChannel(std::uint8_t channel);  // frame 03
-  void vfoOperation();                          // frame 05
-  void lockDial();                              // frame 04, P4 1
-  void unlockDial();                            // frame 04, P4 0
-  void setMode(std::uint8_t setCode);           // frame 0C and the line end
+  void vfoOperation();                           // frame 05
+  void lockDial();                               // frame 04, P4 1
+  void unlockDial();                             // frame 04, P4 0
+  void setMode(std::uint8_t setCode);            // frame 0C and the line end
   void setMode(ModeSetting setting) { setMode(modeSetCode(setting)); }
 
   // The status request and its 292 bytes; the link is reopened first and stays open.

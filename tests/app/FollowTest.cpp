@@ -19,10 +19,21 @@ TEST(FollowSetting, PeriodsFromOneHundredMillisecondsAndNothingElse) {
     const char* text;
     std::optional<int> period;
   } cases[] = {
-      {"", 0},           {"100", 100},        {"200", 200},         {"3600000", 3'600'000}, {"0100", 100},
-      {"99", std::nullopt}, {"0", std::nullopt}, {"-200", std::nullopt}, {"+200", std::nullopt},
-      {"200ms", std::nullopt}, {" 200", std::nullopt}, {"2e3", std::nullopt}, {"3600001", std::nullopt},
-      {"99999999999999999999", std::nullopt}, {"abc", std::nullopt},
+      {"", 0},
+      {"100", 100},
+      {"200", 200},
+      {"3600000", 3'600'000},
+      {"0100", 100},
+      {"99", std::nullopt},
+      {"0", std::nullopt},
+      {"-200", std::nullopt},
+      {"+200", std::nullopt},
+      {"200ms", std::nullopt},
+      {" 200", std::nullopt},
+      {"2e3", std::nullopt},
+      {"3600001", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"abc", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

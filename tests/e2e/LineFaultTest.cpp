@@ -25,8 +25,8 @@ TEST(StatusRead, CtrlCAtWaitBreaksOffWithoutWaitingForTheReceiver) {
   // Well inside the 2 s the silent receiver would otherwise hold it.
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(1000));
-  ::testing::Test::RecordProperty("ms_to_break",
-                                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  ::testing::Test::RecordProperty(
+      "ms_to_break", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   ASSERT_TRUE(session.waitForText(24, "Hit any key to return to system")) << session.last().dump();
   usleep(600000);
   session.type("x");
@@ -45,8 +45,9 @@ TEST(StatusRead, AFrequencyOutsideTheReceiversRangeIsMarkedAndTraced) {
     TempDir dir;
     Simulator sim({"--block-frequency", c.tenHz}, dir.file("port"));
     Session session({{"FRGCAT_PORT", dir.file("port")}, {"FRGCAT_TRACE", dir.file("trace")}});
-    ASSERT_TRUE(session.waitFor([&](const Capture& s) { return s.text(22, 30, 48) == std::string("Frequency: ") + c.shown; }))
-        << session.last().dump();
+    ASSERT_TRUE(session.waitFor([&](const Capture& s) {
+      return s.text(22, 30, 48) == std::string("Frequency: ") + c.shown;
+    })) << session.last().dump();
     const Capture& s = session.last();
     EXPECT_EQ(s.text(23, 14, 66), "not a frequency the receiver can hold: check the line");
     EXPECT_EQ(s.cell(23, 14).background, Cyan);

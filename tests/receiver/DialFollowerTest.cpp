@@ -1,11 +1,10 @@
 // Following the dial on a fake line: when each read goes out, what reaches
 // the live state, and how a silent receiver is backed off from.
-#include "receiver/DialFollower.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "receiver/DialFollower.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 

@@ -1,13 +1,12 @@
 // Each operation of the receiver against a fake port: the bytes it puts on
 // the line, written out literally, and what it makes of the answers.
-#include "receiver/Receiver.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "receiver/Receiver.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -59,13 +58,41 @@ TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
       {"lock", [](Receiver& r) { r.lockDial(); }, {0x00, 0x00, 0x00, 0x01, 0x04}},
       {"unlock", [](Receiver& r) { r.unlockDial(); }, {0x00, 0x00, 0x00, 0x00, 0x04}},
       {"mode code 3", [](Receiver& r) { r.setMode(std::uint8_t{3}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
-      {"LSB", [](Receiver& r) { r.setMode({Mode::Lsb, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
-      {"USB", [](Receiver& r) { r.setMode({Mode::Usb, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
-      {"CW wide", [](Receiver& r) { r.setMode({Mode::Cw, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
-      {"CW narrow", [](Receiver& r) { r.setMode({Mode::Cw, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
-      {"AM wide", [](Receiver& r) { r.setMode({Mode::Am, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
-      {"AM narrow", [](Receiver& r) { r.setMode({Mode::Am, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
-      {"FM", [](Receiver& r) { r.setMode({Mode::Fm, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
+      {"LSB",
+       [](Receiver& r) {
+         r.setMode({Mode::Lsb, Filter::Narrow});
+       },
+       {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
+      {"USB",
+       [](Receiver& r) {
+         r.setMode({Mode::Usb, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
+      {"CW wide",
+       [](Receiver& r) {
+         r.setMode({Mode::Cw, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
+      {"CW narrow",
+       [](Receiver& r) {
+         r.setMode({Mode::Cw, Filter::Narrow});
+       },
+       {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
+      {"AM wide",
+       [](Receiver& r) {
+         r.setMode({Mode::Am, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
+      {"AM narrow",
+       [](Receiver& r) {
+         r.setMode({Mode::Am, Filter::Narrow});
+       },
+       {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
+      {"FM",
+       [](Receiver& r) {
+         r.setMode({Mode::Fm, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,8 +113,8 @@ TEST_F(ReceiverTest, AnOpenLinkStaysOpenAndAClosedOneIsOpenedForTheFrameAlone) {
   receiver.unlockDial();
   EXPECT_EQ(device.opens(), 2);
   EXPECT_TRUE(receiver.isOpen());
-  EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00,
-                                     0x04}));
+  EXPECT_EQ(device.written(),
+            (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x04}));
 }
 
 TEST_F(ReceiverTest, AFrequencyOfNineDigitsIsRefusedBeforeAnyByte) {
@@ -148,7 +175,10 @@ TEST_F(ReceiverTest, AnIncompleteAnswerEndsInDeviceTimeoutWithinItsBound) {
       {"operating data, silent", kOperatingRequest, {}, [](Receiver& r) { r.readOperatingData(); }, 500},
       {"operating data, 10 of 19", kOperatingRequest, half, [](Receiver& r) { r.readOperatingData(); }, 500},
       {"meter, 4 of 5", kMeterRequest, {1, 1, 1, 1}, [](Receiver& r) { r.readMeter(); }, 500},
-      {"status block, silent", {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}, {}, [](Receiver& r) { r.readStatusBlock(); },
+      {"status block, silent",
+       {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D},
+       {},
+       [](Receiver& r) { r.readStatusBlock(); },
        2000},
   };
   for (const Case& c : cases) {
