@@ -11,6 +11,7 @@
 
 #include "core/RunTimeError.h"
 #include "sim/LineSettings.h"
+#include "sim/MemoryPlan.h"
 #include "sim/Receiver.h"
 #include "sim/StateFile.h"
 #include "sim/StateReport.h"
@@ -44,7 +45,9 @@ Simulator::Simulator(const SimOptions& options)
       portPath_(pty_.slavePath()),
       log_(options.logPath, options.logMonotonic ? 0 : startNs_),
       state_(options.startFrequency),
-      schedule_(options.fast) {
+      schedule_(options.fast),
+      meter_(options.meter) {
+  applyMemoryPlan(state_, options_.memoryPlan);
   if (!options_.linkPath.empty()) portLink_ = std::make_unique<PortLink>(options_.linkPath, portPath_);
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " +
@@ -67,6 +70,7 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if (pty_.isOpen() && (fd.revents & POLLIN) != 0) readInput(nowNs);
   if (pty_.isOpen() && (fd.revents & POLLOUT) != 0) outputBlocked_ = false;
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
+  runScript(nowNs);
   writeDue(nowNs);
   hangUpWhenCut(nowNs);
 }
@@ -85,6 +89,7 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   if (!outputBlocked_) earliest(schedule_.nextDueNs());
   earliest(exitAtNs_);
   earliest(hangupAtNs_);
+  if (nextStep_ < options_.dialScript.size()) earliest(startNs_ + options_.dialScript[nextStep_].atNs);
   return deadline;
 }
 
@@ -137,9 +142,15 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
     return;
   }
   if (kind == Answer::Meter) {
-    const std::array<std::uint8_t, 1> reading{MeterReading};
-    schedule_.enqueue(reading, nowNs);
+    const MeterBytes reading = buildMeterAnswer(meter_);
+    schedule_.enqueue(reading, nowNs, state_.paceMs());
     log_.write(nowNs, "tx meter " + hexBytes(reading));
+    return;
+  }
+  if (kind == Answer::OperatingData) {
+    const OperatingDataBytes data = buildOperatingData(state_);
+    schedule_.enqueue(data, nowNs, state_.paceMs());
+    log_.write(nowNs, "tx operating-data " + hexBytes(data));
     return;
   }
   StatusBlock block = buildStatusBlock(state_);
@@ -188,6 +199,28 @@ void Simulator::hangUp(std::int64_t nowNs) {
   pty_.hangUp();
   log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
   exitAtNs_ = nowNs + HangupLingerNs;
+}
+
+void Simulator::runScript(std::int64_t nowNs) {
+  const std::vector<ScriptStep>& steps = options_.dialScript;
+  for (; nextStep_ < steps.size() && startNs_ + steps[nextStep_].atNs <= nowNs; ++nextStep_) {
+    const ScriptStep& step = steps[nextStep_];
+    if (step.kind == ScriptStep::Kind::Meter) {
+      meter_ = static_cast<std::uint8_t>(step.value);
+      log_.write(nowNs, "meter " + std::to_string(step.value));
+      continue;
+    }
+    log_.write(nowNs, "dial " + std::to_string(step.value));
+    if (state_.locked()) {
+      log_.write(nowNs, "ignored: dial locked");
+      continue;
+    }
+    const std::vector<std::string> before = describeState(state_);
+    state_.tuneTo(step.value);
+    const std::vector<std::string> changes = stateChanges(before, describeState(state_));
+    for (const std::string& change : changes) log_.write(nowNs, change);
+    if (!changes.empty()) saveState();
+  }
 }
 
 void Simulator::saveState() {

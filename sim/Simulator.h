@@ -65,6 +65,8 @@ class Simulator {
   void hangUpWhenCut(std::int64_t nowNs);
   // Closes the line at once; an answer still waiting is never sent.
   void hangUp(std::int64_t nowNs);
+  // Turns the dial and moves the meter as the script says, up to nowNs.
+  void runScript(std::int64_t nowNs);
   void saveState();
   std::optional<std::int64_t> nextDeadlineNs() const;
 
@@ -78,6 +80,8 @@ class Simulator {
   FrameParser parser_;
   SendSchedule schedule_;
   unsigned framesReceived_ = 0;
+  std::uint8_t meter_;
+  std::size_t nextStep_ = 0;  // the first step of the dial script still to come
   bool outputBlocked_ = false;  // the pty took no more; wait for room
   std::optional<std::int64_t> exitAtNs_;
   bool hangupWhenSent_ = false;             // --hangup-mid-block: a cut block is going out
