@@ -70,7 +70,7 @@ ParsedScript parseDialScript(std::string_view text) {
     if (!at) return failure(line.number, "bad time " + std::string(w[0]) + " (seconds from start)");
     if (!script.steps.empty() && *at < script.steps.back().atNs)
       return failure(line.number, "time " + std::string(w[0]) + " is before the line above");
-    if (w.size() == 2) {
+    if (w.size() == 2 && w[1] != "meter") {
       const auto frequency = parseKilohertz(w[1]);
       if (!frequency)
         return failure(line.number, "bad frequency " + std::string(w[1]) + " (kHz, 50 to 30000, up to two decimals)");
