@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 
 #include "sim/SimOptions.h"
 #include "sim/TextLines.h"
@@ -62,6 +63,24 @@ std::optional<std::uint8_t> parseMeterValue(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
+namespace {
+// "KHZ" or "meter VALUE": what the operator does, from the words after the
+// time. The step's time is left 0. Nothing and an empty error when the words
+// have neither shape.
+std::optional<ScriptStep> parseAction(std::span<const std::string_view> w, std::string& error) {
+  if (w.size() == 1 && w[0] != "meter") {
+    const auto frequency = parseKilohertz(w[0]);
+    if (frequency) return ScriptStep{0, ScriptStep::Kind::Dial, *frequency};
+    error = "bad frequency " + std::string(w[0]) + " (kHz, 50 to 30000, up to two decimals)";
+  } else if (w.size() == 2 && w[0] == "meter") {
+    const auto value = parseMeterValue(w[1]);
+    if (value) return ScriptStep{0, ScriptStep::Kind::Meter, *value};
+    error = "bad meter value " + std::string(w[1]) + " (0 to 255)";
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 ParsedScript parseDialScript(std::string_view text) {
   ParsedScript script;
   for (const TextLine& line : meaningfulLines(text)) {
@@ -70,20 +89,22 @@ ParsedScript parseDialScript(std::string_view text) {
     if (!at) return failure(line.number, "bad time " + std::string(w[0]) + " (seconds from start)");
     if (!script.steps.empty() && *at < script.steps.back().atNs)
       return failure(line.number, "time " + std::string(w[0]) + " is before the line above");
-    if (w.size() == 2 && w[1] != "meter") {
-      const auto frequency = parseKilohertz(w[1]);
-      if (!frequency)
-        return failure(line.number, "bad frequency " + std::string(w[1]) + " (kHz, 50 to 30000, up to two decimals)");
-      script.steps.push_back({*at, ScriptStep::Kind::Dial, *frequency});
-    } else if (w.size() == 3 && w[1] == "meter") {
-      const auto value = parseMeterValue(w[2]);
-      if (!value) return failure(line.number, "bad meter value " + std::string(w[2]) + " (0 to 255)");
-      script.steps.push_back({*at, ScriptStep::Kind::Meter, *value});
-    } else {
-      return failure(line.number, "expected \"SECONDS KHZ\" or \"SECONDS meter VALUE\"");
-    }
+    std::string error;
+    auto step = parseAction(std::span(w).subspan(1), error);
+    if (!step)
+      return failure(line.number, error.empty() ? "expected \"SECONDS KHZ\" or \"SECONDS meter VALUE\"" : error);
+    step->atNs = *at;
+    script.steps.push_back(*step);
   }
   return script;
+}
+
+ParsedControl parseControlLine(std::string_view line) {
+  ParsedControl result;
+  const std::vector<std::string_view> w = words(line);
+  result.step = parseAction(w, result.error);
+  if (!result.step && result.error.empty()) result.error = "expected \"KHZ\" or \"meter VALUE\"";
+  return result;
 }
 
 }  // namespace frgcat::sim

@@ -31,7 +31,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionSpec, 15> Options{{
+constexpr std::array<OptionSpec, 16> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -86,6 +86,7 @@ constexpr std::array<OptionSpec, 15> Options{{
      }},
     {"--memory", true, [](SimOptions& o, std::string_view v) { return setPath(o.memoryPath, v); }},
     {"--dial-script", true, [](SimOptions& o, std::string_view v) { return setPath(o.dialScriptPath, v); }},
+    {"--control", true, [](SimOptions& o, std::string_view v) { return setPath(o.controlPath, v); }},
 }};
 
 CommandLine failure(std::string message) {
@@ -162,6 +163,8 @@ std::string usageText() {
          "  --memory FILE              start with the channels of a CSV channel plan\n"
          "  --dial-script FILE         turn the dial and move the meter at set times:\n"
          "                             lines \"SECONDS KHZ\" and \"SECONDS meter VALUE\"\n"
+         "  --control FIFO             take such steps, without the time, from a named\n"
+         "                             pipe while running (made if not there)\n"
          "  --meter VALUE              the S-meter value, 0 to 255 or 0x00 to 0xFF (default 0)\n"
          "  --help, --version\n";
 }

@@ -34,6 +34,7 @@ struct SimOptions {
   std::uint8_t meter = 0x00;    // the S-meter value until the script moves it
   std::string memoryPath;       // empty: start with no channels
   std::string dialScriptPath;   // empty: nobody turns the dial
+  std::string controlPath;      // empty: no control FIFO
   // What the two files hold, read by loadInputFiles (InputFiles.h) before the start.
   MemoryPlan memoryPlan;
   std::vector<ScriptStep> dialScript;

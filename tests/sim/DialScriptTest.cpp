@@ -56,6 +56,16 @@ TEST(DialScript, BadLinesAreNamedByNumber) {
   }
 }
 
+TEST(DialScript, ControlLinesAreStepsWithoutTheTime) {
+  EXPECT_EQ(parseControlLine("7050.25").step, (ScriptStep{0, Kind::Dial, 705'025}));
+  EXPECT_EQ(parseControlLine(" meter 0xF0 ").step, (ScriptStep{0, Kind::Meter, 0xF0}));
+  EXPECT_EQ(parseControlLine("1 7050").error, "expected \"KHZ\" or \"meter VALUE\"");
+  EXPECT_EQ(parseControlLine("").error, "expected \"KHZ\" or \"meter VALUE\"");
+  EXPECT_EQ(parseControlLine("meter").error, "expected \"KHZ\" or \"meter VALUE\"");
+  EXPECT_EQ(parseControlLine("40000").error, "bad frequency 40000 (kHz, 50 to 30000, up to two decimals)");
+  EXPECT_EQ(parseControlLine("meter 300").error, "bad meter value 300 (0 to 255)");
+}
+
 TEST(DialScript, MeterValueDecimalOrHex) {
   EXPECT_EQ(parseMeterValue("0"), 0);
   EXPECT_EQ(parseMeterValue("255"), 255);

@@ -38,7 +38,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
       parse({"--frequency", "7050.5", "--log=/tmp/l", "--state", "/tmp/s", "--link", "/tmp/p", "--silent", "--fast",
              "--short=100", "--hangup-after", "3", "--garbage-after-status", "16",
              "--hangup-mid-block=150", "--log-clock=monotonic", "--meter", "0x80", "--memory=/tmp/m.csv",
-             "--dial-script", "/tmp/d"});
+             "--dial-script", "/tmp/d", "--control=/tmp/c"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -55,6 +55,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.meter, 0x80);
   EXPECT_EQ(o.memoryPath, "/tmp/m.csv");
   EXPECT_EQ(o.dialScriptPath, "/tmp/d");
+  EXPECT_EQ(o.controlPath, "/tmp/c");
   EXPECT_EQ(parse({"--meter=240"}).options.meter, 240);
   EXPECT_FALSE(parse({"--log-clock", "start"}).options.logMonotonic);
 }
@@ -90,6 +91,7 @@ TEST(SimOptions, BadWordsAreRefused) {
                                                                        {"--meter", "0x100"},
                                                                        {"--memory", ""},
                                                                        {"--dial-script"},
+                                                                       {"--control="},
                                                                        {"port"}}) {
     SCOPED_TRACE(words[0]);
     const CommandLine line = parse(words);

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunTimeError.h"
 #include "sim/MemoryPlan.h"
 #include "sim/ScratchDirectory.h"
 
@@ -301,6 +303,47 @@ TEST_F(SimulatorOnPty, DialScriptTurnsTheDialAndMovesTheMeter) {
   const auto last = text.find(" dial 705050\n");
   ASSERT_NE(last, std::string::npos) << text;
   EXPECT_NE(text.find(" ignored: dial locked\n", last), std::string::npos) << text;
+}
+
+TEST_F(SimulatorOnPty, ControlFifoTurnsTheDialWhenWrittenTo) {
+  SimOptions o = options();
+  o.controlPath = dir_.file("control");
+  {
+    Simulator sim(o);
+    struct stat made{};
+    ASSERT_EQ(lstat(o.controlPath.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISFIFO(made.st_mode));
+    PortSide port(sim.portPath(), B4800);
+    const auto write = [&o](const std::string& text) {
+      const int fd = open(o.controlPath.c_str(), O_WRONLY | O_NONBLOCK);
+      ASSERT_GE(fd, 0) << strerror(errno);
+      EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+      close(fd);
+    };
+    write("14200\r\n\nmeter 0x40\nbogus\n7050");
+    runFor(sim, port, 50);
+    EXPECT_NE(state().find("frequency 1420000\n"), std::string::npos) << state();
+    write(".50\n");  // the writer came and went; the rest of the line still counts
+    runFor(sim, port, 50);
+    EXPECT_NE(state().find("frequency 705050\n"), std::string::npos) << state();
+    port.send({0x00, 0x00, 0x00, 0x00, 0xF7});
+    EXPECT_EQ(runFor(sim, port, 500, 5), (Bytes{0x40, 0x40, 0x40, 0x40, 0xF7}));
+    const std::string text = log();
+    EXPECT_NE(text.find(" dial 1420000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" meter 64\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" control \"bogus\" rejected: bad frequency bogus"), std::string::npos) << text;
+    EXPECT_NE(text.find(" dial 705050\n"), std::string::npos) << text;
+  }
+  struct stat gone{};
+  EXPECT_NE(lstat(o.controlPath.c_str(), &gone), 0) << "the FIFO it made is removed";
+
+  ASSERT_EQ(mkfifo(o.controlPath.c_str(), 0600), 0);
+  { Simulator kept(o); }
+  EXPECT_EQ(lstat(o.controlPath.c_str(), &gone), 0) << "a FIFO that was there stays";
+
+  SimOptions file = options();
+  file.controlPath = dir_.file("state");
+  EXPECT_THROW(Simulator{file}, RunTimeError) << "a plain file is not taken for the FIFO";
 }
 
 }  // namespace
