@@ -24,15 +24,15 @@ inline constexpr RecordShape DataRecord{1, 6, 8, 9};
 
 namespace status {
 inline constexpr std::size_t Size = 292;
-inline constexpr std::size_t Flags = 0;            // three flag bytes
-inline constexpr std::size_t Channel = 3;          // current memory channel
-inline constexpr std::size_t Operating = 4;        // the operating record
-inline constexpr std::size_t Vfo = 9;              // the VFO record
-inline constexpr std::size_t Memories = 14;        // 52 records, channel c at 14 + 5 * (c - 1)
-inline constexpr std::size_t Timers = 274;         // two 9-byte clock/timer records
+inline constexpr std::size_t Flags = 0;      // three flag bytes
+inline constexpr std::size_t Channel = 3;    // current memory channel
+inline constexpr std::size_t Operating = 4;  // the operating record
+inline constexpr std::size_t Vfo = 9;        // the VFO record
+inline constexpr std::size_t Memories = 14;  // 52 records, channel c at 14 + 5 * (c - 1)
+inline constexpr std::size_t Timers = 274;   // two 9-byte clock/timer records
 inline constexpr std::size_t RecordSize = BlockRecord.size;
-inline constexpr std::uint8_t LockedFlag = 0x01;   // in flag byte 0
-inline constexpr std::uint8_t MemoryFlag = 0x02;   // in flag byte 0: memory operation
+inline constexpr std::uint8_t LockedFlag = 0x01;  // in flag byte 0
+inline constexpr std::uint8_t MemoryFlag = 0x02;  // in flag byte 0: memory operation
 }  // namespace status
 
 // The answer to 00 00 00 02 10.

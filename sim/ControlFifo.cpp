@@ -11,13 +11,11 @@
 namespace frgcat::sim {
 
 ControlFifo::ControlFifo(std::string path) : path_(std::move(path)) {
-  struct stat existing{};
+  struct stat existing {};
   if (lstat(path_.c_str(), &existing) == 0) {
-    if (!S_ISFIFO(existing.st_mode))
-      throw RunTimeError(err::FileAlreadyOpen, path_ + ": exists and is not a FIFO");
+    if (!S_ISFIFO(existing.st_mode)) throw RunTimeError(err::FileAlreadyOpen, path_ + ": exists and is not a FIFO");
   } else {
-    if (mkfifo(path_.c_str(), 0600) != 0)
-      throw RunTimeError(err::BadFileNameOrNumber, path_ + ": " + strerror(errno));
+    if (mkfifo(path_.c_str(), 0600) != 0) throw RunTimeError(err::BadFileNameOrNumber, path_ + ": " + strerror(errno));
     made_ = true;
   }
   // Read and write: no writer ever means end of file, and opening never waits.

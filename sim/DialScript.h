@@ -16,7 +16,7 @@ namespace frgcat::sim {
 
 struct ScriptStep {
   enum class Kind { Dial, Meter };
-  std::int64_t atNs;   // since start
+  std::int64_t atNs;  // since start
   Kind kind;
   std::uint32_t value;  // Dial: 10 Hz units; Meter: 0 to 255
   bool operator==(const ScriptStep&) const = default;

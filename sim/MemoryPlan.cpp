@@ -34,9 +34,7 @@ std::optional<int> parseChannel(std::string_view text) {
   return channel;
 }
 
-ParsedPlan failure(int line, const std::string& reason) {
-  return {{}, "line " + std::to_string(line) + ": " + reason};
-}
+ParsedPlan failure(int line, const std::string& reason) { return {{}, "line " + std::to_string(line) + ": " + reason}; }
 }  // namespace
 
 ParsedPlan parseMemoryPlan(std::string_view text) {
@@ -63,10 +61,8 @@ ParsedPlan parseMemoryPlan(std::string_view text) {
     const auto code = setCodeFor(row[2], row[3]);
     if (!code) return failure(line->number, std::string(row[2]) + " has no narrow filter");
     const ChannelRecord record{*frequency, *code};
-    if (*channel == VfoRow)
-      result.plan.vfo = record;
-    else
-      result.plan.channels.emplace_back(*channel, record);
+    if (*channel == VfoRow) result.plan.vfo = record;
+    else result.plan.channels.emplace_back(*channel, record);
   }
   return result;
 }

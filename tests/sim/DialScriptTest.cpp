@@ -1,8 +1,8 @@
-#include "sim/DialScript.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "sim/DialScript.h"
 
 namespace frgcat::sim {
 namespace {

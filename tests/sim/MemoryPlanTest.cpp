@@ -1,11 +1,10 @@
-#include "sim/MemoryPlan.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <vector>
 
 #include "sim/InputFiles.h"
+#include "sim/MemoryPlan.h"
 #include "sim/ScratchDirectory.h"
 #include "sim/StateReport.h"
 
