@@ -230,7 +230,8 @@ int CatLink::discardInput(int quietMs, int limitMs) {
       lineErrorNote_ = false;
       overflowNote_ = false;
       const std::int64_t now = clock_.nowMs();
-      if (now - lastByte >= quietMs || now - start >= limitMs) {
+      // A quiet line costs no wait; the first byte found starts the wait for quiet.
+      if (discarded == 0 || now - lastByte >= quietMs || now - start >= limitMs) {
         if (discarded > 0) trace_.event("discarded " + std::to_string(discarded) + " bytes waiting on the line");
         return discarded;
       }

@@ -49,10 +49,10 @@ class CatLink {
   std::uint8_t readByte();
   // As readByte, waiting at most timeoutMs (0: only what has arrived).
   std::uint8_t readByte(int timeoutMs);
-  // Throws away every received byte, and what arrives until the line has been
-  // quiet for quietMs, for at most limitMs: a request must not follow bytes
-  // still arriving. Returns how many were thrown away. Raises 52 on a closed
-  // link and 57 when the device has gone.
+  // Throws away every received byte; when there were any, also what arrives
+  // until the line has been quiet for quietMs, for at most limitMs: a request
+  // must not follow bytes still arriving. Returns how many were thrown away.
+  // Raises 52 on a closed link and 57 when the device has gone.
   int discardInput(int quietMs, int limitMs);
 
   // Called at least every ReadWatchStepMs while a read waits for its byte;

@@ -10,6 +10,10 @@ namespace frgcat {
 
 namespace {
 
+constexpr int kFrameBytes = 5;
+constexpr std::size_t kSleepingAnswerBytes = 19;  // the short reads; the status block's read watches for Ctrl+C
+constexpr int kSleepMarginMs = 5;
+
 // Runs one exchange on the link as it is, or on a link opened for it and
 // closed again afterwards, an error included.
 template <typename Exchange>
@@ -101,6 +105,10 @@ void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, in
   sendFrame(link_, frame);
   Clock& clock = link_.clock();
   const std::int64_t deadline = clock.nowMs() + boundMs;
+  // No short answer can come sooner than the line carries it: sleeping
+  // through most of that saves a wake-up for every byte.
+  if (answer.size() <= kSleepingAnswerBytes)
+    clock.sleepMs(line::lineTimeMs(kFrameBytes + static_cast<int>(answer.size())) - kSleepMarginMs);
   std::size_t got = 0;
   try {
     for (; got < answer.size(); ++got) {

@@ -30,8 +30,9 @@ inline constexpr int kLineEndQuietMs = 120;
 // block's 298 bytes take 683 ms of line time, a short read's 24 bytes 55 ms.
 inline constexpr int kStatusReadBoundMs = 5000;
 inline constexpr int kShortReadBoundMs = 500;
-// Before a request: bytes still arriving are thrown away until the line has
-// been quiet this long (two bytes' time), for at most the limit.
+// Before a request: bytes waiting are thrown away, and when there were any,
+// what follows until the line has been quiet this long (two bytes' time), for
+// at most the limit.
 inline constexpr int kStaleQuietMs = 5;
 inline constexpr int kStaleLimitMs = 300;
 
