@@ -9,7 +9,8 @@
 // it opens it first and closes it after. Every operation raises what the
 // link raises (68, 24, 57, 69, and StopRequested); the reads raise 24 when
 // the whole answer has not come within its bound and 57 for an answer that
-// contradicts itself (the meter's copies differ).
+// contradicts itself (the meter's copies differ). Before each request the
+// reads throw away what still waits on the line.
 #include <cstdint>
 #include <span>
 
@@ -30,7 +31,8 @@ class Receiver {
   void close();
   bool isOpen() const;
 
-  // Frequency in 10 Hz units, as eight BCD digits (frame 0A).
+  // Frequency in 10 Hz units, as eight BCD digits (frame 0A); 5 above
+  // 99 999 999, before any byte.
   void setFrequency(std::uint32_t frequency);
   void stepMegahertz(Direction direction);       // frames 07 and 08
   void fineStep(Direction direction);            // frame 8E
@@ -42,11 +44,13 @@ class Receiver {
   void setMode(std::uint8_t setCode);            // frame 0C and the line end
   void setMode(ModeSetting setting) { setMode(modeSetCode(setting)); }
 
-  // The status request and its 292 bytes; the link is reopened first and stays open.
+  // The status request and its 292 bytes, 2 s for each and 5 s for all; the
+  // link is reopened first and stays open. The link's read watch, when set,
+  // can break the wait off.
   StatusBlock readStatusBlock();
-  // 00 00 00 02 10 and its 19 bytes.
+  // 00 00 00 02 10 (no line end) and its 19 bytes, 500 ms for all.
   OperatingData readOperatingData();
-  // 00 00 00 00 F7 and its 5 bytes.
+  // 00 00 00 00 F7 (no line end) and its 5 bytes, 500 ms for all.
   MeterReading readMeter();
 
   CatLink& link() { return link_; }
