@@ -1,5 +1,7 @@
 #include "receiver/ReceiverData.h"
 
+#include <algorithm>
+
 #include "receiver/AnswerLayout.h"
 
 namespace frgcat {
@@ -81,12 +83,10 @@ Record StatusBlock::vfo() const { return recordAt(bytes.data() + layout::block::
 
 std::optional<Record> StatusBlock::channel(int number) const {
   if (number < 1 || number > kChannelCount) return std::nullopt;
-  const std::size_t start =
-      static_cast<std::size_t>(layout::block::kChannels + (number - 1) * layout::block::kChannelSize);
-  bool empty = true;
-  for (int i = 0; i < layout::block::kChannelSize; ++i)
-    empty = empty && bytes[start + static_cast<std::size_t>(i)] == 0;
-  if (empty) return std::nullopt;
+  const int start = layout::block::kChannels + (number - 1) * layout::block::kChannelSize;
+  const auto first = bytes.begin() + start;
+  if (std::all_of(first, first + layout::block::kChannelSize, [](std::uint8_t b) { return b == 0; }))
+    return std::nullopt;
   return recordAt(bytes.data() + start, layout::block::kRecord);
 }
 
