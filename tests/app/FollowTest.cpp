@@ -121,6 +121,19 @@ TEST(Following, TheBandShowsTheDialModeAndMeter) {
   EXPECT_EQ(rig.console.screen().cell(23, 40).foreground, 0);
 }
 
+TEST(Following, AnOperatingFrequencyTheReceiverCannotHoldIsMarked) {
+  FollowRig rig(200);
+  Bytes outOfStep = kOperatingAnswer;
+  outOfStep[2] = 0x01;  // 1 x 10 Hz: bytes read out of step
+  outOfStep[3] = 0x00;
+  outOfStep[4] = 0x00;
+  rig.device.answer(kOperatingRequest, outOfStep);
+  rig.device.answer(kMeterRequest, {0x90, 0x90, 0x90, 0x90, 0x00});
+  rig.runIdle(20);
+  EXPECT_EQ(rig.row(22), "                             Frequency:     0.01");
+  EXPECT_EQ(rig.row(23), "             not a frequency the receiver can hold: check the line");
+}
+
 TEST(Following, ASilentReceiverIsShownOnRowTwentyThreeNeverInTheTrap) {
   FollowRig rig(200);
   rig.runIdle(40);
