@@ -1,12 +1,14 @@
 #include "memory/LoadPlan.h"
 
+#include "receiver/ReceiverLine.h"
+
 
 namespace frgcat {
 
 namespace {
 
-constexpr double kByteSeconds = 11.0 / 4800;
-constexpr double kLineEndQuietSeconds = CatLink::LineEndQuietMs / 1000.0;
+constexpr double kByteSeconds = static_cast<double>(line::kBitsPerByte) / line::kBitsPerSecond;
+constexpr double kLineEndQuietSeconds = line::kLineEndQuietMs / 1000.0;
 
 // "CW narrow" for 3: the setting the receiver module gives that code.
 std::string settingOfCode(std::uint32_t code) {
@@ -18,8 +20,6 @@ std::string settingOfCode(std::uint32_t code) {
       }
   return "unknown";
 }
-
-std::uint8_t bcd(std::uint32_t twoDigits) { return static_cast<std::uint8_t>((twoDigits / 10) << 4 | twoDigits % 10); }
 
 LoadEnd endFrom(const Record& record, std::optional<std::uint8_t> recall) {
   LoadEnd end{record.frequency, std::nullopt, recall};
@@ -77,9 +77,7 @@ CatFrame stepFrame(const LoadStep& step) {
     case LoadStep::Kind::Recall: return frames::recallMemoryChannel(byte);
     case LoadStep::Kind::SetFrequency: break;
   }
-  // Eight BCD digits of the 10 Hz units, the lowest pair first.
-  const std::uint32_t f = step.value;
-  return {bcd(f % 100), bcd(f / 100 % 100), bcd(f / 10'000 % 100), bcd(f / 1'000'000 % 100), 0x0A, false};
+  return frames::setFrequency(step.value);
 }
 
 std::string describeStep(const LoadStep& step) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/CatFrame.h"
+#include "receiver/CatFrame.h"
 #include "memory/ChannelFile.h"
 #include "receiver/ReceiverData.h"
 
