@@ -33,13 +33,12 @@ LoadOutcome ChannelLoader::run() {
     written_.push_back(plan_.channels[done].channel);
   }
   perform(plan_.closing(done));
-  if (outcome.result == LoadOutcome::Result::Interrupted) {
-    receiver_.close();
-    return outcome;
-  }
+  // Read back after a stop too: the answer also shows that the receiver has
+  // taken every frame before the port is given up.
   outcome.notReadBack = notReadBack(receiver_.readStatusBlock());
   receiver_.close();
-  if (!outcome.notReadBack.empty()) outcome.result = LoadOutcome::Result::NotReadBack;
+  if (!outcome.notReadBack.empty() && outcome.result == LoadOutcome::Result::Loaded)
+    outcome.result = LoadOutcome::Result::NotReadBack;
   return outcome;
 }
 
@@ -64,8 +63,10 @@ double ChannelLoader::secondsLeftFrom(std::size_t index) const {
 
 std::vector<int> ChannelLoader::notReadBack(const StatusBlock& after) const {
   std::vector<int> channels;
+  std::size_t compared = 0;
   for (const ChannelRow& row : rows_) {
     if (row.channel == kVfoRow) continue;
+    if (compared++ == written_.size()) break;  // the channels written come first, in file order
     const std::optional<Record> record = after.channel(row.channel);
     if (!record || record->frequency != row.frequency || record->setting() != row.setting)
       channels.push_back(row.channel);

@@ -21,14 +21,15 @@ struct LoadProgress {
 struct LoadOutcome {
   enum class Result { Loaded, NotReadBack, Interrupted, DialLocked };
   Result result = Result::Loaded;
-  std::vector<int> notReadBack;  // channels that read back otherwise than written
+  std::vector<int> notReadBack;  // channels written that read back otherwise
 };
 
 class ChannelLoader {
  public:
   ChannelLoader(Receiver& receiver, std::vector<ChannelRow> rows);
 
-  // Asked before each channel: true stops the load there, the VFO then put back.
+  // Asked before each channel: true stops the load there; the VFO is then put
+  // back and the channels written so far are read back.
   void onStopAsked(std::function<bool()> stopAsked) { stopAsked_ = std::move(stopAsked); }
   void onProgress(std::function<void(const LoadProgress&)> progress) { progress_ = std::move(progress); }
 
@@ -45,6 +46,7 @@ class ChannelLoader {
  private:
   void perform(const std::vector<LoadStep>& steps);
   double secondsLeftFrom(std::size_t index) const;
+  // Of the channels written.
   std::vector<int> notReadBack(const StatusBlock& after) const;
 
   Receiver& receiver_;

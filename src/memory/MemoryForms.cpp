@@ -173,6 +173,8 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
         return 1;
       case LoadOutcome::Result::Interrupted:
         say(trace, "frgcat: stopped; " + written + channelList(loader.written()) + "; the VFO is put back");
+        if (!outcome.notReadBack.empty())
+          say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
         return 128 + SIGINT;
       case LoadOutcome::Result::DialLocked:
         say(trace, "frgcat: the dial is locked: unlock it (key 8) and load again; nothing written");

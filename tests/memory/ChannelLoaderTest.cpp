@@ -94,7 +94,7 @@ TEST_F(LoaderTest, FromMemoryOperationItTunesTheVfoAndRecallsTheChannelAfter) {
   EXPECT_EQ(device.vfo.frequency, 1000000u);
 }
 
-TEST_F(LoaderTest, AStopBetweenChannelsPutsTheVfoBackAndReadsNoMore) {
+TEST_F(LoaderTest, AStopBetweenChannelsPutsTheVfoBackAndReadsBackWhatWasWritten) {
   ChannelLoader loader(receiver, rowsOf(kPlan));
   int asked = 0;
   loader.onStopAsked([&] { return ++asked == 2; });  // asked at the start, then before channel 2
@@ -104,7 +104,9 @@ TEST_F(LoaderTest, AStopBetweenChannelsPutsTheVfoBackAndReadsNoMore) {
   EXPECT_EQ(framesAfterFirstStatus(), (std::vector<std::string>{
                                           "00 50 70 00 0A", "00 00 00 00 0C", "00 00 00 01 03",
                                           "00 00 42 01 0A", "00 00 00 01 0C",
+                                          kStatus,
                                       }));
+  EXPECT_TRUE(outcome.notReadBack.empty());
   EXPECT_FALSE(link.isOpen());
 }
 
@@ -128,12 +130,19 @@ TEST_F(LoaderTest, AReceiverThatGoesAwayLeavesTheChannelsWrittenSoFar) {
   EXPECT_EQ(loader.written(), (std::vector<int>{1}));
 }
 
-TEST_F(LoaderTest, NamesTheChannelsThatDoNotReadBack) {
-  device.refusesToStore = {2};
+TEST_F(LoaderTest, NamesTheChannelsWrittenThatDoNotReadBack) {
+  device.refusesToStore = {2, 13};
   ChannelLoader loader(receiver, rowsOf(kPlan));
   const LoadOutcome outcome = loader.run();
   EXPECT_EQ(outcome.result, LoadOutcome::Result::NotReadBack);
-  EXPECT_EQ(outcome.notReadBack, std::vector<int>{2});
+  EXPECT_EQ(outcome.notReadBack, (std::vector<int>{2, 13}));
+  // After a stop, of those written only.
+  ChannelLoader stopped(receiver, rowsOf(kPlan));
+  int asked = 0;
+  stopped.onStopAsked([&] { return ++asked == 3; });
+  const LoadOutcome partial = stopped.run();
+  EXPECT_EQ(partial.result, LoadOutcome::Result::Interrupted);
+  EXPECT_EQ(partial.notReadBack, std::vector<int>{2});
 }
 
 TEST_F(LoaderTest, ALockedDialGetsNothingButTheStatusRequest) {

@@ -1,0 +1,250 @@
+// The memory channel forms end to end: frgcat --save-memory, --list-memory and
+// --load-memory against the virtual receiver on a pseudo-terminal, with no
+// terminal of their own. What the receiver took is read from its state file
+// and its log.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+
+extern char** environ;
+
+namespace frgcat::e2e {
+namespace {
+
+// frgcat started with these words on the port, its output in files.
+class Frgcat {
+ public:
+  Frgcat(const std::vector<std::string>& words, const std::string& port) {
+    std::vector<std::string> argv{frgcatBinary()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string(*e).rfind("FRGCAT_", 0) != 0) environment.emplace_back(*e);
+    environment.push_back("FRGCAT_PORT=" + port);
+    environment.push_back("FRGCAT_TRACE=" + dir_.file("trace"));
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = dir_.file("out"), err = dir_.file("err");
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = -1;
+  }
+  ~Frgcat() {
+    if (pid_ > 0 && !done_) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status; -1 when it did not end within the time.
+  int wait(int timeoutMs = 20000) {
+    if (!done_ && pid_ > 0) {
+      int raw = 0;
+      if (!waitUntil([&] { return waitpid(pid_, &raw, WNOHANG) == pid_; }, timeoutMs)) return -1;
+      done_ = true;
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    return status_;
+  }
+  pid_t pid() const { return pid_; }
+  std::string out() const { return readFile(dir_.file("out")); }
+  std::string err() const { return readFile(dir_.file("err")); }
+  std::string trace() const { return readFile(dir_.file("trace")); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int status_ = -1;
+};
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The state's "memory" lines, all of them (Simulator::state keeps one a key);
+// the state file lies beside the port.
+std::vector<std::string> memoryState(const Simulator& sim) {
+  const std::string stateText = readFile(sim.port().substr(0, sim.port().rfind('/')) + "/state");
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < stateText.size()) {
+    const std::size_t end = stateText.find('\n', at);
+    const std::string line = stateText.substr(at, end - at);
+    if (line.rfind("memory ", 0) == 0) lines.push_back(line.substr(7));
+    at = end == std::string::npos ? stateText.size() : end + 1;
+  }
+  return lines;
+}
+
+const std::string kHeader = "channel,frequency_khz,mode,filter,name\n";
+
+TEST(MemoryLoad, StoresEachRowPutsTheVfoBackAndReadsItBack) {
+  TempDir dir;
+  Simulator sim;
+  writeText(dir.file("plan.csv"), "# forty metres\n" + kHeader +
+                                      "1,7050.00,LSB,wide,net\n"
+                                      "2,7100.00,LSB,wide,\"QRP, evening\"\n"
+                                      "13,9410.50,USB,wide,\n"
+                                      "52,29600.00,CW,wide,\n");
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  EXPECT_NE(load.err().find("frgcat: 4 channels loaded from " + dir.file("plan.csv") + " and read back as written\n"),
+            std::string::npos)
+      << load.err();
+  EXPECT_NE(load.err().find("channel 1 of 4, "), std::string::npos);
+  EXPECT_NE(load.err().find("channel 4 of 4, "), std::string::npos);
+  EXPECT_EQ(sim.frames(), (std::vector<std::string>{
+                              "00 00 00 00 10",
+                              "00 50 70 00 0A", "00 00 00 00 0C", "00 00 00 01 03",
+                              "00 00 71 00 0A", "00 00 00 02 03",
+                              "50 10 94 00 0A", "00 00 00 01 0C", "00 00 00 0D 03",
+                              "00 00 96 02 0A", "00 00 00 02 0C", "00 00 00 34 03",
+                              "00 00 42 01 0A", "00 00 00 01 0C",
+                              "00 00 00 00 10",
+                          }));
+  EXPECT_EQ(memoryState(sim),
+            (std::vector<std::string>{"1 705000 0", "2 710000 0", "13 941050 1", "52 2960000 2"}));
+  const auto state = sim.state();
+  EXPECT_EQ(state.at("vfo"), "1420000 1");
+  EXPECT_EQ(state.at("operation"), "vfo");
+  EXPECT_NE(load.trace().find("tx 00 00 00 34 03"), std::string::npos) << load.trace();
+}
+
+TEST(MemoryLoad, ABadRowSendsNothing) {
+  TempDir dir;
+  Simulator sim;
+  struct Case {
+    const char* row;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"53,7050.00,LSB,wide,", "channel 53 is not 1 to 52 or VFO"},
+      {"5,31000.00,LSB,wide,", "frequency 31000.00 kHz is outside 50 to 30000 kHz"},
+      {"5,7050.00,DSB,wide,", "mode \"DSB\" is not LSB, USB, CW, AM or FM"},
+      {"5,7050.00,LSB", "3 fields, not the 5 of channel,frequency_khz,mode,filter,name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::string plan = dir.file("plan.csv");
+    writeText(plan, kHeader + "1,7050.00,LSB,wide,\n" + c.row + "\n2,7100.00,LSB,wide,\n");
+    Frgcat load({"--load-memory", plan}, sim.port());
+    EXPECT_EQ(load.wait(), 1);
+    EXPECT_EQ(load.err(), "frgcat: " + plan + ":3: " + c.reason + "\nfrgcat: " + plan + ": 1 bad row, nothing sent\n");
+  }
+  Frgcat missing({"--load-memory", dir.file("none.csv")}, sim.port());
+  EXPECT_EQ(missing.wait(), 1);
+  EXPECT_EQ(missing.err(), "frgcat: cannot read " + dir.file("none.csv") + ": No such file or directory\n");
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
+}
+
+TEST(MemoryLoad, ADryRunPrintsTheFramesAndOpensNoPort) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "3,7050.00,CW,narrow,\nVFO,14200,USB,wide,\n");
+  Frgcat dry({"--load-memory", dir.file("plan.csv"), "--dry-run"}, dir.file("no-such-port"));
+  ASSERT_EQ(dry.wait(), 0) << dry.err();
+  EXPECT_EQ(dry.out(),
+            "# The frames a load of " + dir.file("plan.csv") + " would send; nothing is sent now.\n"
+            "00 00 00 00 10 0D  status request\n"
+            "# Only when the receiver is in memory operation:\n"
+            "00 00 00 00 05     VFO operation\n"
+            "# line 2: channel 3\n"
+            "00 50 70 00 0A     set frequency 7050.00 kHz\n"
+            "00 00 00 03 0C 0D  mode 3 (CW narrow)\n"
+            "00 00 00 03 03     VFO to channel 3\n"
+            "# The VFO as the VFO row has it:\n"
+            "00 00 42 01 0A     set frequency 14200.00 kHz\n"
+            "00 00 00 01 0C 0D  mode 1 (USB)\n"
+            "# Only when the receiver was in memory operation: recall the channel it was on (02).\n"
+            "00 00 00 00 10 0D  status request, to compare every channel written\n");
+  EXPECT_EQ(dry.err(), "");
+}
+
+// Eight rows of changing modes: long enough to be cut in the middle.
+std::string longPlan() {
+  std::string plan = kHeader;
+  for (int channel = 1; channel <= 8; ++channel)
+    plan += std::to_string(channel) + "," + std::to_string(7000 + channel) + ".00," +
+            (channel % 2 == 0 ? "USB" : "LSB") + ",wide,\n";
+  return plan;
+}
+
+TEST(MemoryLoad, AReceiverThatGoesSilentHalfWayNamesTheChannelsWritten) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), longPlan());
+  // The status request, then three frames a channel: the 10th frame is the
+  // store of channel 3, the last one the receiver acts on.
+  Simulator sim({"--hangup-after", "10"});
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  EXPECT_EQ(load.wait(), 1);
+  EXPECT_NE(load.err().find("frgcat: error 57 Device I/O error"), std::string::npos) << load.err();
+  EXPECT_NE(load.err().find("frgcat: channels written: 1-3; the VFO is not put back\n"), std::string::npos)
+      << load.err();
+  EXPECT_EQ(memoryState(sim),
+            (std::vector<std::string>{"1 700100 0", "2 700200 1", "3 700300 0"}));
+}
+
+TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), longPlan());
+  Simulator sim({"--frequency", "9500"});
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 8") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_EQ(::kill(load.pid(), SIGINT), 0);
+  EXPECT_EQ(load.wait(), 128 + SIGINT);
+  const std::string err = load.err();
+  const std::size_t said = err.find("frgcat: stopped; channels written: 1-");
+  ASSERT_NE(said, std::string::npos) << err;
+  EXPECT_NE(err.find("; the VFO is put back\n", said), std::string::npos) << err;
+  const int last = std::stoi(err.substr(said + 37));
+  EXPECT_GE(last, 2);
+  EXPECT_LT(last, 8);
+  EXPECT_EQ(memoryState(sim).size(),
+            static_cast<std::size_t>(last));
+  const auto state = sim.state();
+  EXPECT_EQ(state.at("vfo"), "950000 1");
+  EXPECT_EQ(state.at("frequency"), "950000");
+  // Whole channels only: a store, the VFO's frequency and mode, then the read-back.
+  const std::vector<std::string> frames = sim.frames();
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(frames[frames.size() - 4].substr(12), "03");
+  EXPECT_EQ(frames[frames.size() - 3], "00 00 95 00 0A");
+  EXPECT_EQ(frames[frames.size() - 2], "00 00 00 01 0C");
+  EXPECT_EQ(frames.back(), "00 00 00 00 10");
+}
+
+TEST(MemoryForms, ABadCommandLineExitsTwo) {
+  const std::string cases[] = {"--load-memory", "--dry-run", "--list-memory --save-memory x", "--save-memory=",
+                               "--list-memory extra"};
+  for (const std::string& words : cases) {
+    SCOPED_TRACE(words);
+    std::vector<std::string> split;
+    std::size_t at = 0;
+    while (at <= words.size()) {
+      const std::size_t end = std::min(words.find(' ', at), words.size());
+      split.push_back(words.substr(at, end - at));
+      at = end + 1;
+    }
+    Frgcat run(split, "/nonexistent");
+    EXPECT_EQ(run.wait(), 2);
+    EXPECT_EQ(run.err().rfind("frgcat: ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace frgcat::e2e
