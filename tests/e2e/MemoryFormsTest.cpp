@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,28 @@ TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
   EXPECT_EQ(frames[frames.size() - 3], "00 00 95 00 0A");
   EXPECT_EQ(frames[frames.size() - 2], "00 00 00 01 0C");
   EXPECT_EQ(frames.back(), "00 00 00 00 10");
+}
+
+TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
+  TempDir dir;
+  {
+    Simulator sim({"--silent"});
+    Frgcat list({"--list-memory"}, sim.port());
+    ASSERT_TRUE(waitUntil([&] { return !sim.frames().empty(); }, 5000));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(list.pid(), SIGTERM), 0);
+    EXPECT_EQ(list.wait(1000), 128 + SIGTERM);  // well inside the 2 s the read would wait
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
+    EXPECT_EQ(list.out(), "");
+  }
+  writeText(dir.file("plan.csv"), longPlan());
+  Simulator sim;
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 8") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_EQ(::kill(load.pid(), SIGTERM), 0);
+  EXPECT_EQ(load.wait(1000), 128 + SIGTERM);
+  EXPECT_NE(load.err().find("frgcat: stopped; channels written: "), std::string::npos) << load.err();
+  EXPECT_NE(load.err().find("; the VFO is not put back\n"), std::string::npos) << load.err();
 }
 
 TEST(MemoryForms, ABadCommandLineExitsTwo) {
