@@ -1,5 +1,6 @@
 #include "memory/ChannelLoader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace frgcat {
@@ -63,10 +64,8 @@ double ChannelLoader::secondsLeftFrom(std::size_t index) const {
 
 std::vector<int> ChannelLoader::notReadBack(const StatusBlock& after) const {
   std::vector<int> channels;
-  std::size_t compared = 0;
   for (const ChannelRow& row : rows_) {
-    if (row.channel == kVfoRow) continue;
-    if (compared++ == written_.size()) break;  // the channels written come first, in file order
+    if (row.channel == kVfoRow || std::find(written_.begin(), written_.end(), row.channel) == written_.end()) continue;
     const std::optional<Record> record = after.channel(row.channel);
     if (!record || record->frequency != row.frequency || record->setting() != row.setting)
       channels.push_back(row.channel);

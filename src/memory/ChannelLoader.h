@@ -39,7 +39,7 @@ class ChannelLoader {
   // the link is left as the failure left it.
   LoadOutcome run();
 
-  // Channels whose store frame has gone out, in file order.
+  // Channels whose store frame has gone out, in the order they were stored.
   const std::vector<int>& written() const { return written_; }
   const LoadPlan& plan() const { return plan_; }
 

@@ -1,5 +1,7 @@
 #include "memory/LoadPlan.h"
 
+#include <algorithm>
+
 #include "receiver/ReceiverLine.h"
 
 
@@ -29,31 +31,49 @@ LoadEnd endFrom(const Record& record, std::optional<std::uint8_t> recall) {
 
 }  // namespace
 
+namespace {
+
+// The channel rows in the order they are stored: grouped by mode, the groups
+// in the order their modes first appear, the one in the mode the VFO ends in
+// last; file order within a group.
+std::vector<const ChannelRow*> storingOrder(const std::vector<ChannelRow>& rows, std::optional<std::uint8_t> endCode) {
+  std::vector<std::uint8_t> codes;
+  for (const ChannelRow& row : rows) {
+    const std::uint8_t code = modeSetCode(row.setting);
+    if (row.channel != kVfoRow && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  std::stable_partition(codes.begin(), codes.end(), [&](std::uint8_t code) { return code != endCode; });
+  std::vector<const ChannelRow*> order;
+  for (const std::uint8_t code : codes)
+    for (const ChannelRow& row : rows)
+      if (row.channel != kVfoRow && modeSetCode(row.setting) == code) order.push_back(&row);
+  return order;
+}
+
+}  // namespace
+
 LoadPlan planLoad(const std::vector<ChannelRow>& rows, const StatusBlock* before) {
   LoadPlan plan;
-  std::optional<std::uint8_t> modeNow;
-  const ChannelRow* vfoRow = nullptr;
-  for (const ChannelRow& row : rows) {
-    if (row.channel == kVfoRow) {
-      vfoRow = &row;
-      continue;
-    }
-    const std::uint8_t code = modeSetCode(row.setting);
-    ChannelSteps channel{row.channel, code, {{LoadStep::Kind::SetFrequency, row.frequency}}};
-    if (modeNow != code) channel.steps.push_back({LoadStep::Kind::SetMode, code});
-    channel.steps.push_back({LoadStep::Kind::Store, static_cast<std::uint32_t>(row.channel)});
-    modeNow = code;
-    plan.channels.push_back(std::move(channel));
-  }
   std::optional<std::uint8_t> recall;
   if (before != nullptr && before->memoryOperation()) {
     plan.opening.push_back({LoadStep::Kind::VfoOperation});
     recall = static_cast<std::uint8_t>(before->currentChannel());
   }
-  if (vfoRow != nullptr)
+  const auto vfoRow = std::find_if(rows.begin(), rows.end(), [](const ChannelRow& row) { return row.channel == kVfoRow; });
+  if (vfoRow != rows.end())
     plan.end = LoadEnd{vfoRow->frequency, modeSetCode(vfoRow->setting), recall};
   else if (before != nullptr)
     plan.end = endFrom(before->vfo(), recall);
+
+  std::optional<std::uint8_t> modeNow;
+  for (const ChannelRow* row : storingOrder(rows, plan.end ? plan.end->modeCode : std::nullopt)) {
+    const std::uint8_t code = modeSetCode(row->setting);
+    ChannelSteps channel{row->channel, row->line, code, {{LoadStep::Kind::SetFrequency, row->frequency}}};
+    if (modeNow != code) channel.steps.push_back({LoadStep::Kind::SetMode, code});
+    channel.steps.push_back({LoadStep::Kind::Store, static_cast<std::uint32_t>(row->channel)});
+    modeNow = code;
+    plan.channels.push_back(std::move(channel));
+  }
   return plan;
 }
 

@@ -23,6 +23,7 @@ struct LoadStep {
 
 struct ChannelSteps {
   int channel;
+  int line;  // of the row in the file
   std::uint8_t modeCode;  // the receiver's mode once the steps are done
   std::vector<LoadStep> steps;
 };
@@ -37,16 +38,18 @@ struct LoadEnd {
 
 struct LoadPlan {
   std::vector<LoadStep> opening;  // VFO operation first when the receiver is in memory operation
-  std::vector<ChannelSteps> channels;  // in file order
+  std::vector<ChannelSteps> channels;  // in the order they are stored
   std::optional<LoadEnd> end;  // nothing when the receiver's state is not known
   // The steps that leave the receiver as planned once the first `done`
   // channels are stored; nothing when the end is not known.
   std::vector<LoadStep> closing(std::size_t done) const;
 };
 
-// The mode frame is left out where the receiver already has that mode from
-// the channel before: each one costs the line 120 ms of quiet after its line
-// end. The VFO row of the file, when there is one, is where the VFO ends;
+// Each mode frame costs the line 120 ms of quiet after its line end, so the
+// channels are stored grouped by mode (the groups in the order their modes
+// first appear in the file, the group in the mode the VFO ends in last; file
+// order within a group) and a mode frame goes only where the mode changes.
+// The VFO row of the file, when there is one, is where the VFO ends;
 // otherwise the VFO of the block. Without a block (a dry run) nothing is
 // known of the receiver: no opening, and no end unless the file has a VFO row.
 LoadPlan planLoad(const std::vector<ChannelRow>& rows, const StatusBlock* before);

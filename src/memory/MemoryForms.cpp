@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -34,9 +35,10 @@ int reportStop(Trace& trace, const StopRequested& stop) {
   return 128 + stop.signal;
 }
 
-// "1-4, 7, 9-10" for channels in file order; runs of consecutive numbers joined.
-std::string channelList(const std::vector<int>& channels) {
+// "1-4, 7, 9-10": in order, runs of consecutive numbers joined.
+std::string channelList(std::vector<int> channels) {
   if (channels.empty()) return "none";
+  std::sort(channels.begin(), channels.end());
   std::string text;
   for (std::size_t i = 0; i < channels.size();) {
     std::size_t last = i;
@@ -201,11 +203,9 @@ int showLoad(const std::string& path) {
   text += "00 00 00 00 10 0D  status request\n";
   text += "# Only when the receiver is in memory operation:\n";
   text += stepLines({{LoadStep::Kind::VfoOperation}});
-  std::size_t index = 0;
-  for (const ChannelRow& row : *rows) {
-    if (row.channel == kVfoRow) continue;
-    text += "# line " + std::to_string(row.line) + ": channel " + std::to_string(row.channel) + "\n";
-    text += stepLines(plan.channels[index++].steps);
+  for (const ChannelSteps& channel : plan.channels) {
+    text += "# line " + std::to_string(channel.line) + ": channel " + std::to_string(channel.channel) + "\n";
+    text += stepLines(channel.steps);
   }
   if (plan.end) {
     text += "# The VFO as the VFO row has it:\n" + stepLines(plan.closing(plan.channels.size()));

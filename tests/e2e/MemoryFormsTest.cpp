@@ -112,11 +112,12 @@ TEST(MemoryLoad, StoresEachRowPutsTheVfoBackAndReadsItBack) {
   EXPECT_NE(load.err().find("channel 4 of 4, "), std::string::npos);
   EXPECT_EQ(sim.frames(), (std::vector<std::string>{
                               "00 00 00 00 10",
+                              // grouped by mode, USB (the VFO's) last, one mode frame a group
                               "00 50 70 00 0A", "00 00 00 00 0C", "00 00 00 01 03",
                               "00 00 71 00 0A", "00 00 00 02 03",
-                              "50 10 94 00 0A", "00 00 00 01 0C", "00 00 00 0D 03",
                               "00 00 96 02 0A", "00 00 00 02 0C", "00 00 00 34 03",
-                              "00 00 42 01 0A", "00 00 00 01 0C",
+                              "50 10 94 00 0A", "00 00 00 01 0C", "00 00 00 0D 03",
+                              "00 00 42 01 0A",  // the VFO back; USB already
                               "00 00 00 00 10",
                           }));
   EXPECT_EQ(memoryState(sim),
@@ -176,57 +177,78 @@ TEST(MemoryLoad, ADryRunPrintsTheFramesAndOpensNoPort) {
   EXPECT_EQ(dry.err(), "");
 }
 
-// Eight rows of changing modes: long enough to be cut in the middle.
-std::string longPlan() {
+// Rows 1 to count, their modes taking turns.
+std::string turnsPlan(int count, const std::vector<std::string>& settings) {
   std::string plan = kHeader;
-  for (int channel = 1; channel <= 8; ++channel)
+  for (int channel = 1; channel <= count; ++channel)
     plan += std::to_string(channel) + "," + std::to_string(7000 + channel) + ".00," +
-            (channel % 2 == 0 ? "USB" : "LSB") + ",wide,\n";
+            settings[static_cast<std::size_t>(channel) % settings.size()] + ",\n";
   return plan;
+}
+
+// "1-4, 7": the channels as frgcat names them.
+std::string channelList(const std::vector<int>& channels) {
+  std::string text;
+  for (std::size_t i = 0; i < channels.size();) {
+    std::size_t last = i;
+    while (last + 1 < channels.size() && channels[last + 1] == channels[last] + 1) ++last;
+    text += (text.empty() ? "" : ", ") + std::to_string(channels[i]);
+    if (last > i) text += "-" + std::to_string(channels[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
+std::vector<int> channelsHeld(const Simulator& sim) {
+  std::vector<int> channels;
+  for (const std::string& line : memoryState(sim)) channels.push_back(std::stoi(line));
+  return channels;
 }
 
 TEST(MemoryLoad, AReceiverThatGoesSilentHalfWayNamesTheChannelsWritten) {
   TempDir dir;
-  writeText(dir.file("plan.csv"), longPlan());
-  // The status request, then three frames a channel: the 10th frame is the
-  // store of channel 3, the last one the receiver acts on.
+  writeText(dir.file("plan.csv"), turnsPlan(8, {"USB,wide", "LSB,wide"}));
+  // The status request, then channels 1, 3, 5 and 7 in LSB (three frames for
+  // the first, two for the others): the 10th frame is the store of channel 7,
+  // the last one the receiver acts on.
   Simulator sim({"--hangup-after", "10"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
   EXPECT_EQ(load.wait(), 1);
   EXPECT_NE(load.err().find("frgcat: error 57 Device I/O error"), std::string::npos) << load.err();
-  EXPECT_NE(load.err().find("frgcat: channels written: 1-3; the VFO is not put back\n"), std::string::npos)
+  EXPECT_NE(load.err().find("frgcat: channels written: 1, 3, 5, 7; the VFO is not put back\n"), std::string::npos)
       << load.err();
   EXPECT_EQ(memoryState(sim),
-            (std::vector<std::string>{"1 700100 0", "2 700200 1", "3 700300 0"}));
+            (std::vector<std::string>{"1 700100 0", "3 700300 0", "5 700500 0", "7 700700 0"}));
 }
 
 TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
   TempDir dir;
-  writeText(dir.file("plan.csv"), longPlan());
+  // Three modes: the quiet after each group's mode frame leaves time to stop.
+  writeText(dir.file("plan.csv"), turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide"}));
   Simulator sim({"--frequency", "9500"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
-  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 8") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
   ASSERT_EQ(::kill(load.pid(), SIGINT), 0);
-  EXPECT_EQ(load.wait(), 128 + SIGINT);
-  const std::string err = load.err();
-  const std::size_t said = err.find("frgcat: stopped; channels written: 1-");
-  ASSERT_NE(said, std::string::npos) << err;
-  EXPECT_NE(err.find("; the VFO is put back\n", said), std::string::npos) << err;
-  const int last = std::stoi(err.substr(said + 37));
-  EXPECT_GE(last, 2);
-  EXPECT_LT(last, 8);
-  EXPECT_EQ(memoryState(sim).size(),
-            static_cast<std::size_t>(last));
+  EXPECT_EQ(load.wait(), 128 + SIGINT) << load.err();
+  const std::vector<int> held = channelsHeld(sim);
+  EXPECT_GE(held.size(), 3u);
+  EXPECT_LT(held.size(), 52u);
+  EXPECT_NE(load.err().find("frgcat: stopped; channels written: " + channelList(held) + "; the VFO is put back\n"),
+            std::string::npos)
+      << load.err();
   const auto state = sim.state();
   EXPECT_EQ(state.at("vfo"), "950000 1");
   EXPECT_EQ(state.at("frequency"), "950000");
-  // Whole channels only: a store, the VFO's frequency and mode, then the read-back.
-  const std::vector<std::string> frames = sim.frames();
-  ASSERT_GE(frames.size(), 4u);
-  EXPECT_EQ(frames[frames.size() - 4].substr(12), "03");
-  EXPECT_EQ(frames[frames.size() - 3], "00 00 95 00 0A");
-  EXPECT_EQ(frames[frames.size() - 2], "00 00 00 01 0C");
+  EXPECT_EQ(state.at("operation"), "vfo");
+  // Whole channels only: after the last store, the VFO's frequency (and mode), then the read-back.
+  std::vector<std::string> frames = sim.frames();
+  ASSERT_GE(frames.size(), 3u);
   EXPECT_EQ(frames.back(), "00 00 00 00 10");
+  frames.pop_back();
+  if (frames.back() == "00 00 00 01 0C") frames.pop_back();
+  EXPECT_EQ(frames.back(), "00 00 95 00 0A");
+  frames.pop_back();
+  EXPECT_EQ(frames.back().substr(12), "03");
 }
 
 TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
@@ -241,10 +263,10 @@ TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
     EXPECT_EQ(list.out(), "");
   }
-  writeText(dir.file("plan.csv"), longPlan());
+  writeText(dir.file("plan.csv"), turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide"}));
   Simulator sim;
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
-  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 8") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
   ASSERT_EQ(::kill(load.pid(), SIGTERM), 0);
   EXPECT_EQ(load.wait(1000), 128 + SIGTERM);
   EXPECT_NE(load.err().find("frgcat: stopped; channels written: "), std::string::npos) << load.err();
