@@ -5,13 +5,15 @@ of 52 channels and frgcat --save-memory, run against frgcat-sim at line speed.
     python3 bench/memorybench.py BUILD [--runs N]
 
 For each run the simulator's log (--log-clock monotonic) gives the span on
-the line, from the first frame's arrival to the last byte of the last status
-block; it is set beside the line's own time for the same frames: every byte
-at 4800 bit/s 8N2 (11 bit times), both blocks, and after each line end that
-another frame follows the 100 ms the receiver needs to drop it (and the
-120 ms frgcat keeps). The whole command, process start to exit, is timed
-too. A pseudo-terminal carries frgcat's own bytes at once, so the span on it
-lacks their line time; the table says how much that is.
+the pseudo-terminal, from the first frame's arrival to the last byte of the
+last status block. The simulator sends at line speed, but a pseudo-terminal
+carries frgcat's own bytes at once, so the time on a real line is that span
+plus frgcat's bytes at 4800 bit/s (frgcat sends nothing while an answer
+comes, and counts the quiet after a line end from when it has left). That is
+set beside the line's own time for the same frames: every byte both ways at
+4800 bit/s 8N2 (11 bit times), and after each mode frame that another frame
+follows the 100 ms the receiver needs to drop its line end. The whole
+command, process start to exit, is timed on the pseudo-terminal too.
 
 Exits 1, with the reason on stderr, when something cannot be measured.
 """
@@ -26,7 +28,6 @@ import time
 BYTE_S = 11 / 4800
 BLOCK = 292
 RECEIVER_QUIET_S = 0.100
-LINK_QUIET_S = 0.120
 WITH_LINE_END = {"10", "0C"}
 
 
@@ -78,26 +79,26 @@ def line_figures(sim):
     if first is None or last_block is None:
         raise BenchError("the simulator saw no status request answered")
     out_bytes = sum(6 if op in WITH_LINE_END else 5 for op in frames)
-    line_ends = sum(1 for op in frames[:-1] if op in WITH_LINE_END)
-    bytes_s = (out_bytes + blocks * BLOCK) * BYTE_S
+    # After a status request the block itself keeps the line busy longer.
+    quiet_gaps = sum(1 for op in frames[:-1] if op == "0C")
+    span = last_block + (BLOCK - 1) * BYTE_S - first
     return {
-        "span": last_block + (BLOCK - 1) * BYTE_S - first,
-        "own": bytes_s + line_ends * RECEIVER_QUIET_S,
-        "model": bytes_s + line_ends * LINK_QUIET_S,
-        "frgcat_bytes": out_bytes * BYTE_S,
+        "span": span,
+        "line": span + out_bytes * BYTE_S,
+        "own": (out_bytes + blocks * BLOCK) * BYTE_S + quiet_gaps * RECEIVER_QUIET_S,
         "frames": len(frames),
-        "line_ends": line_ends,
+        "quiet_gaps": quiet_gaps,
     }
 
 
-def plan(modes):
+def plan(settings):
     rows = ["channel,frequency_khz,mode,filter,name"]
     for channel in range(1, 53):
-        rows.append(f"{channel},{5000 + 10 * channel}.00,{modes[channel % len(modes)]},wide,")
+        rows.append(f"{channel},{5000 + 10 * channel}.00,{settings[channel % len(settings)]},")
     return "\n".join(rows) + "\n"
 
 
-def run_form(frgcat, sim_binary, words, plan_text=None):
+def run_form(frgcat, sim_binary, words, plan_text=None, accepted=(0,)):
     with tempfile.TemporaryDirectory(prefix="frgcat-memorybench.") as folder:
         sim = Simulator(sim_binary, folder)
         try:
@@ -110,7 +111,7 @@ def run_form(frgcat, sim_binary, words, plan_text=None):
             done = subprocess.run([frgcat, *[w.replace("@", folder) for w in words]], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
             wall = time.monotonic() - start
-            if done.returncode != 0:
+            if done.returncode not in accepted:
                 raise BenchError(f"{' '.join(words)} exited {done.returncode}: {done.stderr.decode().strip()}")
             figures = line_figures(sim)
             figures["wall"] = wall
@@ -127,21 +128,22 @@ def main():
     frgcat = os.path.join(options.build, "frgcat")
     sim = os.path.join(options.build, "frgcat-sim")
     cases = [
-        ("load, 52 channels, the mode changing every channel", ["--load-memory", "@/plan.csv"], plan(["LSB", "USB"])),
-        ("load, 52 channels, all in one mode", ["--load-memory", "@/plan.csv"], plan(["USB"])),
+        ("load, 52 channels, all seven settings in turn", ["--load-memory", "@/plan.csv"],
+         plan(["LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide", "AM,narrow", "FM,wide"])),
+        ("load, 52 channels, LSB and USB in turn", ["--load-memory", "@/plan.csv"], plan(["LSB,wide", "USB,wide"])),
+        ("load, 52 channels, all USB", ["--load-memory", "@/plan.csv"], plan(["USB,wide"])),
         ("save, one block", ["--save-memory", "@/saved.csv"], None),
     ]
-    print(f"{'figure':<52} {'span ms':>9} {'spread':>7} {'own ms':>8} {'span/own':>8} "
-          f"{'frgcat model':>12} {'whole ms':>9} {'own bytes ms':>12}")
+    print(f"{'figure':<48} {'pty ms':>8} {'line ms':>8} {'spread':>7} {'own ms':>8} {'line/own':>8} {'whole ms':>9}")
     for name, words, text in cases:
         runs = [run_form(frgcat, sim, words, text) for _ in range(options.runs)]
-        spans = [r["span"] * 1000 for r in runs]
-        median = statistics.median(spans)
+        lines = [r["line"] * 1000 for r in runs]
+        line = statistics.median(lines)
         own = runs[0]["own"] * 1000
-        print(f"{name:<52} {median:9.1f} {max(spans) - min(spans):7.1f} {own:8.1f} {median / own:8.3f} "
-              f"{runs[0]['model'] * 1000:12.1f} {statistics.median(r['wall'] for r in runs) * 1000:9.1f} "
-              f"{runs[0]['frgcat_bytes'] * 1000:12.1f}")
-        print(f"{'':<52} {runs[0]['frames']} frames, {runs[0]['line_ends']} line ends followed by a frame")
+        print(f"{name:<48} {statistics.median(r['span'] for r in runs) * 1000:8.1f} {line:8.1f} "
+              f"{max(lines) - min(lines):7.1f} {own:8.1f} {line / own:8.3f} "
+              f"{statistics.median(r['wall'] for r in runs) * 1000:9.1f}")
+        print(f"{'':<48} {runs[0]['frames']} frames, {runs[0]['quiet_gaps']} mode frames with a frame after them")
     return 0
 
 
