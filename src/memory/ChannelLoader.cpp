@@ -10,6 +10,7 @@ ChannelLoader::ChannelLoader(Receiver& receiver, std::vector<ChannelRow> rows)
 
 LoadOutcome ChannelLoader::run() {
   written_.clear();
+  changed_ = false;
   const StatusBlock before = receiver_.readStatusBlock();
   plan_ = planLoad(rows_, &before);
   if (before.dialLocked()) {
@@ -45,6 +46,7 @@ LoadOutcome ChannelLoader::run() {
 
 void ChannelLoader::perform(const std::vector<LoadStep>& steps) {
   for (const LoadStep& step : steps) {
+    changed_ = true;
     const auto byte = static_cast<std::uint8_t>(step.value);
     switch (step.kind) {
       case LoadStep::Kind::VfoOperation: receiver_.vfoOperation(); break;

@@ -41,6 +41,8 @@ class ChannelLoader {
 
   // Channels whose store frame has gone out, in the order they were stored.
   const std::vector<int>& written() const { return written_; }
+  // Whether any frame that changes the receiver has gone out.
+  bool changedReceiver() const { return changed_; }
   const LoadPlan& plan() const { return plan_; }
 
  private:
@@ -53,6 +55,7 @@ class ChannelLoader {
   std::vector<ChannelRow> rows_;
   LoadPlan plan_;
   std::vector<int> written_;
+  bool changed_ = false;
   std::function<bool()> stopAsked_ = [] { return false; };
   std::function<void(const LoadProgress&)> progress_ = [](const LoadProgress&) {};
 };

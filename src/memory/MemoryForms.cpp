@@ -51,6 +51,12 @@ std::string channelList(std::vector<int> channels) {
   return text;
 }
 
+// After a failure or a stop in the middle of a load.
+std::string whatIsLeft(const ChannelLoader& loader) {
+  if (!loader.changedReceiver()) return "nothing written";
+  return "channels written: " + channelList(loader.written()) + "; the VFO is not put back";
+}
+
 bool writeStandardOutput(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
@@ -186,11 +192,11 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   } catch (const RunTimeError& error) {
     progress.end();
     reportError(trace, error);
-    say(trace, "frgcat: " + written + channelList(loader.written()) + "; the VFO is not put back");
+    say(trace, "frgcat: " + whatIsLeft(loader));
     return 1;
   } catch (const StopRequested& stop) {
     progress.end();
-    say(trace, "frgcat: stopped; " + written + channelList(loader.written()) + "; the VFO is not put back");
+    say(trace, "frgcat: stopped; " + whatIsLeft(loader));
     return reportStop(trace, stop);
   }
 }

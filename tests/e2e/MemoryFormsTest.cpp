@@ -2,6 +2,7 @@
 // --load-memory against the virtual receiver on a pseudo-terminal, with no
 // terminal of their own. What the receiver took is read from its state file
 // and its log.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,16 @@ class Frgcat {
   bool done_ = false;
   int status_ = -1;
 };
+
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(d))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+    closedir(d);
+  }
+  return names;
+}
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -249,6 +261,33 @@ TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
   EXPECT_EQ(frames.back(), "00 00 95 00 0A");
   frames.pop_back();
   EXPECT_EQ(frames.back().substr(12), "03");
+}
+
+TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
+  TempDir dir;
+  const std::string missing = dir.file("no-such-port");
+  Frgcat list({"--list-memory"}, missing);
+  EXPECT_EQ(list.wait(), 1);
+  EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable (", 0), 0u) << list.err();
+  EXPECT_NE(list.trace().find("error 68 Device unavailable"), std::string::npos) << list.trace();
+
+  writeText(dir.file("plan.csv"), kHeader + "1,7050,LSB,wide,\n");
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, missing);
+  EXPECT_EQ(load.wait(), 1);
+  EXPECT_NE(load.err().find("\nfrgcat: nothing written\n"), std::string::npos) << load.err();
+
+  // A receiver that does not answer: the old file stays as it was, and no
+  // temporary file is left beside it.
+  Simulator silent({"--silent"});
+  const std::string saved = dir.file("saved.csv");
+  writeText(saved, "the old plan\n");
+  Frgcat save({"--save-memory", saved}, silent.port());
+  EXPECT_EQ(save.wait(), 1);
+  EXPECT_EQ(save.err().rfind("frgcat: error 24 Device timeout", 0), 0u) << save.err();
+  EXPECT_EQ(readFile(saved), "the old plan\n");
+  Frgcat none({"--save-memory", dir.file("never.csv")}, silent.port());
+  EXPECT_EQ(none.wait(), 1);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"plan.csv", "saved.csv"}));
 }
 
 TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
