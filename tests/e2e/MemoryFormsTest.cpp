@@ -107,6 +107,68 @@ std::vector<std::string> memoryState(const Simulator& sim) {
 
 const std::string kHeader = "channel,frequency_khz,mode,filter,name\n";
 
+// A plan as an operator might keep it: comments, names, quotes, every
+// setting, the scan edges and the VFO.
+const std::string kKeptPlan =
+    "# the evening plan\n" + kHeader +
+    "1,7050,LSB,wide,40 m net\n"
+    "2,14200.5,USB,wide,\n"
+    "3,10100.00,CW,wide,\n"
+    "4,7030.10,CW,narrow,QRP\n"
+    "12,9410.00,AM,narrow,\"BBC, evening\"\n"
+    "13,6000.00,AM,wide,\n"
+    "51,29600.00,FM,wide,scan edge\n"
+    "52,29700,FM,wide,\n"
+    "VFO,3700.00,LSB,wide,\n";
+const std::string kSavedPlan = kHeader +
+    "1,7050.00,LSB,wide,\n"
+    "2,14200.50,USB,wide,\n"
+    "3,10100.00,CW,wide,\n"
+    "4,7030.10,CW,narrow,\n"
+    "12,9410.00,AM,narrow,\n"
+    "13,6000.00,AM,wide,\n"
+    "51,29600.00,FM,wide,\n"
+    "52,29700.00,FM,wide,\n"
+    "VFO,3700.00,LSB,wide,\n";
+
+TEST(MemorySave, WritesThePlanTheReceiverHoldsAndListsIt) {
+  TempDir dir;
+  writeText(dir.file("kept.csv"), kKeptPlan);
+  Simulator sim({"--memory", dir.file("kept.csv")});
+  const std::string saved = dir.file("saved.csv");
+  writeText(saved, "the old plan\n");
+  Frgcat save({"--save-memory", saved}, sim.port());
+  ASSERT_EQ(save.wait(), 0) << save.err();
+  EXPECT_EQ(readFile(saved), kSavedPlan);
+  EXPECT_EQ(save.err(), "");
+  EXPECT_EQ(sim.frames(), std::vector<std::string>{"00 00 00 00 10"});  // one block, nothing else
+
+  Frgcat toOutput({"--save-memory", "-"}, sim.port());
+  ASSERT_EQ(toOutput.wait(), 0) << toOutput.err();
+  EXPECT_EQ(toOutput.out(), kSavedPlan);
+
+  Frgcat list({"--list-memory"}, sim.port());
+  ASSERT_EQ(list.wait(), 0) << list.err();
+  EXPECT_EQ(list.out(),
+            "Channel  Frequency (kHz)  Mode  Filter\n"
+            "      1          7050.00  LSB   wide\n"
+            "      2         14200.50  USB   wide\n"
+            "      3         10100.00  CW    wide\n"
+            "      4          7030.10  CW    narrow\n"
+            "     12          9410.00  AM    narrow\n"
+            "     13          6000.00  AM    wide\n"
+            "     51         29600.00  FM    wide\n"
+            "     52         29700.00  FM    wide\n"
+            "    VFO          3700.00  LSB   wide    current\n");
+
+  // What was saved loads into an empty receiver as the same channels.
+  Simulator empty;
+  Frgcat load({"--load-memory", saved}, empty.port());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  EXPECT_EQ(memoryState(empty), memoryState(sim));
+  EXPECT_EQ(empty.state().at("vfo"), sim.state().at("vfo"));
+}
+
 TEST(MemoryLoad, StoresEachRowPutsTheVfoBackAndReadsItBack) {
   TempDir dir;
   Simulator sim;
@@ -235,8 +297,9 @@ TEST(MemoryLoad, AReceiverThatGoesSilentHalfWayNamesTheChannelsWritten) {
 
 TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
   TempDir dir;
-  // Three modes: the quiet after each group's mode frame leaves time to stop.
-  writeText(dir.file("plan.csv"), turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide"}));
+  // Seven settings: the quiet after each group's mode frame leaves time to stop.
+  writeText(dir.file("plan.csv"), turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide",
+                                                 "AM,narrow", "FM,wide"}));
   Simulator sim({"--frequency", "9500"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
   ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
