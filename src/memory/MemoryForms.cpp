@@ -167,20 +167,23 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
     trace.event("load: channel " + std::to_string(p.channel) + " of " + std::to_string(p.count));
     progress.show(p);
   });
-  const std::string written = "channels written: ";
   try {
     const LoadOutcome outcome = loader.run();
     progress.end();
+    const std::size_t count = loader.written().size();
     switch (outcome.result) {
       case LoadOutcome::Result::Loaded:
-        say(trace, "frgcat: " + std::to_string(loader.written().size()) + " channels loaded from " + path +
-                       " and read back as written");
+        say(trace, "frgcat: " + std::to_string(count) + (count == 1 ? " channel" : " channels") + " loaded from " +
+                       path + " and read back as written");
         return 0;
       case LoadOutcome::Result::NotReadBack:
         say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
         return 1;
       case LoadOutcome::Result::Interrupted:
-        say(trace, "frgcat: stopped; " + written + channelList(loader.written()) + "; the VFO is put back");
+        if (!loader.changedReceiver())
+          say(trace, "frgcat: stopped; nothing written");
+        else
+          say(trace, "frgcat: stopped; channels written: " + channelList(loader.written()) + "; the VFO is put back");
         if (!outcome.notReadBack.empty())
           say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
         return 128 + SIGINT;
