@@ -46,8 +46,7 @@ std::optional<std::string> readSetting(std::string_view modeText, std::string_vi
   const std::optional<Mode> mode = modeFromName(modeText);
   if (!mode) return "mode " + quoted(modeText) + " is not LSB, USB, CW, AM or FM";
   Filter filter = Filter::Wide;
-  if (filterText == "narrow")
-    filter = Filter::Narrow;
+  if (filterText == "narrow") filter = Filter::Narrow;
   else if (!filterText.empty() && filterText != "wide")
     return "filter " + quoted(filterText) + " is not wide or narrow";
   if (filter == Filter::Narrow && *mode != Mode::Cw && *mode != Mode::Am)

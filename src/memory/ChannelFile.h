@@ -27,8 +27,8 @@ inline constexpr std::string_view kChannelFileHeader = "channel,frequency_khz,mo
 inline constexpr int kVfoRow = 0;  // the channel number of the VFO row
 
 struct ChannelRow {
-  int line = 0;     // in the file, from 1
-  int channel = 0;  // 1 to 52, or kVfoRow
+  int line = 0;                 // in the file, from 1
+  int channel = 0;              // 1 to 52, or kVfoRow
   std::uint32_t frequency = 0;  // 10 Hz units
   ModeSetting setting;
   std::string name;
@@ -42,7 +42,7 @@ struct RowProblem {
 };
 
 struct ChannelFile {
-  std::vector<ChannelRow> rows;  // in file order
+  std::vector<ChannelRow> rows;      // in file order
   std::vector<RowProblem> problems;  // every bad line, in file order
 };
 

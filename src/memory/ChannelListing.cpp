@@ -13,8 +13,8 @@ std::string listingRow(const std::string& channel, const Record& record, bool cu
   const std::string mode = setting ? std::string(modeName(setting->mode)) : "?" + std::to_string(record.modeByte);
   const std::string filter = setting ? std::string(filterName(setting->filter)) : "?";
   char line[96];
-  std::snprintf(line, sizeof line, "%7s  %15s  %-4s  %-6s%s", channel.c_str(), formatKilohertz(record.frequency).c_str(),
-                mode.c_str(), filter.c_str(), current ? "  current" : "");
+  std::snprintf(line, sizeof line, "%7s  %15s  %-4s  %-6s%s", channel.c_str(),
+                formatKilohertz(record.frequency).c_str(), mode.c_str(), filter.c_str(), current ? "  current" : "");
   std::string row = line;
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row + "\n";

@@ -15,7 +15,7 @@ namespace frgcat {
 struct LoadProgress {
   std::size_t channel;  // the one about to be stored, from 1
   std::size_t count;
-  double secondsLeft;   // of line time, this channel included
+  double secondsLeft;  // of line time, this channel included
 };
 
 struct LoadOutcome {

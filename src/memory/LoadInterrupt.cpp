@@ -13,7 +13,7 @@ void onInterrupt(int) { gInterrupted = 1; }
 
 void catchInterruptBetweenChannels() {
   gInterrupted = 0;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;

@@ -4,7 +4,6 @@
 
 #include "receiver/ReceiverLine.h"
 
-
 namespace frgcat {
 
 namespace {
@@ -59,11 +58,10 @@ LoadPlan planLoad(const std::vector<ChannelRow>& rows, const StatusBlock* before
     plan.opening.push_back({LoadStep::Kind::VfoOperation});
     recall = static_cast<std::uint8_t>(before->currentChannel());
   }
-  const auto vfoRow = std::find_if(rows.begin(), rows.end(), [](const ChannelRow& row) { return row.channel == kVfoRow; });
-  if (vfoRow != rows.end())
-    plan.end = LoadEnd{vfoRow->frequency, modeSetCode(vfoRow->setting), recall};
-  else if (before != nullptr)
-    plan.end = endFrom(before->vfo(), recall);
+  const auto vfoRow =
+      std::find_if(rows.begin(), rows.end(), [](const ChannelRow& row) { return row.channel == kVfoRow; });
+  if (vfoRow != rows.end()) plan.end = LoadEnd{vfoRow->frequency, modeSetCode(vfoRow->setting), recall};
+  else if (before != nullptr) plan.end = endFrom(before->vfo(), recall);
 
   std::optional<std::uint8_t> modeNow;
   for (const ChannelRow* row : storingOrder(rows, plan.end ? plan.end->modeCode : std::nullopt)) {
@@ -104,8 +102,7 @@ std::string describeStep(const LoadStep& step) {
   switch (step.kind) {
     case LoadStep::Kind::VfoOperation: return "VFO operation";
     case LoadStep::Kind::SetFrequency: return "set frequency " + formatKilohertz(step.value) + " kHz";
-    case LoadStep::Kind::SetMode:
-      return "mode " + std::to_string(step.value) + " (" + settingOfCode(step.value) + ")";
+    case LoadStep::Kind::SetMode: return "mode " + std::to_string(step.value) + " (" + settingOfCode(step.value) + ")";
     case LoadStep::Kind::Store: return "VFO to channel " + std::to_string(step.value);
     case LoadStep::Kind::Recall: return "recall channel " + std::to_string(step.value);
   }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "receiver/CatFrame.h"
 #include "memory/ChannelFile.h"
+#include "receiver/CatFrame.h"
 #include "receiver/ReceiverData.h"
 
 namespace frgcat {
@@ -23,7 +23,7 @@ struct LoadStep {
 
 struct ChannelSteps {
   int channel;
-  int line;  // of the row in the file
+  int line;               // of the row in the file
   std::uint8_t modeCode;  // the receiver's mode once the steps are done
   std::vector<LoadStep> steps;
 };
@@ -37,9 +37,9 @@ struct LoadEnd {
 };
 
 struct LoadPlan {
-  std::vector<LoadStep> opening;  // VFO operation first when the receiver is in memory operation
+  std::vector<LoadStep> opening;       // VFO operation first when the receiver is in memory operation
   std::vector<ChannelSteps> channels;  // in the order they are stored
-  std::optional<LoadEnd> end;  // nothing when the receiver's state is not known
+  std::optional<LoadEnd> end;          // nothing when the receiver's state is not known
   // The steps that leave the receiver as planned once the first `done`
   // channels are stored; nothing when the end is not known.
   std::vector<LoadStep> closing(std::size_t done) const;

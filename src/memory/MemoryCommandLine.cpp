@@ -60,7 +60,8 @@ MemoryCommand parseMemoryCommand(std::span<const std::string_view> words) {
     }
     if (command.path.empty()) return complaint(std::string(name) + " needs a file");
   }
-  if (command.dryRun && command.form != MemoryCommand::Form::Load) return complaint("--dry-run goes with --load-memory");
+  if (command.dryRun && command.form != MemoryCommand::Form::Load)
+    return complaint("--dry-run goes with --load-memory");
   return command;
 }
 

@@ -180,8 +180,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
         say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
         return 1;
       case LoadOutcome::Result::Interrupted:
-        if (!loader.changedReceiver())
-          say(trace, "frgcat: stopped; nothing written");
+        if (!loader.changedReceiver()) say(trace, "frgcat: stopped; nothing written");
         else
           say(trace, "frgcat: stopped; channels written: " + channelList(loader.written()) + "; the VFO is put back");
         if (!outcome.notReadBack.empty())

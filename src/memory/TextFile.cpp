@@ -23,7 +23,7 @@ std::string folderOf(const std::string& path) {
 }
 
 mode_t permissionsFor(const std::string& path) {
-  struct stat old{};
+  struct stat old {};
   if (stat(path.c_str(), &old) == 0) return old.st_mode & 07777;
   const mode_t mask = umask(0);
   umask(mask);

@@ -109,27 +109,26 @@ const std::string kHeader = "channel,frequency_khz,mode,filter,name\n";
 
 // A plan as an operator might keep it: comments, names, quotes, every
 // setting, the scan edges and the VFO.
-const std::string kKeptPlan =
-    "# the evening plan\n" + kHeader +
-    "1,7050,LSB,wide,40 m net\n"
-    "2,14200.5,USB,wide,\n"
-    "3,10100.00,CW,wide,\n"
-    "4,7030.10,CW,narrow,QRP\n"
-    "12,9410.00,AM,narrow,\"BBC, evening\"\n"
-    "13,6000.00,AM,wide,\n"
-    "51,29600.00,FM,wide,scan edge\n"
-    "52,29700,FM,wide,\n"
-    "VFO,3700.00,LSB,wide,\n";
+const std::string kKeptPlan = "# the evening plan\n" + kHeader +
+                              "1,7050,LSB,wide,40 m net\n"
+                              "2,14200.5,USB,wide,\n"
+                              "3,10100.00,CW,wide,\n"
+                              "4,7030.10,CW,narrow,QRP\n"
+                              "12,9410.00,AM,narrow,\"BBC, evening\"\n"
+                              "13,6000.00,AM,wide,\n"
+                              "51,29600.00,FM,wide,scan edge\n"
+                              "52,29700,FM,wide,\n"
+                              "VFO,3700.00,LSB,wide,\n";
 const std::string kSavedPlan = kHeader +
-    "1,7050.00,LSB,wide,\n"
-    "2,14200.50,USB,wide,\n"
-    "3,10100.00,CW,wide,\n"
-    "4,7030.10,CW,narrow,\n"
-    "12,9410.00,AM,narrow,\n"
-    "13,6000.00,AM,wide,\n"
-    "51,29600.00,FM,wide,\n"
-    "52,29700.00,FM,wide,\n"
-    "VFO,3700.00,LSB,wide,\n";
+                               "1,7050.00,LSB,wide,\n"
+                               "2,14200.50,USB,wide,\n"
+                               "3,10100.00,CW,wide,\n"
+                               "4,7030.10,CW,narrow,\n"
+                               "12,9410.00,AM,narrow,\n"
+                               "13,6000.00,AM,wide,\n"
+                               "51,29600.00,FM,wide,\n"
+                               "52,29700.00,FM,wide,\n"
+                               "VFO,3700.00,LSB,wide,\n";
 
 TEST(MemorySave, WritesThePlanTheReceiverHoldsAndListsIt) {
   TempDir dir;
@@ -187,15 +186,21 @@ TEST(MemoryLoad, StoresEachRowPutsTheVfoBackAndReadsItBack) {
   EXPECT_EQ(sim.frames(), (std::vector<std::string>{
                               "00 00 00 00 10",
                               // grouped by mode, USB (the VFO's) last, one mode frame a group
-                              "00 50 70 00 0A", "00 00 00 00 0C", "00 00 00 01 03",
-                              "00 00 71 00 0A", "00 00 00 02 03",
-                              "00 00 96 02 0A", "00 00 00 02 0C", "00 00 00 34 03",
-                              "50 10 94 00 0A", "00 00 00 01 0C", "00 00 00 0D 03",
+                              "00 50 70 00 0A",
+                              "00 00 00 00 0C",
+                              "00 00 00 01 03",
+                              "00 00 71 00 0A",
+                              "00 00 00 02 03",
+                              "00 00 96 02 0A",
+                              "00 00 00 02 0C",
+                              "00 00 00 34 03",
+                              "50 10 94 00 0A",
+                              "00 00 00 01 0C",
+                              "00 00 00 0D 03",
                               "00 00 42 01 0A",  // the VFO back; USB already
                               "00 00 00 00 10",
                           }));
-  EXPECT_EQ(memoryState(sim),
-            (std::vector<std::string>{"1 705000 0", "2 710000 0", "13 941050 1", "52 2960000 2"}));
+  EXPECT_EQ(memoryState(sim), (std::vector<std::string>{"1 705000 0", "2 710000 0", "13 941050 1", "52 2960000 2"}));
   const auto state = sim.state();
   EXPECT_EQ(state.at("vfo"), "1420000 1");
   EXPECT_EQ(state.at("operation"), "vfo");
@@ -234,20 +239,20 @@ TEST(MemoryLoad, ADryRunPrintsTheFramesAndOpensNoPort) {
   writeText(dir.file("plan.csv"), kHeader + "3,7050.00,CW,narrow,\nVFO,14200,USB,wide,\n");
   Frgcat dry({"--load-memory", dir.file("plan.csv"), "--dry-run"}, dir.file("no-such-port"));
   ASSERT_EQ(dry.wait(), 0) << dry.err();
-  EXPECT_EQ(dry.out(),
-            "# The frames a load of " + dir.file("plan.csv") + " would send; nothing is sent now.\n"
-            "00 00 00 00 10 0D  status request\n"
-            "# Only when the receiver is in memory operation:\n"
-            "00 00 00 00 05     VFO operation\n"
-            "# line 2: channel 3\n"
-            "00 50 70 00 0A     set frequency 7050.00 kHz\n"
-            "00 00 00 03 0C 0D  mode 3 (CW narrow)\n"
-            "00 00 00 03 03     VFO to channel 3\n"
-            "# The VFO as the VFO row has it:\n"
-            "00 00 42 01 0A     set frequency 14200.00 kHz\n"
-            "00 00 00 01 0C 0D  mode 1 (USB)\n"
-            "# Only when the receiver was in memory operation: recall the channel it was on (02).\n"
-            "00 00 00 00 10 0D  status request, to compare every channel written\n");
+  EXPECT_EQ(dry.out(), "# The frames a load of " + dir.file("plan.csv") +
+                           " would send; nothing is sent now.\n"
+                           "00 00 00 00 10 0D  status request\n"
+                           "# Only when the receiver is in memory operation:\n"
+                           "00 00 00 00 05     VFO operation\n"
+                           "# line 2: channel 3\n"
+                           "00 50 70 00 0A     set frequency 7050.00 kHz\n"
+                           "00 00 00 03 0C 0D  mode 3 (CW narrow)\n"
+                           "00 00 00 03 03     VFO to channel 3\n"
+                           "# The VFO as the VFO row has it:\n"
+                           "00 00 42 01 0A     set frequency 14200.00 kHz\n"
+                           "00 00 00 01 0C 0D  mode 1 (USB)\n"
+                           "# Only when the receiver was in memory operation: recall the channel it was on (02).\n"
+                           "00 00 00 00 10 0D  status request, to compare every channel written\n");
   EXPECT_EQ(dry.err(), "");
 }
 
@@ -291,15 +296,14 @@ TEST(MemoryLoad, AReceiverThatGoesSilentHalfWayNamesTheChannelsWritten) {
   EXPECT_NE(load.err().find("frgcat: error 57 Device I/O error"), std::string::npos) << load.err();
   EXPECT_NE(load.err().find("frgcat: channels written: 1, 3, 5, 7; the VFO is not put back\n"), std::string::npos)
       << load.err();
-  EXPECT_EQ(memoryState(sim),
-            (std::vector<std::string>{"1 700100 0", "3 700300 0", "5 700500 0", "7 700700 0"}));
+  EXPECT_EQ(memoryState(sim), (std::vector<std::string>{"1 700100 0", "3 700300 0", "5 700500 0", "7 700700 0"}));
 }
 
 TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
   TempDir dir;
   // Seven settings: the quiet after each group's mode frame leaves time to stop.
-  writeText(dir.file("plan.csv"), turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide",
-                                                 "AM,narrow", "FM,wide"}));
+  writeText(dir.file("plan.csv"),
+            turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide", "AM,narrow", "FM,wide"}));
   Simulator sim({"--frequency", "9500"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
   ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
@@ -376,8 +380,8 @@ TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
 }
 
 TEST(MemoryForms, ABadCommandLineExitsTwo) {
-  const std::string cases[] = {"--load-memory", "--dry-run", "--list-memory --save-memory x", "--save-memory=",
-                               "--list-memory extra"};
+  const std::string cases[] = {"--load-memory", "--dry-run", "--list-memory --save-memory x",
+                               "--save-memory=", "--list-memory extra"};
   for (const std::string& words : cases) {
     SCOPED_TRACE(words);
     std::vector<std::string> split;

@@ -1,9 +1,9 @@
-#include "memory/ChannelFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "memory/ChannelFile.h"
 
 namespace frgcat {
 namespace {
@@ -123,7 +123,7 @@ int channelOffset(int channel) { return 14 + 5 * (channel - 1); }
 
 TEST(ChannelFile, WritesTheChannelsThatHoldARecordAndTheVfo) {
   StatusBlock block;
-  putRecord(block, 9, 1420000, 1, 0);                   // VFO 14200.00 USB
+  putRecord(block, 9, 1420000, 1, 0);                    // VFO 14200.00 USB
   putRecord(block, channelOffset(1), 705000, 0, 0);      // 7050.00 LSB
   putRecord(block, channelOffset(12), 941000, 3, 0x40);  // 9410.00 AM narrow
   putRecord(block, channelOffset(30), 5000, 2, 0x80);    // 50.00 CW narrow

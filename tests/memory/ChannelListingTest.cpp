@@ -1,6 +1,6 @@
-#include "memory/ChannelListing.h"
-
 #include <gtest/gtest.h>
+
+#include "memory/ChannelListing.h"
 
 namespace frgcat {
 namespace {

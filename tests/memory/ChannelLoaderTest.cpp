@@ -1,10 +1,9 @@
-#include "memory/ChannelLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "memory/ChannelLoader.h"
 #include "memory/FakeReceiverDevice.h"
 
 namespace frgcat {
@@ -47,10 +46,16 @@ TEST_F(LoaderTest, StoresEachChannelThenPutsTheVfoBackAndReadsBack) {
   const LoadOutcome outcome = loader.run();
   EXPECT_EQ(outcome.result, LoadOutcome::Result::Loaded);
   EXPECT_EQ(framesAfterFirstStatus(), (std::vector<std::string>{
-                                          "00 50 70 00 0A", "00 00 00 00 0C", "00 00 00 01 03",  // 1
-                                          "00 00 71 00 0A", "00 00 00 02 03",  // 2: LSB already
-                                          "50 10 94 00 0A", "00 00 00 05 0C", "00 00 00 0D 03",  // 13
-                                          "00 00 42 01 0A", "00 00 00 01 0C",  // the VFO back, USB
+                                          "00 50 70 00 0A",
+                                          "00 00 00 00 0C",
+                                          "00 00 00 01 03",  // 1
+                                          "00 00 71 00 0A",
+                                          "00 00 00 02 03",  // 2: LSB already
+                                          "50 10 94 00 0A",
+                                          "00 00 00 05 0C",
+                                          "00 00 00 0D 03",  // 13
+                                          "00 00 42 01 0A",
+                                          "00 00 00 01 0C",  // the VFO back, USB
                                           kStatus,
                                       }));
   EXPECT_EQ(loader.written(), (std::vector<int>{1, 2, 13}));
@@ -85,7 +90,9 @@ TEST_F(LoaderTest, FromMemoryOperationItTunesTheVfoAndRecallsTheChannelAfter) {
   EXPECT_EQ(loader.run().result, LoadOutcome::Result::Loaded);
   EXPECT_EQ(framesAfterFirstStatus(), (std::vector<std::string>{
                                           "00 00 00 00 05",  // VFO operation
-                                          "00 10 94 00 0A", "00 00 00 04 0C", "00 00 00 0D 03",
+                                          "00 10 94 00 0A",
+                                          "00 00 00 04 0C",
+                                          "00 00 00 0D 03",
                                           "00 00 00 01 0A",  // the file's VFO row, AM already
                                           "00 00 00 0D 02",  // back to memory operation
                                           kStatus,
@@ -102,8 +109,11 @@ TEST_F(LoaderTest, AStopBetweenChannelsPutsTheVfoBackAndReadsBackWhatWasWritten)
   EXPECT_EQ(outcome.result, LoadOutcome::Result::Interrupted);
   EXPECT_EQ(loader.written(), (std::vector<int>{1}));
   EXPECT_EQ(framesAfterFirstStatus(), (std::vector<std::string>{
-                                          "00 50 70 00 0A", "00 00 00 00 0C", "00 00 00 01 03",
-                                          "00 00 42 01 0A", "00 00 00 01 0C",
+                                          "00 50 70 00 0A",
+                                          "00 00 00 00 0C",
+                                          "00 00 00 01 03",
+                                          "00 00 42 01 0A",
+                                          "00 00 00 01 0C",
                                           kStatus,
                                       }));
   EXPECT_TRUE(outcome.notReadBack.empty());

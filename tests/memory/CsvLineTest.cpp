@@ -1,9 +1,9 @@
-#include "memory/CsvLine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "memory/CsvLine.h"
 
 namespace frgcat {
 namespace {

@@ -29,7 +29,7 @@ class FakeReceiverDevice final : public SerialDevice {
   bool memoryOperation = false;
   bool dialLocked = false;
   int currentChannel = 1;
-  std::set<int> refusesToStore;  // a channel that keeps what it had
+  std::set<int> refusesToStore;                // a channel that keeps what it had
   std::optional<std::size_t> goneAfterFrames;  // the port goes away after this many frames
 
   // Memory operation on a channel it holds, as a recall would leave it.
@@ -84,7 +84,10 @@ class FakeReceiverDevice final : public SerialDevice {
           tuned.frequency = static_cast<std::uint32_t>(fromBcd(frame[0]) + 100 * fromBcd(frame[1]) +
                                                        10'000 * fromBcd(frame[2]) + 1'000'000 * fromBcd(frame[3]));
         break;
-      case 0x0C: tuned.setCode = frame[3]; lineEndDue_ = true; break;
+      case 0x0C:
+        tuned.setCode = frame[3];
+        lineEndDue_ = true;
+        break;
       case 0x03:
         if (!refusesToStore.count(p4)) channels[p4] = tuned;
         break;

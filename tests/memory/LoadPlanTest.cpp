@@ -1,9 +1,9 @@
-#include "memory/LoadPlan.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "memory/LoadPlan.h"
 
 namespace frgcat {
 namespace {
@@ -45,10 +45,13 @@ TEST(LoadPlan, StoresByModeWithOneModeFrameAGroupAndTheVfoModeLast) {
   const LoadPlan plan = planLoad(rowsOf(kMixed), &block);
   EXPECT_TRUE(plan.opening.empty());
   EXPECT_EQ(storedOrder(plan), (std::vector<int>{1, 3, 4, 2, 5}));
-  EXPECT_EQ(plan.channels[0].steps, (std::vector<LoadStep>{{Kind::SetFrequency, 705000}, {Kind::SetMode, 0}, {Kind::Store, 1}}));
+  EXPECT_EQ(plan.channels[0].steps,
+            (std::vector<LoadStep>{{Kind::SetFrequency, 705000}, {Kind::SetMode, 0}, {Kind::Store, 1}}));
   EXPECT_EQ(plan.channels[1].steps, (std::vector<LoadStep>{{Kind::SetFrequency, 360000}, {Kind::Store, 3}}));
-  EXPECT_EQ(plan.channels[2].steps, (std::vector<LoadStep>{{Kind::SetFrequency, 941000}, {Kind::SetMode, 5}, {Kind::Store, 4}}));
-  EXPECT_EQ(plan.channels[3].steps, (std::vector<LoadStep>{{Kind::SetFrequency, 1420000}, {Kind::SetMode, 1}, {Kind::Store, 2}}));
+  EXPECT_EQ(plan.channels[2].steps,
+            (std::vector<LoadStep>{{Kind::SetFrequency, 941000}, {Kind::SetMode, 5}, {Kind::Store, 4}}));
+  EXPECT_EQ(plan.channels[3].steps,
+            (std::vector<LoadStep>{{Kind::SetFrequency, 1420000}, {Kind::SetMode, 1}, {Kind::Store, 2}}));
   EXPECT_EQ(plan.channels[4].steps, (std::vector<LoadStep>{{Kind::SetFrequency, 2120000}, {Kind::Store, 5}}));
   EXPECT_EQ(plan.channels[2].line, 5);
   // The VFO ends in USB, the last group's mode: no mode frame after a full run.

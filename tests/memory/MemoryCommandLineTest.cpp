@@ -1,10 +1,10 @@
-#include "memory/MemoryCommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "memory/MemoryCommandLine.h"
 
 namespace frgcat {
 namespace {

@@ -1,5 +1,3 @@
-#include "memory/TextFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "memory/TextFile.h"
 
 namespace frgcat {
 namespace {
@@ -22,11 +22,12 @@ struct TextFileTest : ::testing::Test {
   std::string path(const char* name) const { return (folder / name).string(); }
   std::set<std::string> names() const {
     std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      found.insert(entry.path().filename().string());
     return found;
   }
   static mode_t permissions(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     stat(p.c_str(), &st);
     return st.st_mode & 07777;
   }
