@@ -65,6 +65,13 @@ bool isSkipped(std::string_view line) {
   return first == std::string_view::npos || line[first] == '#';
 }
 
+// The header as fields, so that a spreadsheet's quoting of it is no matter.
+bool isHeader(std::string_view line) {
+  static const std::vector<std::string> kNames = splitCsvLine(kChannelFileHeader).fields;
+  const CsvLine fields = splitCsvLine(line);
+  return fields.error.empty() && fields.fields == kNames;
+}
+
 std::string rowName(int channel) { return channel == kVfoRow ? "the VFO row" : "channel " + std::to_string(channel); }
 
 }  // namespace
@@ -85,7 +92,7 @@ ChannelFile parseChannelFile(std::string_view text) {
     auto problem = [&](std::string reason) { file.problems.push_back({lineNumber, std::move(reason)}); };
     if (!headerSeen) {
       headerSeen = true;
-      if (line != kChannelFileHeader) problem("the first line is not the header " + std::string(kChannelFileHeader));
+      if (!isHeader(line)) problem("the first line is not the header " + std::string(kChannelFileHeader));
       continue;
     }
     CsvLine fields = splitCsvLine(line);

@@ -107,6 +107,7 @@ TEST(ChannelFile, WantsTheHeaderFirst) {
             (std::vector<RowProblem>{{1, "no header channel,frequency_khz,mode,filter,name"}}));
   EXPECT_EQ(parseChannelFile("# only a comment\n").problems,
             (std::vector<RowProblem>{{1, "no header channel,frequency_khz,mode,filter,name"}}));
+  EXPECT_TRUE(parseChannelFile("\"channel\",\"frequency_khz\",\"mode\",\"filter\",\"name\"\n").problems.empty());
   const ChannelFile empty = parseChannelFile(kHeader);
   EXPECT_TRUE(empty.problems.empty());
   EXPECT_TRUE(empty.rows.empty());
