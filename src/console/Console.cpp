@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Signals.h"
 
 namespace frgcat {
 
@@ -26,12 +25,13 @@ std::string upperCase(std::string_view text) {
   return out;
 }
 
-Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+Console::Console(Terminal& terminal, Clock& clock, const StopRequest& stop)
+    : terminal_(terminal), clock_(clock), stop_(stop) {}
 
 void Console::beep() { pendingOutput_ += '\a'; }
 
 std::string Console::pollKey() {
-  throwIfStopRequested();
+  stop_.throwIfRequested();
   flush();
   if (keys_.empty()) {
     int waitMs = kPollWaitMs;
@@ -88,7 +88,7 @@ void Console::removeWaitSource(WaitSource& source) { std::erase(sources_, &sourc
 void Console::collectInput(int timeoutMs) {
   std::string bytes;
   const bool arrived = sources_.empty() ? terminal_.read(bytes, timeoutMs) : readServingSources(bytes, timeoutMs);
-  throwIfStopRequested();  // a signal cuts the wait short
+  stop_.throwIfRequested();  // a signal cuts the wait short
   std::vector<std::string> keys;
   if (arrived) decoder_.feed(bytes, clock_.nowMs(), keys);
   decoder_.expire(clock_.nowMs(), keys);
@@ -107,7 +107,7 @@ bool Console::readServingSources(std::string& bytes, int timeoutMs) {
   }
   firsts.push_back(fds.size());
   const bool arrived = terminal_.readWatching(bytes, timeoutMs, fds);
-  throwIfStopRequested();
+  stop_.throwIfRequested();
   // A key always comes first: the sources wait for the next quiet moment.
   if (arrived) return true;
   const std::span<const pollfd> all(fds);

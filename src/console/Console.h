@@ -14,6 +14,7 @@
 #include "console/Screen.h"
 #include "console/Terminal.h"
 #include "core/Clock.h"
+#include "core/StopRequest.h"
 #include "core/WaitSource.h"
 
 namespace frgcat {
@@ -23,7 +24,8 @@ std::string upperCase(std::string_view text);
 
 class Console {
  public:
-  Console(Terminal& terminal, Clock& clock);
+  // Every wait ends early with StopRequested once stop asks for it.
+  Console(Terminal& terminal, Clock& clock, const StopRequest& stop = processStopRequest());
 
   // The screen operations, as on Screen (error 5 where Screen raises it).
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
@@ -74,6 +76,7 @@ class Console {
 
   Terminal& terminal_;
   Clock& clock_;
+  const StopRequest& stop_;
   Screen screen_;
   Renderer renderer_;
   KeyDecoder decoder_;

@@ -26,7 +26,8 @@ class Terminal {
     for (pollfd& fd : extra) fd.revents = 0;
     return read(out, timeoutMs);
   }
-  // True once after the terminal changed size: the next flush repaints all.
+  // True once after the terminal changed size or was taken again after a
+  // stop: the next flush repaints all.
   virtual bool takeResize() = 0;
 };
 

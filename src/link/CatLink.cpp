@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Signals.h"
 
 namespace frgcat {
 
@@ -18,7 +17,8 @@ int stepWithin(std::int64_t waited, int limitMs) {
 }
 }  // namespace
 
-CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace) : device_(device), clock_(clock), trace_(trace) {}
+CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopRequest& stop)
+    : device_(device), clock_(clock), trace_(trace), stop_(stop) {}
 
 CatLink::~CatLink() { closeLink(); }
 
@@ -60,7 +60,7 @@ void CatLink::openNow() {
 void CatLink::waitForDsr() {
   const std::int64_t start = clock_.nowMs();
   for (;;) {
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     pumpReceive();
     if (device_.modemLines().dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
@@ -92,7 +92,7 @@ void CatLink::drainTransmit() {
   std::int64_t lastProgress = clock_.nowMs();
   for (;;) {
     // A stop must not be held up by a receiver that does not take the bytes.
-    if (stopSignal() != 0) return;
+    if (stop_.signal() != 0) return;
     pumpTransmit();
     const std::size_t left = transmit_.size() + device_.outputPending();
     if (left == 0) return;
@@ -142,7 +142,7 @@ void CatLink::waitAfterLineEnd() {
   for (;;) {
     const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
     if (quiet >= LineEndQuietMs) break;
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     pumpReceive();
     pumpTransmit();
     clock_.sleepMs(stepWithin(quiet, LineEndQuietMs));
@@ -152,10 +152,18 @@ void CatLink::waitAfterLineEnd() {
 
 void CatLink::sendNow(std::uint8_t byte) {
   waitHandshake();
+  // A receiver that stops reading with its lines up would hold the program
+  // here for good: room must come within the bound of the handshake.
+  const std::int64_t start = clock_.nowMs();
   while (transmit_.size() >= static_cast<std::size_t>(BufferSize)) {
     pumpTransmit();
     if (transmit_.size() < static_cast<std::size_t>(BufferSize)) break;
-    device_.waitWritable(kLookAgainMs);
+    stop_.throwIfRequested();
+    const std::int64_t waited = clock_.nowMs() - start;
+    if (waited >= SendTimeoutMs)
+      throw RunTimeError(err::DeviceTimeout,
+                         "no byte left the transmit buffer within " + std::to_string(SendTimeoutMs) + " ms, byte not sent");
+    device_.waitWritable(stepWithin(waited, SendTimeoutMs));
     waitHandshake();
   }
   // The driver gets the bytes of one call together; each has passed the handshake.
@@ -165,7 +173,7 @@ void CatLink::sendNow(std::uint8_t byte) {
 void CatLink::waitHandshake() {
   const std::int64_t start = clock_.nowMs();
   for (;;) {
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     pumpReceive();
     const ModemLines lines = device_.modemLines();
     if (lines.cts && lines.dsr) return;
@@ -235,7 +243,7 @@ std::uint8_t CatLink::readNow() {
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= ReadTimeoutMs)
       throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(ReadTimeoutMs) + " ms");
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     int wait = static_cast<int>(ReadTimeoutMs - waited);
     if (!transmit_.empty()) wait = std::min(wait, kLookAgainMs);  // keep the transmitter going
     device_.waitReadable(wait);
