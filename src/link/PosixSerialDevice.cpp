@@ -69,6 +69,19 @@ constexpr SettingCheck kSettingChecks[] = {
     {"VTIME 0", [](const termios& t) { return t.c_cc[VTIME] == 0; }},
 };
 
+// The controlling terminal (by any name, /dev/tty included) or the terminal
+// of standard input, output or error.
+bool isOwnTerminal(int fd, const struct stat& port) {
+  pid_t session = 0;
+  if (ioctl(fd, TIOCGSID, &session) == 0 && session == getsid(0)) return true;
+  for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat info{};
+    if (fstat(own, &info) != 0 || !S_ISCHR(info.st_mode)) continue;
+    if (info.st_rdev == port.st_rdev || (info.st_dev == port.st_dev && info.st_ino == port.st_ino)) return true;
+  }
+  return false;
+}
+
 std::string linesText(const ModemLines& lines) {
   auto state = [](bool up) { return up ? "up" : "down"; };
   return std::string("CTS ") + state(lines.cts) + " DSR " + state(lines.dsr) + " DCD " + state(lines.dcd);
@@ -101,6 +114,8 @@ void PosixSerialDevice::open() {
   struct stat info{};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
+  // Frames written onto the operator's screen, keys read as the status block.
+  if (isOwnTerminal(fd_, info)) unavailable("the program's own terminal");
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
   // Only once the lock is ours: exclusive mode set on a port another program

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,7 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
                                      return sim->device();
                                    },
-                                   true, "Permission denied"}),
+                                   true, "Permission denied"},
+                      // The terminal frgcat runs in, as its controlling terminal and by its own name.
+                      UnusablePort{"OwnControllingTerminal",
+                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/tty"); },
+                                   false, "the program's own terminal"},
+                      UnusablePort{"OwnTerminalByName",
+                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/stdin"); },
+                                   false, "the program's own terminal"}),
     [](const ::testing::TestParamInfo<UnusablePort>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -541,7 +550,11 @@ struct SignalAt {
 
 std::string signalName(int signal) {
   static const std::map<int, std::string> kNames{
-      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"}, {SIGINT, "Sigint"}, {SIGQUIT, "Sigquit"}};
+      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"},       {SIGINT, "Sigint"},   {SIGQUIT, "Sigquit"},
+      {SIGUSR1, "Sigusr1"}, {SIGUSR2, "Sigusr2"},     {SIGALRM, "Sigalrm"}, {SIGVTALRM, "Sigvtalrm"},
+      {SIGPROF, "Sigprof"}, {SIGIO, "Sigio"},         {SIGXCPU, "Sigxcpu"}, {SIGPWR, "Sigpwr"},
+      {SIGSTKFLT, "Sigstkflt"}, {SIGSEGV, "Sigsegv"}, {SIGABRT, "Sigabrt"}, {SIGBUS, "Sigbus"},
+      {SIGFPE, "Sigfpe"},   {SIGILL, "Sigill"},       {SIGSYS, "Sigsys"},   {SIGTRAP, "Sigtrap"}};
   return kNames.at(signal);
 }
 
@@ -575,6 +588,10 @@ std::vector<SignalAt> signalsEverywhere() {
   std::vector<SignalAt> cases;
   for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
     for (const Place& place : {kWait, kMenu, kLineInput, kDialogue, kTrap}) cases.push_back({signal, place});
+  // Every other signal whose default would end the process, at the menu and in the block's wait.
+  for (const int signal :
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT})
+    for (const Place& place : {kWait, kMenu}) cases.push_back({signal, place});
   return cases;
 }
 
@@ -582,6 +599,122 @@ INSTANTIATE_TEST_SUITE_P(Places, StopSignal, ::testing::ValuesIn(signalsEverywhe
                          [](const ::testing::TestParamInfo<SignalAt>& param) {
                            return signalName(param.param.signal) + "At" + param.param.place.name;
                          });
+
+// ---------------------------------------------------------------------------
+// A fault (as a crash would raise it): the terminal given back before the
+// process ends by the signal's default action.
+
+class FaultSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSignal, TerminalGivenBackAndTheProcessEndsByTheSignal) {
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // for the tmux server started below and all under it
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(reach(session, kMenu)) << session.last().dump();
+  ASSERT_EQ(::kill(session.programPid(), GetParam()), 0);
+  ASSERT_TRUE(session.waitExit(3000)) << session.capture().dump();
+  EXPECT_EQ(session.exitStatus(), 128 + GetParam());
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  EXPECT_TRUE(session.cursor().visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultSignal,
+                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP),
+                         [](const ::testing::TestParamInfo<int>& param) { return signalName(param.param); });
+
+// ---------------------------------------------------------------------------
+// A trace that cannot be written: the program never waits for it, and says
+// what was lost once the terminal is given back.
+
+struct BadTrace {
+  const char* name;
+  // Makes the trace's path; may open a reader that never reads (fd left in reader).
+  std::string (*make)(const TempDir& dir, int& reader);
+  const char* said;  // on standard error, after the screen
+};
+
+void PrintTo(const BadTrace& t, std::ostream* os) { *os << t.name; }
+
+class TraceUnwritable : public ::testing::TestWithParam<BadTrace> {};
+
+bool screenShows(const Capture& c, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (c.row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_P(TraceUnwritable, ProgramGoesOnAndSaysItAfterTheScreen) {
+  const BadTrace& t = GetParam();
+  TempDir dir;
+  int reader = -1;
+  const std::string path = t.make(dir, reader);
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", path}});
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  // Fast up/down, 300 steps: a trace line for every frame, more than a pipe holds.
+  session.type("-");
+  ASSERT_TRUE(session.waitForText(22, "Up=8  Down=2  5=Quit")) << session.last().dump();
+  session.type(std::string(300, '8'));
+  const auto typed = Steady::now();
+  ASSERT_TRUE(waitUntil([&] { return sim.frames().size() >= 301; }, 10000)) << sim.frames().size();
+  RecordProperty("ms_for_300_steps", static_cast<int>(msSince(typed)));
+  session.type("5");
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  session.type("Q");
+  ASSERT_TRUE(session.waitExit(3000)) << session.capture().dump();
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  const std::string said = std::string("frgcat: trace ") + path + ": ";
+  EXPECT_TRUE(session.waitFor([&](const Capture& c) { return screenShows(c, said) && screenShows(c, t.said); }, 2000))
+      << said << "\n" << session.last().dump();
+  if (reader >= 0) ::close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, TraceUnwritable,
+    ::testing::Values(BadTrace{"FifoWithoutReader",
+                               [](const TempDir& d, int&) {
+                                 mkfifo(d.file("fifo").c_str(), 0600);
+                                 return d.file("fifo");
+                               },
+                               "No such device or address (trace off)"},
+                      BadTrace{"FifoNeverRead",
+                               [](const TempDir& d, int& reader) {
+                                 mkfifo(d.file("fifo").c_str(), 0600);
+                                 reader = ::open(d.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                                 return d.file("fifo");
+                               },
+                               "lines not written (Resource temporarily unavailable)"},
+                      BadTrace{"DevFull", [](const TempDir&, int&) { return std::string("/dev/full"); },
+                               "lines not written (No space left on device)"}),
+    [](const ::testing::TestParamInfo<BadTrace>& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------
+// The usage or the version that cannot be written: exit 1 and a message.
+
+TEST(CommandLineOutputFails, ExitOneWithAMessage) {
+  struct Case {
+    const char* arguments;
+    const char* redirection;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--help", "> /dev/full", "frgcat: cannot write the usage: No space left on device\n"},
+      {"--version", "> /dev/full", "frgcat: cannot write the version: No space left on device\n"},
+      {"--help", ">&-", "frgcat: cannot write the usage: Bad file descriptor\n"},
+      {"--version", ">&-", "frgcat: cannot write the version: Bad file descriptor\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + " " + c.redirection);
+    const std::string command = frgcatBinary() + " " + c.arguments + " " + c.redirection + " 2>" + dir.file("err");
+    const int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(dir.file("err")), c.message);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The terminal goes away (its tmux killed): the program ends within 1 s and
