@@ -638,10 +638,11 @@ void PrintTo(const BadTrace& t, std::ostream* os) { *os << t.name; }
 
 class TraceUnwritable : public ::testing::TestWithParam<BadTrace> {};
 
+// Anywhere on the screen, a text wrapped over rows included.
 bool screenShows(const Capture& c, const std::string& text) {
-  for (int row = 1; row <= 25; ++row)
-    if (c.row(row).find(text) != std::string::npos) return true;
-  return false;
+  std::string all;
+  for (int row = 1; row <= 25; ++row) all += c.row(row);
+  return all.find(text) != std::string::npos;
 }
 
 TEST_P(TraceUnwritable, ProgramGoesOnAndSaysItAfterTheScreen) {
@@ -652,7 +653,7 @@ TEST_P(TraceUnwritable, ProgramGoesOnAndSaysItAfterTheScreen) {
   Simulator sim({"--fast"});
   Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", path}});
   ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
-  // Fast up/down, 300 steps: a trace line for every frame, more than a pipe holds.
+  // Fast up/down, 300 steps: trace lines for every frame, more than the FIFO holds.
   session.type("-");
   ASSERT_TRUE(session.waitForText(22, "Up=8  Down=2  5=Quit")) << session.last().dump();
   session.type(std::string(300, '8'));
@@ -683,6 +684,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const TempDir& d, int& reader) {
                                  mkfifo(d.file("fifo").c_str(), 0600);
                                  reader = ::open(d.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                                 fcntl(reader, F_SETPIPE_SZ, 4096);  // full after a few dozen lines
                                  return d.file("fifo");
                                },
                                "lines not written (Resource temporarily unavailable)"},
