@@ -51,6 +51,9 @@ void onSuspend(int) {
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   install(SIGTSTP, onSuspend);
+  // In an orphaned process group the stop is not made (no shell could bring
+  // it back), and no SIGCONT comes: the terminal is taken again here.
+  takeTerminalAgain();
   errno = errnoBefore;
 }
 

@@ -719,6 +719,108 @@ TEST(CommandLineOutputFails, ExitOneWithAMessage) {
 }
 
 // ---------------------------------------------------------------------------
+// Job control, as a shell with it does: the program in a process group of its
+// own in the foreground (a group the kernel does stop), and a helper that
+// takes the foreground back for the shell once the trigger file appears.
+
+constexpr const char* kJobLauncher = R"(use POSIX;
+my $trigger = shift;
+$SIG{TTOU} = 'IGNORE';
+open(my $tty, '+<', '/dev/tty') or die "no terminal: $!";
+if (fork() == 0) {
+  select(undef, undef, undef, 0.02) until -e $trigger;
+  tcsetpgrp(fileno($tty), getpgrp());
+  sleep 60;
+  exit 0;
+}
+setpgid(0, 0);
+tcsetpgrp(fileno($tty), getpgrp());
+$SIG{TTOU} = 'DEFAULT';
+exec @ARGV;
+)";
+
+char processState(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+std::string paneStty(const Session& session) {
+  std::string tty = session.tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  FILE* pipe = popen(("stty -g < " + tty + " 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[512];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+void writeToPane(const Session& session, const std::string& text) {
+  std::string tty = session.tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << tty;
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+class JobControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "perl is missing: no launcher for job control";
+    std::ofstream(dir.file("launcher.pl")) << kJobLauncher;
+    session = std::make_unique<Session>(
+        std::map<std::string, std::string>{{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
+        "perl " + dir.file("launcher.pl") + " " + dir.file("shell-takes-over"));
+    ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
+  }
+  bool stopped() { return waitUntil([&] { return processState(session->programPid()) == 'T'; }, 3000); }
+
+  TempDir dir;
+  Simulator sim{{"--fast"}};
+  std::unique_ptr<Session> session;
+};
+
+TEST_F(JobControl, SuspendGivesTheTerminalBackAndContinueTakesItAndRepaintsAll) {
+  const Capture before = session->capture();
+  ASSERT_EQ(::kill(session->programPid(), SIGTSTP), 0);
+  ASSERT_TRUE(stopped());
+  EXPECT_EQ(paneStty(*session), session->sttyBefore());
+  EXPECT_TRUE(session->cursor().visible);
+  writeToPane(*session, "\x1b[3;10Hshell$ jobs\r\n[1]+  Stopped   frgcat\r\nshell$ fg\r\n");
+  ASSERT_EQ(::kill(session->programPid(), SIGCONT), 0);
+  ASSERT_TRUE(session->waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 3000))
+      << session->last().dump();
+  EXPECT_NE(paneStty(*session), session->sttyBefore());  // raw again
+  EXPECT_FALSE(session->cursor().visible);
+  session->type("5");  // one key, no ENTER, no echo
+  ASSERT_TRUE(session->waitForText(22, "4 LSB")) << session->last().dump();
+  session->type("5");
+  ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
+  session->type("Q");
+  ASSERT_TRUE(session->waitExit());
+  EXPECT_EQ(session->exitStatus(), 0);
+  EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
+}
+
+TEST_F(JobControl, AStopSignalWhileSuspendedInTheBackgroundEndsItAndClosesThePort) {
+  const bool heldBefore = holds(*session, sim.device());
+  ASSERT_EQ(::kill(session->programPid(), SIGTSTP), 0);
+  ASSERT_TRUE(stopped());
+  std::ofstream(dir.file("shell-takes-over")) << "";  // the shell has the terminal again
+  ASSERT_TRUE(waitUntil([&] { return paneStty(*session) == session->sttyBefore(); }, 1000));
+  usleep(200000);
+  // What a shell's kill does to a stopped job.
+  ASSERT_EQ(::kill(session->programPid(), SIGTERM), 0);
+  ASSERT_EQ(::kill(session->programPid(), SIGCONT), 0);
+  ASSERT_TRUE(waitUntil([&] { return !session->programRunning(); }, 3000))
+      << "state " << processState(session->programPid());
+  expectPortClosedAfter(*session, readFile(dir.file("trace")), "stopped by signal 15", heldBefore);
+  EXPECT_EQ(paneStty(*session), session->sttyBefore());
+}
+
+// ---------------------------------------------------------------------------
 // The terminal goes away (its tmux killed): the program ends within 1 s and
 // closes the port.
 
