@@ -133,10 +133,21 @@ std::string editLine(Console& console) {
   LineEditor editor;
   LineView view(console.screen());
   ShownCursor cursor(console);
+  // One bell for a burst of keys refused alike: a paste into a full line rings once.
+  bool refusedBefore = false;  // the key before was refused too
+  LineEditor::Action refusedAction = LineEditor::Action::Ignore;
+  std::uint64_t refusedInBurst = 0;
   for (;;) {
     cursor.show(editor.insertMode());
-    const LineEditor::Outcome outcome = editor.press(console.waitKey());
-    if (outcome.beep) console.beep();
+    const std::string key = console.waitKey();
+    const LineEditor::Outcome outcome = editor.press(key);
+    if (outcome.beep) {
+      const LineEditor::Action action = LineEditor::actionOf(key);
+      if (!refusedBefore || action != refusedAction || console.quietWaits() != refusedInBurst) console.beep();
+      refusedAction = action;
+      refusedInBurst = console.quietWaits();
+    }
+    refusedBefore = outcome.beep;
     if (outcome.breakOff) breakOff(console, view, editor.line());
     if (outcome.done) return editor.line();
     if (outcome.changedFrom >= 0) view.draw(editor.line(), outcome.changedFrom);

@@ -8,6 +8,10 @@ namespace frgcat {
 
 namespace {
 
+// A command key typed ahead over and over, as many as a PC's keyboard buffer
+// held: each may take a status read, so more would queue up minutes of work.
+constexpr std::size_t kMenuTypeAhead = 16;
+
 // Every value of the pass back to its start; the screen is left as it is.
 void resetProgramState(Program& program, ErrorTrap& trap) {
   program.link.closeLink();
@@ -28,10 +32,13 @@ void showWait(Console& console) {
 // Polls until a key of the table comes; runs it. Returns where to go next.
 After pollAndRun(Program& program) {
   for (;;) {
-    const KeyEntry* entry = findKey(upperCase(program.console.pollKey()));
+    const KeyEntry* entry = findKey(upperCase(program.console.pollCommandKey(kMenuTypeAhead)));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal
     if (entry->command != nullptr) entry->command(program);
     if (entry->then == After::Redraw) {
+      // A redraw with no command before it is the redraw key: all of the
+      // terminal, whatever else wrote on it (a message, a background job).
+      if (entry->command == nullptr) program.console.repaintAll();
       drawMainScreen(program);
       continue;
     }

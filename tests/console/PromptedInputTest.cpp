@@ -277,6 +277,16 @@ TEST_F(PromptedInputTest, KeysThatBeepSoundTheBell) {
   EXPECT_EQ(bells(), 2);
 }
 
+TEST_F(PromptedInputTest, APasteIntoAFullLineRingsOnceAndALaterKeyAgain) {
+  for (int chunk = 0; chunk < 40; ++chunk) terminal.type(std::string(250, 'x'), 0);  // 10 000 characters at once
+  terminal.type(Up + Up, 0);  // refused for another reason in the same burst
+  terminal.type("y");         // after a pause: a burst of its own
+  terminal.type(Enter);
+  EXPECT_EQ(inputText(console, ""), std::string(255, 'x'));
+  EXPECT_EQ(bells(), 3);
+  EXPECT_LE(fake.writes, 255 + 10);  // a write per character taken, none per refused key
+}
+
 TEST_F(PromptedInputTest, CtrlCPrintsBreakAtTheEndOfTheTextAndDropsTheKeysAfterIt) {
   console.locate(22, 30);
   terminal.type("123");
