@@ -821,6 +821,62 @@ TEST_F(JobControl, AStopSignalWhileSuspendedInTheBackgroundEndsItAndClosesThePor
 }
 
 // ---------------------------------------------------------------------------
+// Other text on frgcat's terminal (a wall message, a background job), on a
+// terminal larger than 80x25: the redraw key clears all of it; so does the start.
+
+// The pane as plain text, every column and row of it.
+std::string wholePane(const Session& session) { return session.tmux("capture-pane -p -t main"); }
+
+TEST(OtherTextOnTheTerminal, KeySixClearsAllOfItAndRepaintsTheScreen) {
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  const Capture before = session.capture();
+  session.resize(100, 30);
+  ASSERT_TRUE(waitUntil([&] { return session.tmux("display-message -p -t main '#{pane_width}'") == "100\n"; }, 2000));
+  ASSERT_TRUE(session.waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 3000));
+  writeToPane(session, "\x1b[5;20HBroadcast message from root\x1b[12;85Hstray\x1b[28;3Hbackground job output");
+  ASSERT_TRUE(waitUntil([&] { return wholePane(session).find("stray") != std::string::npos; }, 2000));
+  session.type("6");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const std::string pane = wholePane(session);
+        return pane.find("Broadcast") == std::string::npos && pane.find("stray") == std::string::npos &&
+               pane.find("background job") == std::string::npos;
+      },
+      3000))
+      << wholePane(session);
+  EXPECT_TRUE(session.waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 2000))
+      << session.last().dump();
+}
+
+TEST(OtherTextOnTheTerminal, TheStartClearsAllOfALargerTerminal) {
+  Simulator sim({"--fast"});
+  TempDir dir;
+  const std::string socket = "frgcat-large-" + std::to_string(getpid());
+  // Text in every corner first, then the program on the same terminal.
+  const std::string command = "tmux -L " + socket + " -f /dev/null new-session -d -x 100 -y 30 -s main \"seq -w 1 30 "
+                              "| sed 's/.*/&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&/' | cut -c1-99; "
+                              "sleep 0.3; FRGCAT_PORT=" + sim.port() + " " + frgcatBinary() + "; sleep 60\"";
+  ASSERT_EQ(system(command.c_str()), 0);
+  auto pane = [&] {
+    FILE* pipe = popen(("tmux -L " + socket + " capture-pane -p -t main").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  };
+  const bool started = waitUntil([&] { return pane().find("Frequency: ") != std::string::npos; }, 5000);
+  const std::string shown = pane();
+  system(("tmux -L " + socket + " kill-server").c_str());
+  ASSERT_TRUE(started) << shown;
+  // Nothing of the numbers is left, right of column 80 or below row 25 either.
+  EXPECT_EQ(shown.find("2929"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("0101"), std::string::npos) << shown;
+}
+
+// ---------------------------------------------------------------------------
 // The terminal goes away (its tmux killed): the program ends within 1 s and
 // closes the port.
 
