@@ -877,6 +877,24 @@ TEST(OtherTextOnTheTerminal, TheStartClearsAllOfALargerTerminal) {
 }
 
 // ---------------------------------------------------------------------------
+// A line typed to column 80 on the trap's "? " row: the band does not scroll
+// early, and the cursor waits on that row, shown in column 80.
+
+TEST(LineToColumn80, TheTrapsRowKeepsItsNumberAndTheCursorStaysOnTheRow) {
+  Simulator sim({"--silent"});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "24"); }, 6000)) << session.last().dump();
+  session.type(std::string(78, '7'));
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(24, 80, 80) == "7"; }, 3000))
+      << session.last().dump();
+  EXPECT_TRUE(showsTrap(session.last(), "24")) << session.last().dump();
+  const CursorState cursor = session.cursor();
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 80);
+  EXPECT_TRUE(cursor.visible);
+}
+
+// ---------------------------------------------------------------------------
 // The terminal goes away (its tmux killed): the program ends within 1 s and
 // closes the port.
 
