@@ -15,7 +15,7 @@ constexpr std::size_t kMenuTypeAhead = 16;
 // Every value of the pass back to its start; the screen is left as it is.
 void resetProgramState(Program& program, ErrorTrap& trap) {
   program.link.closeLink();
-  program.snapshot.clear();
+  program.status = {};
   trap.disarm();
 }
 
@@ -34,7 +34,7 @@ After pollAndRun(Program& program) {
   for (;;) {
     const KeyEntry* entry = findKey(upperCase(program.console.pollCommandKey(kMenuTypeAhead)));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal
-    if (entry->command != nullptr) entry->command(program);
+    if (entry->command != nullptr) entry->command(program.console, program.receiver);
     if (entry->then == After::Redraw) {
       // A redraw with no command before it is the redraw key: all of the
       // terminal, whatever else wrote on it (a message, a background job).
@@ -61,7 +61,7 @@ void runMainCycle(Program& program) {
     trap.arm();
     try {
       showWait(program.console);
-      readStatusSnapshot(program.link, program.snapshot);
+      program.status = program.receiver.readStatusBlock();
       drawMainScreen(program);
       if (pollAndRun(program) == After::Quit) {
         quitScreen(program);
