@@ -894,6 +894,40 @@ TEST(OtherTextOnTheTerminal, TheStartClearsAllOfALargerTerminal) {
 }
 
 // ---------------------------------------------------------------------------
+// A receiver that stops reading in the middle of Fast up/down (the simulator
+// stopped with SIGSTOP, so the pty fills): error 24 once no byte has left for
+// a second, not a dead keyboard.
+
+TEST(ReceiverStopsReading, FastUpDownEndsInTwentyFour) {
+  TempDir dir;
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", dir.file("trace")}});
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  session.type("-");
+  ASSERT_TRUE(session.waitForText(22, "Up=8  Down=2  5=Quit")) << session.last().dump();
+  ASSERT_EQ(::kill(sim.pid(), SIGSTOP), 0);
+  const auto stopped = Steady::now();
+  session.sendBytes(std::vector<std::uint8_t>(40000, '8'));  // 200 kB of frames: more than the pty holds
+  const std::string error = "error 24 Device timeout: no byte left the transmit buffer within 1000 ms";
+  const bool failed =
+      waitUntil([&] { return readFile(dir.file("trace")).find(error) != std::string::npos; }, 20000);
+  const long errorMs = msSince(stopped);
+  ::kill(sim.pid(), SIGCONT);
+  ASSERT_TRUE(failed) << session.capture().dump() << tail(readFile(dir.file("trace")), 5);
+  RecordProperty("ms_to_error", static_cast<int>(errorMs));
+  // The keys typed on after the error land in the trap's "? ", as typed ahead.
+  EXPECT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 1, 2) == "? " || showsTrap(c, "24"); }))
+      << session.last().dump();
+  session.keys({"C-c"});
+  ASSERT_TRUE(session.waitForText(25, "Hit any key to return to system")) << session.last().dump();
+  usleep(600000);
+  session.type("x");
+  ASSERT_TRUE(session.waitExit(5000));
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+}
+
+// ---------------------------------------------------------------------------
 // A line typed to column 80 on the trap's "? " row: the band does not scroll
 // early, and the cursor waits on that row, shown in column 80.
 
