@@ -673,10 +673,10 @@ TEST_P(TraceUnwritable, ProgramGoesOnAndSaysItAfterTheScreen) {
   // Fast up/down, 300 steps: trace lines for every frame, more than the FIFO holds.
   session.type("-");
   ASSERT_TRUE(session.waitForText(22, "Up=8  Down=2  5=Quit")) << session.last().dump();
+  const auto typing = Steady::now();
   session.type(std::string(300, '8'));
-  const auto typed = Steady::now();
   ASSERT_TRUE(waitUntil([&] { return sim.frames().size() >= 301; }, 10000)) << sim.frames().size();
-  RecordProperty("ms_for_300_steps", static_cast<int>(msSince(typed)));
+  RecordProperty("ms_for_300_steps", static_cast<int>(msSince(typing)));  // typing included
   session.type("5");
   ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
   session.type("Q");
@@ -821,12 +821,19 @@ TEST_F(JobControl, SuspendGivesTheTerminalBackAndContinueTakesItAndRepaintsAll) 
   EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
 }
 
-TEST_F(JobControl, AStopSignalWhileSuspendedInTheBackgroundEndsItAndClosesThePort) {
+// Stopped by SIGTSTP (the terminal given back) or by SIGSTOP (no handler
+// runs: the terminal is still raw when the stop signal comes).
+class JobControlStopped : public JobControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JobControlStopped, AStopSignalInTheBackgroundEndsItAndClosesThePort) {
+  const int stop = GetParam();
   const bool heldBefore = holds(*session, sim.device());
-  ASSERT_EQ(::kill(session->programPid(), SIGTSTP), 0);
+  ASSERT_EQ(::kill(session->programPid(), stop), 0);
   ASSERT_TRUE(stopped());
   std::ofstream(dir.file("shell-takes-over")) << "";  // the shell has the terminal again
-  ASSERT_TRUE(waitUntil([&] { return paneStty(*session) == session->sttyBefore(); }, 1000));
+  if (stop == SIGTSTP) {
+    ASSERT_TRUE(waitUntil([&] { return paneStty(*session) == session->sttyBefore(); }, 1000));
+  }
   usleep(200000);
   // What a shell's kill does to a stopped job.
   ASSERT_EQ(::kill(session->programPid(), SIGTERM), 0);
@@ -836,6 +843,11 @@ TEST_F(JobControl, AStopSignalWhileSuspendedInTheBackgroundEndsItAndClosesThePor
   expectPortClosedAfter(*session, readFile(dir.file("trace")), "stopped by signal 15", heldBefore);
   EXPECT_EQ(paneStty(*session), session->sttyBefore());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, JobControlStopped, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(param.param == SIGTSTP ? "Sigtstp" : "Sigstop");
+                         });
 
 // ---------------------------------------------------------------------------
 // Other text on frgcat's terminal (a wall message, a background job), on a
