@@ -52,7 +52,7 @@ PosixTerminal::PosixTerminal() {
   // TCSADRAIN, not TCSAFLUSH: keys typed ahead stay in the buffer.
   if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) throw RunTimeError(err::DeviceIoError, errnoText("tcsetattr"));
   raw_ = true;
-  holdTerminal(kIn, saved_, raw);
+  holdTerminal(kIn, kOut, saved_, raw);
   termios applied{};
   if (tcgetattr(kIn, &applied) != 0 || !sameModes(applied, raw)) {
     const std::string detail = "terminal: raw mode was not taken";

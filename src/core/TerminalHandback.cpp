@@ -15,7 +15,8 @@ enum : int { kNotHeld = 0, kRaw = 1, kGivenBack = 2 };
 
 volatile std::sig_atomic_t gState = kNotHeld;
 volatile std::sig_atomic_t gRetaken = 0;
-int gFd = -1;
+int gIn = -1;
+int gOut = -1;
 termios gSaved{};
 termios gRaw{};
 
@@ -42,7 +43,7 @@ class TtouBlocked {
 
 void writeBounded(const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(gFd, bytes, size);
+    const ssize_t n = ::write(gOut, bytes, size);
     if (n > 0) {
       bytes += n;
       size -= static_cast<std::size_t>(n);
@@ -50,14 +51,14 @@ void writeBounded(const char* bytes, std::size_t size) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-    pollfd p{gFd, POLLOUT, 0};
+    pollfd p{gOut, POLLOUT, 0};
     if (poll(&p, 1, kWriteWaitMs) <= 0) return;
   }
 }
 
 void setSettings(const termios& settings) {
   // TCSADRAIN: what was drawn last is shown before the settings change.
-  while (tcsetattr(gFd, TCSADRAIN, &settings) != 0 && errno == EINTR) {
+  while (tcsetattr(gIn, TCSADRAIN, &settings) != 0 && errno == EINTR) {
   }
 }
 
@@ -67,13 +68,14 @@ void giveBack() {
   setSettings(gSaved);
 }
 
-bool inForeground() { return tcgetpgrp(gFd) == getpgrp(); }
+bool inForeground() { return tcgetpgrp(gIn) == getpgrp(); }
 
 }  // namespace
 
-void holdTerminal(int fd, const termios& saved, const termios& raw) {
+void holdTerminal(int in, int out, const termios& saved, const termios& raw) {
   gState = kNotHeld;
-  gFd = fd;
+  gIn = in;
+  gOut = out;
   gSaved = saved;
   gRaw = raw;
   gRetaken = 0;

@@ -8,8 +8,9 @@
 
 namespace frgcat {
 
-// From now on the handlers know the terminal on fd as raw, to be given back as saved.
-void holdTerminal(int fd, const termios& saved, const termios& raw);
+// From now on the handlers know the terminal (settings on in, output on out)
+// as raw, to be given back as saved.
+void holdTerminal(int in, int out, const termios& saved, const termios& raw);
 // Gives the terminal back (escape sequences, then settings) if it is still
 // held raw, and forgets it. Safe inside a signal handler; returns whether
 // anything was given back.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,29 @@ TEST_F(ConsoleTest, CommandKeysRepeatedAheadAreKeptToTheTypeAhead) {
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(std::count(caseTerminal.written.begin(), caseTerminal.written.end(), '\a'), c.bells);
   }
+}
+
+TEST(ConsoleStop, AStopEndsEveryWaitForAKeyAtOnce) {
+  struct TestStop final : StopRequest {
+    int signal() const override { return signal_; }
+    int signal_ = 0;
+  };
+  FakeClock clock;
+  FakeTerminal terminal(clock);
+  TestStop stop;
+  Console console(terminal, clock, stop);
+  terminal.type("a");
+  EXPECT_EQ(console.pollKey(), "a");
+  stop.signal_ = SIGHUP;
+  terminal.type("b");
+  int caught = 0;
+  try {
+    console.waitKey();
+  } catch (const StopRequested& requested) {
+    caught = requested.signal;
+  }
+  EXPECT_EQ(caught, SIGHUP);
+  EXPECT_THROW(console.pollCommandKey(16), StopRequested);
 }
 
 TEST_F(ConsoleTest, DiscardKeysEmptiesBufferDecoderAndTerminal) {
