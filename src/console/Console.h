@@ -29,7 +29,9 @@ class Console {
 
   // The screen operations, as on Screen (error 5 where Screen raises it).
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
-                  std::optional<int> border = std::nullopt) { screen_.setColours(foreground, background, border); }
+                  std::optional<int> border = std::nullopt) {
+    screen_.setColours(foreground, background, border);
+  }
   void setPrintWindow(int topRow, int bottomRow) { screen_.setPrintWindow(topRow, bottomRow); }
   void resetPrintWindow() { screen_.resetPrintWindow(); }
   void clearWindow() { screen_.clearWindow(); }

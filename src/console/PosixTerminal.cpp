@@ -71,7 +71,7 @@ PosixTerminal::~PosixTerminal() { restore(); }
 
 std::optional<std::string> PosixTerminal::checkSize() {
   winsize size{};
-  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;  // size unknown: let it run
+  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;   // size unknown: let it run
   if (size.ws_col == 0 && size.ws_row == 0) return std::nullopt;  // a serial line reports none
   if (size.ws_col >= kMinColumns && size.ws_row >= kMinRows) return std::nullopt;
   return "frgcat needs a terminal of at least 80x25; this one is " + std::to_string(size.ws_col) + "x" +

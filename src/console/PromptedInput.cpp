@@ -45,7 +45,9 @@ class ShownCursor {
 class LineView {
  public:
   explicit LineView(Screen& screen)
-      : screen_(screen), startColumn_(screen.cursorColumn()), rows_{screen.cursorRow()},
+      : screen_(screen),
+        startColumn_(screen.cursorColumn()),
+        rows_{screen.cursorRow()},
         scrolls_(screen.scrollCount()) {
     for (int column = 1; column < startColumn_ && column <= Screen::Columns; ++column)
       prompt_.push_back(screen.cell(screen.cursorRow(), column).character);
@@ -120,14 +122,16 @@ class LineView {
       const int row = top + (s - first);
       for (int column = 1; column <= Screen::Columns; ++column) {
         const int position = s * Screen::Columns + column - startColumn_;
-        unsigned char character = ' ';
-        if (position < 0)
-          character = static_cast<std::size_t>(column - 1) < prompt_.size() ? prompt_[column - 1] : ' ';
-        else if (position < static_cast<int>(line.size()))
-          character = static_cast<unsigned char>(line[position]);
-        screen_.putCell(row, column, character);
+        screen_.putCell(row, column, characterAt(line, position, column));
       }
     }
+  }
+
+  // What a cell of the line's rows shows: the line, the prompt before it, blank after.
+  unsigned char characterAt(const std::string& line, int position, int column) const {
+    if (position >= 0)
+      return position < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[position]) : ' ';
+    return static_cast<std::size_t>(column - 1) < prompt_.size() ? prompt_[column - 1] : ' ';
   }
 
   void followScrolls() {

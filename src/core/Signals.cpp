@@ -17,7 +17,7 @@ volatile std::sig_atomic_t gStopSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 
 constexpr std::array kStopSignals{
-    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU,
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -33,7 +33,7 @@ void onStop(int signal) {
 void onResize(int) { gResized = 1; }
 
 void install(int signal, void (*handler)(int), int flags = 0) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace frgcat {
 
 namespace {
@@ -112,10 +111,8 @@ void CatLink::drainTransmit() {
       trace_.event("close: " + std::to_string(left) + " bytes not sent, discarded");
       return;
     }
-    if (lines.cts && lines.dsr && !transmit_.empty())
-      device_.waitWritable(kLookAgainMs);
-    else
-      clock_.sleepMs(kLookAgainMs);
+    if (lines.cts && lines.dsr && !transmit_.empty()) device_.waitWritable(kLookAgainMs);
+    else clock_.sleepMs(kLookAgainMs);
   }
 }
 
@@ -161,8 +158,8 @@ void CatLink::sendNow(std::uint8_t byte) {
     stop_.throwIfRequested();
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= SendTimeoutMs)
-      throw RunTimeError(err::DeviceTimeout,
-                         "no byte left the transmit buffer within " + std::to_string(SendTimeoutMs) + " ms, byte not sent");
+      throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
+                                                 std::to_string(SendTimeoutMs) + " ms, byte not sent");
     device_.waitWritable(stepWithin(waited, SendTimeoutMs));
     waitHandshake();
   }
@@ -203,10 +200,8 @@ void CatLink::pumpReceive() {
   if (device_.receive(arrived_)) lineErrorNote_ = true;
   for (const ReceivedByte& byte : arrived_) {
     if (byte.lineError) lineErrorNote_ = true;
-    if (receive_.size() >= static_cast<std::size_t>(BufferSize))
-      overflowNote_ = true;
-    else
-      receive_.push_back(byte.value);
+    if (receive_.size() >= static_cast<std::size_t>(BufferSize)) overflowNote_ = true;
+    else receive_.push_back(byte.value);
   }
 }
 
@@ -240,7 +235,8 @@ int CatLink::discardInput(int quietMs, int limitMs) {
       const std::int64_t now = clock_.nowMs();
       if (now - lastByte >= quietMs || now - start >= limitMs) return discarded;
       stop_.throwIfRequested();
-      device_.waitReadable(static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
+      device_.waitReadable(
+          static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
     }
   } catch (const RunTimeError& error) {
     traceError(error);

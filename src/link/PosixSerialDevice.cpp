@@ -38,8 +38,7 @@ void makeRaw(termios& t) {
   cfmakeraw(&t);
   // Framing errors and breaks must reach us marked, not dropped or turned
   // into a signal; a data byte FF then comes doubled.
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | ISTRIP | IGNBRK | BRKINT | IXON | IXOFF | IXANY | INLCR |
-                                      IGNCR | ICRNL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | ISTRIP | IGNBRK | BRKINT | IXON | IXOFF | IXANY | INLCR | IGNCR | ICRNL);
   t.c_iflag |= INPCK | PARMRK;
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
@@ -79,7 +78,7 @@ bool isOwnTerminal(int fd, const struct stat& port) {
   pid_t session = 0;
   if (ioctl(fd, TIOCGSID, &session) == 0 && session == getsid(0)) return true;
   for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat info{};
+    struct stat info {};
     if (fstat(own, &info) != 0 || !S_ISCHR(info.st_mode)) continue;
     if (info.st_rdev == port.st_rdev || (info.st_dev == port.st_dev && info.st_ino == port.st_ino)) return true;
   }
@@ -106,9 +105,10 @@ void PosixSerialDevice::giveSettingsBack() {
   if (!found_) return;
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;  // gone or taken meanwhile: nothing of ours is left on it
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd) != 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    if (tcsetattr(fd, TCSANOW, &*found_) != 0) trace_.event("the port's own settings not given back: " + systemError(errno));
+    if (tcsetattr(fd, TCSANOW, &*found_) != 0)
+      trace_.event("the port's own settings not given back: " + systemError(errno));
     flock(fd, LOCK_UN);
   }
   ::close(fd);
@@ -133,7 +133,7 @@ void PosixSerialDevice::open() {
   if (fd_ >= 0) return;
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) unavailable(errno == EBUSY ? "held by another program" : systemError(errno));
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
   // Frames written onto the operator's screen, keys read as the status block.

@@ -28,7 +28,7 @@ Trace::Trace(const std::string& path) : path_(path) {
     openError_ = std::strerror(errno);
     return;
   }
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) == 0) {
     pipeLike_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
     regularFile_ = S_ISREG(info.st_mode);

@@ -38,9 +38,9 @@ class Trace {
 
   int fd_ = -1;
   std::string path_;
-  bool pipeLike_ = false;    // a FIFO or socket: only writes up to PIPE_BUF are whole
+  bool pipeLike_ = false;     // a FIFO or socket: only writes up to PIPE_BUF are whole
   bool regularFile_ = false;  // a cut line can be taken back
-  double startSeconds_ = 0;  // stamps count from the opening of the trace
+  double startSeconds_ = 0;   // stamps count from the opening of the trace
   long lost_ = 0;
   int firstErrno_ = 0;  // of the first line lost; 0 for one that was too long for a pipe
   std::string openError_;

@@ -1,5 +1,3 @@
-#include "console/Console.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/Console.h"
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"
 
@@ -164,7 +163,10 @@ TEST_F(ConsoleTest, CommandKeysRepeatedAheadAreKeptToTheTypeAhead) {
       {"the same over several reads", {std::string(10, '0'), std::string(30, '0'), "q"}, std::string(16, '0') + "q", 1},
       {"answers typed ahead", {"/30000\r123456\r14.2\r1a2\r29999\rq"}, "/30000\r123456\r14.2\r1a2\r29999\rq", 0},
       {"sixteen are not refused", {std::string(16, '7') + "8"}, std::string(16, '7') + "8", 0},
-      {"two bursts", {std::string(20, '0'), "", "", std::string(20, '8')}, std::string(16, '0') + std::string(16, '8'), 2},
+      {"two bursts",
+       {std::string(20, '0'), "", "", std::string(20, '8')},
+       std::string(16, '0') + std::string(16, '8'),
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,10 +174,8 @@ TEST_F(ConsoleTest, CommandKeysRepeatedAheadAreKeptToTheTypeAhead) {
     FakeTerminal caseTerminal(caseClock);
     Console caseConsole(caseTerminal, caseClock);
     for (const std::string& chunk : c.chunks) {
-      if (chunk.empty())
-        caseTerminal.quiet(1);
-      else
-        caseTerminal.type(chunk);
+      if (chunk.empty()) caseTerminal.quiet(1);
+      else caseTerminal.type(chunk);
     }
     std::string taken;
     for (int polls = 0; polls < 200; ++polls) {

@@ -1,5 +1,3 @@
-#include "console/PromptedInput.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/PromptedInput.h"
 #include "core/RunTimeError.h"
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"

@@ -7,8 +7,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,8 +219,8 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
     other = std::make_unique<OtherUser>();
   }
   const auto start = Steady::now();
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
-                  other ? OtherUser::launcher() : "", other ? other->program() : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
+                  other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   const long shownMs = msSince(start);
   EXPECT_LT(shownMs, 1500);
@@ -245,37 +245,37 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, PortUnavailable,
-    ::testing::Values(UnusablePort{"NamesNothing",
-                                   [](const TempDir& d, std::unique_ptr<Simulator>&) { return d.file("nothing"); },
-                                   false, "No such file or directory"},
-                      UnusablePort{"RegularFile",
-                                   [](const TempDir& d, std::unique_ptr<Simulator>&) {
-                                     std::ofstream(d.file("file")) << "not a port\n";
-                                     return d.file("file");
-                                   },
-                                   false, "not a serial port"},
-                      UnusablePort{"Directory",
-                                   [](const TempDir& d, std::unique_ptr<Simulator>&) {
-                                     mkdir(d.file("folder").c_str(), 0755);
-                                     return d.file("folder");
-                                   },
-                                   false, "Is a directory"},
-                      UnusablePort{"DeviceThatIsNoTerminal",
-                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/null"); },
-                                   false, "not a serial port"},
-                      UnusablePort{"DeviceWithoutPermission",
-                                   [](const TempDir&, std::unique_ptr<Simulator>& sim) {
-                                     sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
-                                     return sim->device();
-                                   },
-                                   true, "Permission denied"},
-                      // The terminal frgcat runs in, as its controlling terminal and by its own name.
-                      UnusablePort{"OwnControllingTerminal",
-                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/tty"); },
-                                   false, "the program's own terminal"},
-                      UnusablePort{"OwnTerminalByName",
-                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/stdin"); },
-                                   false, "the program's own terminal"}),
+    ::testing::Values(
+        UnusablePort{"NamesNothing", [](const TempDir& d, std::unique_ptr<Simulator>&) { return d.file("nothing"); },
+                     false, "No such file or directory"},
+        UnusablePort{"RegularFile",
+                     [](const TempDir& d, std::unique_ptr<Simulator>&) {
+                       std::ofstream(d.file("file")) << "not a port\n";
+                       return d.file("file");
+                     },
+                     false, "not a serial port"},
+        UnusablePort{"Directory",
+                     [](const TempDir& d, std::unique_ptr<Simulator>&) {
+                       mkdir(d.file("folder").c_str(), 0755);
+                       return d.file("folder");
+                     },
+                     false, "Is a directory"},
+        UnusablePort{"DeviceThatIsNoTerminal",
+                     [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/null"); }, false,
+                     "not a serial port"},
+        UnusablePort{"DeviceWithoutPermission",
+                     [](const TempDir&, std::unique_ptr<Simulator>& sim) {
+                       sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
+                       return sim->device();
+                     },
+                     true, "Permission denied"},
+        // The terminal frgcat runs in, as its controlling terminal and by its own name.
+        UnusablePort{"OwnControllingTerminal",
+                     [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/tty"); }, false,
+                     "the program's own terminal"},
+        UnusablePort{"OwnTerminalByName",
+                     [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/stdin"); }, false,
+                     "the program's own terminal"}),
     [](const ::testing::TestParamInfo<UnusablePort>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -302,8 +302,8 @@ TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
 
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
-                  other ? OtherUser::launcher() : "", other ? other->program() : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
+                  other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by another program"), std::string::npos)
       << readFile(dir.file("trace"));
@@ -485,10 +485,8 @@ TEST_P(UnaskedBytes, ReopenDropsThemAndTheNextBlockIsReadIntact) {
   // The 600 bytes take 1.38 s at 4800 bit/s after the block; let them all come.
   usleep(1600000);
   for (const std::string& key : u.keys) {
-    if (key == "Enter")
-      session.keys({"Enter"});
-    else
-      session.type(key);
+    if (key == "Enter") session.keys({"Enter"});
+    else session.type(key);
   }
   ASSERT_TRUE(session.waitForText(22, "Wait...", 3000)) << session.last().dump();
   const std::string shown = u.shown;
@@ -567,11 +565,10 @@ struct SignalAt {
 
 std::string signalName(int signal) {
   static const std::map<int, std::string> kNames{
-      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"},       {SIGINT, "Sigint"},   {SIGQUIT, "Sigquit"},
-      {SIGUSR1, "Sigusr1"}, {SIGUSR2, "Sigusr2"},     {SIGALRM, "Sigalrm"}, {SIGVTALRM, "Sigvtalrm"},
-      {SIGPROF, "Sigprof"}, {SIGIO, "Sigio"},         {SIGXCPU, "Sigxcpu"}, {SIGPWR, "Sigpwr"},
-      {SIGSTKFLT, "Sigstkflt"}, {SIGSEGV, "Sigsegv"}, {SIGABRT, "Sigabrt"}, {SIGBUS, "Sigbus"},
-      {SIGFPE, "Sigfpe"},   {SIGILL, "Sigill"},       {SIGSYS, "Sigsys"},   {SIGTRAP, "Sigtrap"}};
+      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"},   {SIGINT, "Sigint"},       {SIGQUIT, "Sigquit"}, {SIGUSR1, "Sigusr1"},
+      {SIGUSR2, "Sigusr2"}, {SIGALRM, "Sigalrm"}, {SIGVTALRM, "Sigvtalrm"}, {SIGPROF, "Sigprof"}, {SIGIO, "Sigio"},
+      {SIGXCPU, "Sigxcpu"}, {SIGPWR, "Sigpwr"},   {SIGSTKFLT, "Sigstkflt"}, {SIGSEGV, "Sigsegv"}, {SIGABRT, "Sigabrt"},
+      {SIGBUS, "Sigbus"},   {SIGFPE, "Sigfpe"},   {SIGILL, "Sigill"},       {SIGSYS, "Sigsys"},   {SIGTRAP, "Sigtrap"}};
   return kNames.at(signal);
 }
 
@@ -606,8 +603,7 @@ std::vector<SignalAt> signalsEverywhere() {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
     for (const Place& place : {kWait, kMenu, kLineInput, kDialogue, kTrap}) cases.push_back({signal, place});
   // Every other signal whose default would end the process, at the menu and in the block's wait.
-  for (const int signal :
-       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT})
+  for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT})
     for (const Place& place : {kWait, kMenu}) cases.push_back({signal, place});
   return cases;
 }
@@ -685,7 +681,8 @@ TEST_P(TraceUnwritable, ProgramGoesOnAndSaysItAfterTheScreen) {
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
   const std::string said = std::string("frgcat: trace ") + path + ": ";
   EXPECT_TRUE(session.waitFor([&](const Capture& c) { return screenShows(c, said) && screenShows(c, t.said); }, 2000))
-      << said << "\n" << session.last().dump();
+      << said << "\n"
+      << session.last().dump();
   if (reader >= 0) ::close(reader);
 }
 
@@ -792,7 +789,9 @@ class JobControl : public ::testing::Test {
         "perl " + dir.file("launcher.pl") + " " + dir.file("shell-takes-over"));
     ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
   }
-  bool stopped() { return waitUntil([&] { return processState(session->programPid()) == 'T'; }, 3000); }
+  bool stopped() {
+    return waitUntil([&] { return processState(session->programPid()) == 'T'; }, 3000);
+  }
 
   TempDir dir;
   Simulator sim{{"--fast"}};
@@ -884,9 +883,11 @@ TEST(OtherTextOnTheTerminal, TheStartClearsAllOfALargerTerminal) {
   TempDir dir;
   const std::string socket = "frgcat-large-" + std::to_string(getpid());
   // Text in every corner first, then the program on the same terminal.
-  const std::string command = "tmux -L " + socket + " -f /dev/null new-session -d -x 100 -y 30 -s main \"seq -w 1 30 "
+  const std::string command = "tmux -L " + socket +
+                              " -f /dev/null new-session -d -x 100 -y 30 -s main \"seq -w 1 30 "
                               "| sed 's/.*/&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&/' | cut -c1-99; "
-                              "sleep 0.3; FRGCAT_PORT=" + sim.port() + " " + frgcatBinary() + "; sleep 60\"";
+                              "sleep 0.3; FRGCAT_PORT=" +
+                              sim.port() + " " + frgcatBinary() + "; sleep 60\"";
   ASSERT_EQ(system(command.c_str()), 0);
   auto pane = [&] {
     FILE* pipe = popen(("tmux -L " + socket + " capture-pane -p -t main").c_str(), "r");
@@ -921,8 +922,7 @@ TEST(ReceiverStopsReading, FastUpDownEndsInTwentyFour) {
   const auto stopped = Steady::now();
   session.sendBytes(std::vector<std::uint8_t>(40000, '8'));  // 200 kB of frames: more than the pty holds
   const std::string error = "error 24 Device timeout: no byte left the transmit buffer within 1000 ms";
-  const bool failed =
-      waitUntil([&] { return readFile(dir.file("trace")).find(error) != std::string::npos; }, 20000);
+  const bool failed = waitUntil([&] { return readFile(dir.file("trace")).find(error) != std::string::npos; }, 20000);
   const long errorMs = msSince(stopped);
   ::kill(sim.pid(), SIGCONT);
   ASSERT_TRUE(failed) << session.capture().dump() << tail(readFile(dir.file("trace")), 5);
@@ -1009,10 +1009,8 @@ void PrintTo(const Resize& r, std::ostream* os) { *os << r.place.name; }
 
 void play(Session& session, const std::vector<std::string>& steps) {
   for (const std::string& step : steps) {
-    if (step.size() > 2 && step.front() == '{')
-      session.keys({step.substr(1, step.size() - 2)});
-    else
-      session.type(step);
+    if (step.size() > 2 && step.front() == '{') session.keys({step.substr(1, step.size() - 2)});
+    else session.type(step);
   }
 }
 
@@ -1169,10 +1167,8 @@ bool backToMenu(Session& session) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     if (session.waitFor(atMenu, 1500)) return true;
     const Capture c = session.last();
-    if (c.row(22).find("5=Quit") != std::string::npos)
-      session.type("5");
-    else
-      session.keys({"Escape", "Enter"});
+    if (c.row(22).find("5=Quit") != std::string::npos) session.type("5");
+    else session.keys({"Escape", "Enter"});
   }
   return session.waitFor(atMenu, 1500);
 }

@@ -1,14 +1,13 @@
-#include "link/CatLink.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <string_view>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "link/CatLink.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -140,8 +139,7 @@ TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
   };
   const Case cases[] = {
       {"DSR at open", [](auto& device, auto&) { device.setLines(true, false); }, [](CatLink& l) { l.openLink(); }},
-      {"CTS before a byte",
-       [](auto& device, auto&) { device.setLines(false, true); },
+      {"CTS before a byte", [](auto& device, auto&) { device.setLines(false, true); },
        [](CatLink& l) {
          const std::uint8_t b[] = {0x01};
          l.sendBytes(b);

@@ -1,13 +1,10 @@
-#include "link/Trace.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "link/PosixSerialDevice.h"
+#include "link/Trace.h"
 
 namespace frgcat {
 namespace {
@@ -63,7 +61,7 @@ TEST_F(TraceTest, WritesStampedLinesAtOnce) {
   trace.event("error 24 Device timeout: DSR not raised within 10000 ms");
   const std::uint8_t frame[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};
   trace.bytes("tx", frame, sizeof frame);
-  trace.bytes("rx", frame, 0);  // nothing: no line
+  trace.bytes("rx", frame, 0);                      // nothing: no line
   const std::vector<std::string> lines = events();  // read while the trace is still open
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "error 24 Device timeout: DSR not raised within 10000 ms");
@@ -140,7 +138,7 @@ TEST_F(TraceTest, ALineCutByTheFileSizeLimitIsTakenBack) {
   {
     Trace trace(path);
     trace.event("first");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     const off_t size = info.st_size;
     rlimit limit = saved;
