@@ -1,8 +1,10 @@
 // frgcat: a full-screen CAT control program for the YAESU FRG-100 receiver.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +54,9 @@ constexpr std::string_view kUsage =
     "Settings (environment):\n"
     "  FRGCAT_PORT   the serial device (default /dev/ttyS1; a USB adapter is\n"
     "                usually /dev/ttyUSB0)\n"
-    "  FRGCAT_TRACE  a file to append a trace of the link to (off by default)\n"
+    "  FRGCAT_TRACE  a file to append a trace of the link to (off by default);\n"
+    "                never waited for: lines it cannot take are dropped, and\n"
+    "                said on the way out\n"
     "  FRGCAT_FOLLOW follow the dial: while the menu waits for a key, read the\n"
     "                receiver every this many ms (100 or more; off by default)\n"
     "                and show its frequency, mode, filter and S-meter in the band\n"
@@ -67,6 +71,15 @@ constexpr std::string_view kUsage =
     "                             permission (dialout group), or in use\n"
     "  69  Communication-buffer overflow  more than 512 bytes arrived unread\n"
     "Set FRGCAT_TRACE to see the detail of an error.\n";
+
+// The usage or the version on standard output; a failed write is exit 1.
+int printOrFail(std::string_view text, const char* what) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written) return 0;
+  std::fprintf(stderr, "frgcat: cannot write the %s: %s\n", what, std::strerror(errno != 0 ? errno : EIO));
+  return 1;
+}
 
 std::string envOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -143,14 +156,8 @@ int main(int argc, char** argv) {
   if (memory.form != frgcat::MemoryCommand::Form::None) return runMemoryForm(memory);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage.data(), stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("frgcat %s\n", FRGCAT_VERSION);
-      return 0;
-    }
+    if (arg == "--help" || arg == "-h") return printOrFail(kUsage, "usage");
+    if (arg == "--version") return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n", "version");
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }
@@ -185,5 +192,7 @@ int main(int argc, char** argv) {
     report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  // Only now: printed before the first screen, it would be painted over.
+  if (const std::string problem = trace.problem(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
   return status;
 }

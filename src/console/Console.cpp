@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Signals.h"
-
 namespace frgcat {
 
 namespace {
@@ -16,6 +14,9 @@ constexpr int kPollWaitMs = 100;
 // Keys beyond are dropped. Input is read only when the buffer is empty, so
 // this bounds one read's worth, a paste included.
 constexpr std::size_t kKeyboardBuffer = 4096;
+// The reads that take all that is waiting at once; more than a paste of
+// 16 kB is left for the next time.
+constexpr int kDrainReads = 64;
 
 }  // namespace
 
@@ -26,23 +27,44 @@ std::string upperCase(std::string_view text) {
   return out;
 }
 
-Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+Console::Console(Terminal& terminal, Clock& clock, const StopRequest& stop)
+    : terminal_(terminal), clock_(clock), stop_(stop) {}
 
 void Console::beep() { pendingOutput_ += '\a'; }
 
 std::string Console::pollKey() {
-  throwIfStopRequested();
+  stop_.throwIfRequested();
   flush();
-  if (keys_.empty()) {
-    int waitMs = kPollWaitMs;
-    const int expiry = decoder_.msUntilExpiry(clock_.nowMs());
-    if (expiry >= 0) waitMs = std::min(waitMs, expiry);
-    collectInput(waitMs);
-  }
+  if (keys_.empty()) collectInput(pollWaitMs(), false);
   if (keys_.empty()) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
+}
+
+std::string Console::pollCommandKey(std::size_t typeAhead) {
+  stop_.throwIfRequested();
+  flush();
+  if (keys_.empty()) collectInput(pollWaitMs(), true);
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  std::size_t run = 0;
+  while (run < keys_.size() && keys_[run] == key) ++run;
+  const std::size_t kept = typeAhead > 0 ? typeAhead - 1 : 0;
+  if (run > kept) {
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(kept), keys_.begin() + static_cast<std::ptrdiff_t>(run));
+    if (refusedAt_ != quietWaits_) beep();  // one bell for a burst, however many reads it takes
+    refusedAt_ = quietWaits_;
+  }
+  return key;
+}
+
+int Console::pollWaitMs() const {
+  int waitMs = kPollWaitMs;
+  const int expiry = decoder_.msUntilExpiry(clock_.nowMs());
+  if (expiry >= 0) waitMs = std::min(waitMs, expiry);
+  return waitMs;
 }
 
 std::string Console::waitKey() {
@@ -76,9 +98,12 @@ void Console::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
 void Console::flush() {
   std::string out = std::move(pendingOutput_);
   pendingOutput_.clear();
-  if (terminal_.takeResize()) {
-    out += "\x1b[2J";  // a resized terminal may have moved or lost what it showed
+  // A resized terminal may have moved or lost what it showed; and all of a
+  // larger one is cleared, not only the 80x25 corner drawn on.
+  if (terminal_.takeResize() || repaintAll_) {
+    out += "\x1b[2J";
     renderer_.invalidate();
+    repaintAll_ = false;
   }
   renderer_.render(screen_, cursorShape_, out);
   if (!out.empty()) terminal_.write(out);
@@ -97,10 +122,14 @@ void Console::addWaitSource(WaitSource& source) { sources_.push_back(&source); }
 
 void Console::removeWaitSource(WaitSource& source) { std::erase(sources_, &source); }
 
-void Console::collectInput(int timeoutMs) {
+void Console::collectInput(int timeoutMs, bool drain) {
   std::string bytes;
   const bool arrived = sources_.empty() ? terminal_.read(bytes, timeoutMs) : readServingSources(bytes, timeoutMs);
-  throwIfStopRequested();  // a signal cuts the wait short
+  stop_.throwIfRequested();  // a signal cuts the wait short
+  if (!arrived) ++quietWaits_;
+  if (arrived && drain)
+    for (int i = 0; i < kDrainReads && terminal_.inputWaiting() && terminal_.read(bytes, 0); ++i) {
+    }
   std::vector<std::string> keys;
   if (arrived) decoder_.feed(bytes, clock_.nowMs(), keys);
   decoder_.expire(clock_.nowMs(), keys);
@@ -119,7 +148,7 @@ bool Console::readServingSources(std::string& bytes, int timeoutMs) {
   }
   firsts.push_back(fds.size());
   const bool arrived = terminal_.readWatching(bytes, timeoutMs, fds);
-  throwIfStopRequested();
+  stop_.throwIfRequested();
   // A key always comes first: the sources wait for the next quiet moment.
   if (arrived) return true;
   const std::span<const pollfd> all(fds);

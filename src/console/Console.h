@@ -14,6 +14,7 @@
 #include "console/Screen.h"
 #include "console/Terminal.h"
 #include "core/Clock.h"
+#include "core/StopRequest.h"
 #include "core/WaitSource.h"
 
 namespace frgcat {
@@ -23,11 +24,14 @@ std::string upperCase(std::string_view text);
 
 class Console {
  public:
-  Console(Terminal& terminal, Clock& clock);
+  // Every wait ends early with StopRequested once stop asks for it.
+  Console(Terminal& terminal, Clock& clock, const StopRequest& stop = processStopRequest());
 
   // The screen operations, as on Screen (error 5 where Screen raises it).
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
-                  std::optional<int> border = std::nullopt) { screen_.setColours(foreground, background, border); }
+                  std::optional<int> border = std::nullopt) {
+    screen_.setColours(foreground, background, border);
+  }
   void setPrintWindow(int topRow, int bottomRow) { screen_.setPrintWindow(topRow, bottomRow); }
   void resetPrintWindow() { screen_.resetPrintWindow(); }
   void clearWindow() { screen_.clearWindow(); }
@@ -43,6 +47,15 @@ class Console {
   // Never blocks: with nothing waiting it may wait up to 100 ms on the
   // terminal, less when a key or a signal comes.
   std::string pollKey();
+  // As pollKey, for a menu whose keys each start a command: all the input
+  // waiting is taken at once, and of a key typed over and over (held down,
+  // pasted) at most typeAhead in a row are kept, the rest refused with one
+  // bell a burst, so a repeated key cannot queue up minutes of work. Other
+  // keys typed ahead (the answers to the questions a command asks) are kept.
+  std::string pollCommandKey(std::size_t typeAhead);
+  // Waits for a key that came back with nothing; a key after a change of this
+  // count did not come in the same burst as the key before it.
+  std::uint64_t quietWaits() const { return quietWaits_; }
   // Waits for the next key without spinning; draws first.
   std::string waitKey();
   // Takes what the terminal holds without waiting and without serving the
@@ -59,6 +72,9 @@ class Console {
 
   // Draws what changed since the last flush, in one write.
   void flush();
+  // The next flush clears the whole terminal and repaints every cell, as
+  // after a resize: whatever else wrote onto the terminal is gone.
+  void repaintAll() { repaintAll_ = true; }
   // The end of the program: draws, puts the terminal's cursor at the
   // console's cursor and shows it in the terminal's own shape.
   void finish();
@@ -73,12 +89,16 @@ class Console {
   Clock& clock() { return clock_; }
 
  private:
-  void collectInput(int timeoutMs);
+  // How long a poll may wait: up to 100 ms, less when a lone Esc expires sooner.
+  int pollWaitMs() const;
+  // With drain, everything the terminal has waiting, not one read's worth.
+  void collectInput(int timeoutMs, bool drain);
   // The terminal and the sources in one wait; the sources are served when no key came.
   bool readServingSources(std::string& bytes, int timeoutMs);
 
   Terminal& terminal_;
   Clock& clock_;
+  const StopRequest& stop_;
   Screen screen_;
   Renderer renderer_;
   KeyDecoder decoder_;
@@ -86,6 +106,9 @@ class Console {
   std::string pendingOutput_;  // bells, ahead of the next drawing
   CursorShape cursorShape_ = CursorShape::Hidden;
   std::vector<WaitSource*> sources_;
+  std::uint64_t quietWaits_ = 0;
+  std::uint64_t refusedAt_ = UINT64_MAX;  // quietWaits_ when repeated keys were last refused
+  bool repaintAll_ = true;                // the first drawing clears what the terminal showed before
 };
 
 }  // namespace frgcat

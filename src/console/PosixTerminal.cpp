@@ -11,6 +11,7 @@
 
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
+#include "core/TerminalHandback.h"
 
 namespace frgcat {
 
@@ -20,7 +21,6 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kMinColumns = 80;
 constexpr int kMinRows = 25;
-constexpr int kRestoreWaitMs = 500;  // a stuck terminal must not keep the program from ending
 
 std::string errnoText(const char* call) { return std::string("terminal: ") + call + ": " + std::strerror(errno); }
 
@@ -52,6 +52,7 @@ PosixTerminal::PosixTerminal() {
   // TCSADRAIN, not TCSAFLUSH: keys typed ahead stay in the buffer.
   if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) throw RunTimeError(err::DeviceIoError, errnoText("tcsetattr"));
   raw_ = true;
+  holdTerminal(kIn, kOut, saved_, raw);
   termios applied{};
   if (tcgetattr(kIn, &applied) != 0 || !sameModes(applied, raw)) {
     const std::string detail = "terminal: raw mode was not taken";
@@ -70,7 +71,7 @@ PosixTerminal::~PosixTerminal() { restore(); }
 
 std::optional<std::string> PosixTerminal::checkSize() {
   winsize size{};
-  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;  // size unknown: let it run
+  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;   // size unknown: let it run
   if (size.ws_col == 0 && size.ws_row == 0) return std::nullopt;  // a serial line reports none
   if (size.ws_col >= kMinColumns && size.ws_row >= kMinRows) return std::nullopt;
   return "frgcat needs a terminal of at least 80x25; this one is " + std::to_string(size.ws_col) + "x" +
@@ -135,19 +136,26 @@ bool PosixTerminal::readWatching(std::string& out, int timeoutMs, std::span<poll
   return false;
 }
 
-bool PosixTerminal::takeResize() { return frgcat::takeResize(); }
+bool PosixTerminal::takeResize() {
+  const bool resized = frgcat::takeResize();
+  const bool retaken = takeRetaken();  // back from a stop: the shell drew over the screen
+  return resized || retaken;
+}
 
 void PosixTerminal::restore() {
   if (!raw_) return;
   raw_ = false;
-  try {
-    writeAll("\x1b[0m\x1b[?25h\x1b[0 q", kRestoreWaitMs);
-  } catch (const StopRequested&) {
-    // the terminal has gone or a stop is under way: the settings still go back
-  }
-  // TCSADRAIN: what was drawn last is shown before the settings change.
-  while (tcsetattr(kIn, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
-  }
+  // No stop or continue in between: each would hand the terminal over too.
+  sigset_t jobControl;
+  sigset_t before;
+  sigemptyset(&jobControl);
+  sigaddset(&jobControl, SIGTSTP);
+  sigaddset(&jobControl, SIGCONT);
+  sigprocmask(SIG_BLOCK, &jobControl, &before);
+  // Given back already when stopped and never taken again (still in the
+  // background): the shell owns the settings now.
+  handBackTerminal();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace frgcat

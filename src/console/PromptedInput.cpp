@@ -38,12 +38,20 @@ class ShownCursor {
 // Where the typed line stands on the screen. It starts at the cursor and runs
 // on across rows; the row of each 80-column stretch is kept, since a wrap at
 // the window's bottom scrolls the stretches above it up (and row 25 below the
-// window does not move at all).
+// window does not move at all). A stretch whose row has scrolled away, or that
+// is kept off the window below, has row 0; the cursor is never put on one of
+// those: the window is drawn again from the line so that the cursor's stretch
+// shows.
 class LineView {
  public:
   explicit LineView(Screen& screen)
-      : screen_(screen), startColumn_(screen.cursorColumn()), rows_{screen.cursorRow()},
-        scrolls_(screen.scrollCount()) {}
+      : screen_(screen),
+        startColumn_(screen.cursorColumn()),
+        rows_{screen.cursorRow()},
+        scrolls_(screen.scrollCount()) {
+    for (int column = 1; column < startColumn_ && column <= Screen::Columns; ++column)
+      prompt_.push_back(screen.cell(screen.cursorRow(), column).character);
+  }
 
   // Draws line from position from to its end and blanks the cells the line
   // covered before and covers no longer, in the current colours.
@@ -52,19 +60,23 @@ class LineView {
     const int end = std::max(length, drawnLength_);
     for (int position = from; position < end; ++position) {
       const unsigned char character = position < length ? static_cast<unsigned char>(line[position]) : ' ';
-      const int row = rowOf(stretchOf(position));
+      const int row = rowOf(line, stretchOf(position));
       if (row != 0) screen_.putCell(row, columnOf(position), character);
     }
     drawnLength_ = length;
   }
 
-  // The cursor to the cell of position; a position at the start of a row not
-  // yet used takes that row as writing would, and blanks its cell.
-  void placeCursor(int position) {
+  // The cursor to the cell of position. At the end of a line that fills its
+  // row to column 80 it waits at column 81 (the deferred wrap) until the next
+  // character; a position at the start of a row already taken stands there.
+  void placeCursor(const std::string& line, int position) {
     const int stretch = stretchOf(position);
+    if (position > 0 && columnOf(position) == 1 && stretch == static_cast<int>(rows_.size())) {
+      screen_.setCursor(shownRowOf(line, stretch - 1), Screen::Columns + 1);
+      return;
+    }
     const bool newRow = stretch == static_cast<int>(rows_.size());
-    int row = rowOf(stretch);
-    if (row == 0) row = screen_.windowTop();  // its row has scrolled out of the window
+    const int row = shownRowOf(line, stretch);
     const int column = columnOf(position);
     if (newRow) screen_.putCell(row, column, ' ');
     screen_.setCursor(row, column);
@@ -74,17 +86,52 @@ class LineView {
   int stretchOf(int position) const { return (startColumn_ - 1 + position) / Screen::Columns; }
   int columnOf(int position) const { return (startColumn_ - 1 + position) % Screen::Columns + 1; }
 
-  // The screen row of a stretch, 0 once it has scrolled away. The stretch
+  // The screen row of a stretch, 0 when it is not on the screen. The stretch
   // after the last one is begun with a line end from the last one's row.
-  int rowOf(int stretch) {
+  int rowOf(const std::string& line, int stretch) {
     while (stretch >= static_cast<int>(rows_.size())) {
-      const int last = rows_.back() != 0 ? rows_.back() : screen_.windowTop();
-      screen_.setCursor(last, Screen::Columns + 1);
+      if (rows_.back() == 0) showStretch(line, static_cast<int>(rows_.size()) - 1);
+      screen_.setCursor(rows_.back(), Screen::Columns + 1);
       screen_.lineEnd();
       followScrolls();
       rows_.push_back(screen_.cursorRow());
     }
     return rows_[stretch];
+  }
+
+  // The row of a stretch, the window drawn again first if it is not shown.
+  int shownRowOf(const std::string& line, int stretch) {
+    const int row = rowOf(line, stretch);
+    if (row != 0) return row;
+    showStretch(line, stretch);
+    return rows_[stretch];
+  }
+
+  // The window's rows drawn again from the line, with the stretch at the top
+  // when it lies before those shown, at the bottom when after them.
+  void showStretch(const std::string& line, int stretch) {
+    const int top = screen_.windowTop();
+    const int height = screen_.windowBottom() - top + 1;
+    int firstShown = -1;
+    for (int s = 0; s < static_cast<int>(rows_.size()) && firstShown < 0; ++s)
+      if (rows_[s] >= top && rows_[s] <= screen_.windowBottom()) firstShown = s;
+    const int first = firstShown >= 0 && stretch < firstShown ? stretch : std::max(0, stretch - height + 1);
+    for (int s = 0; s < static_cast<int>(rows_.size()); ++s)
+      rows_[s] = s >= first && s < first + height ? top + (s - first) : 0;
+    for (int s = first; s < first + height; ++s) {
+      const int row = top + (s - first);
+      for (int column = 1; column <= Screen::Columns; ++column) {
+        const int position = s * Screen::Columns + column - startColumn_;
+        screen_.putCell(row, column, characterAt(line, position, column));
+      }
+    }
+  }
+
+  // What a cell of the line's rows shows: the line, the prompt before it, blank after.
+  unsigned char characterAt(const std::string& line, int position, int column) const {
+    if (position >= 0)
+      return position < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[position]) : ' ';
+    return static_cast<std::size_t>(column - 1) < prompt_.size() ? prompt_[column - 1] : ' ';
   }
 
   void followScrolls() {
@@ -103,6 +150,7 @@ class LineView {
   std::vector<int> rows_;
   std::uint64_t scrolls_;
   int drawnLength_ = 0;
+  std::vector<unsigned char> prompt_;  // the start row's cells before the line, to draw it again
 };
 
 void writeUnwindowed(Screen& screen, std::string_view text) {
@@ -112,7 +160,7 @@ void writeUnwindowed(Screen& screen, std::string_view text) {
 // Ctrl+C: "*Break*" at the end of the typed text, and the program is to end.
 [[noreturn]] void breakOff(Console& console, LineView& view, const std::string& line) {
   console.discardKeys();
-  view.placeCursor(static_cast<int>(line.size()));
+  view.placeCursor(line, static_cast<int>(line.size()));
   writeUnwindowed(console.screen(), kBreak);
   throw BreakRequested{};
 }
@@ -133,14 +181,25 @@ std::string editLine(Console& console) {
   LineEditor editor;
   LineView view(console.screen());
   ShownCursor cursor(console);
+  // One bell for a burst of keys refused alike: a paste into a full line rings once.
+  bool refusedBefore = false;  // the key before was refused too
+  LineEditor::Action refusedAction = LineEditor::Action::Ignore;
+  std::uint64_t refusedInBurst = 0;
   for (;;) {
     cursor.show(editor.insertMode());
-    const LineEditor::Outcome outcome = editor.press(console.waitKey());
-    if (outcome.beep) console.beep();
+    const std::string key = console.waitKey();
+    const LineEditor::Outcome outcome = editor.press(key);
+    if (outcome.beep) {
+      const LineEditor::Action action = LineEditor::actionOf(key);
+      if (!refusedBefore || action != refusedAction || console.quietWaits() != refusedInBurst) console.beep();
+      refusedAction = action;
+      refusedInBurst = console.quietWaits();
+    }
+    refusedBefore = outcome.beep;
     if (outcome.breakOff) breakOff(console, view, editor.line());
     if (outcome.done) return editor.line();
     if (outcome.changedFrom >= 0) view.draw(editor.line(), outcome.changedFrom);
-    view.placeCursor(editor.position());
+    view.placeCursor(editor.line(), editor.position());
   }
 }
 

@@ -29,7 +29,8 @@ class Terminal {
   // True when a read would find input at once; never waits. A terminal that
   // cannot tell says true, and the caller's read without waiting finds out.
   virtual bool inputWaiting() { return true; }
-  // True once after the terminal changed size: the next flush repaints all.
+  // True once after the terminal changed size or was taken again after a
+  // stop: the next flush repaints all.
   virtual bool takeResize() = 0;
 };
 

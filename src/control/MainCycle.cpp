@@ -13,6 +13,9 @@ namespace frgcat {
 namespace {
 
 constexpr std::string_view kCtrlC = "\x03";
+// A command key typed ahead over and over, as many as a PC's keyboard buffer
+// held: each may take a status read, so more would queue up minutes of work.
+constexpr std::size_t kMenuTypeAhead = 16;
 
 // Every value of the pass back to its start; the screen is left as it is.
 void resetProgramState(Program& program, ErrorTrap& trap) {
@@ -59,13 +62,13 @@ void readStatus(Program& program) {
 // One poll of the keyboard; with a follower, it reads the receiver during
 // this wait and no other, and the band shows what changed.
 std::string pollKeyFollowing(Program& program, DialFollower* follower) {
-  if (follower == nullptr) return program.console.pollKey();
+  if (follower == nullptr) return program.console.pollCommandKey(kMenuTypeAhead);
   Console& console = program.console;
   const bool wasAnswering = program.live.answering();
   console.addWaitSource(*follower);
   std::string key;
   try {
-    key = console.pollKey();
+    key = console.pollCommandKey(kMenuTypeAhead);
   } catch (...) {
     console.removeWaitSource(*follower);
     throw;
@@ -89,6 +92,9 @@ After pollAndRun(Program& program) {
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal
     if (entry->command != nullptr) entry->command(program.console, program.receiver);
     if (entry->then == After::Redraw) {
+      // A redraw with no command before it is the redraw key: all of the
+      // terminal, whatever else wrote on it (a message, a background job).
+      if (entry->command == nullptr) program.console.repaintAll();
       drawMainScreen(program);
       program.live.touch();  // what following read stays on the band
       continue;

@@ -2,9 +2,13 @@
 
 #include <signal.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 
 #include "core/RunTimeError.h"
+#include "core/StopRequest.h"
+#include "core/TerminalHandback.h"
 
 namespace frgcat {
 
@@ -12,27 +16,70 @@ namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 
+constexpr std::array kStopSignals{
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr std::array kFaultSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+
 void onStop(int signal) {
   if (gStopSignal == 0) gStopSignal = signal;
 }
 void onResize(int) { gResized = 1; }
 
-void install(int signal, void (*handler)(int)) {
-  struct sigaction action{};
+void install(int signal, void (*handler)(int), int flags = 0) {
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
+  action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
 }
+
+void onSuspend(int) {
+  const int errnoBefore = errno;
+  suspendTerminal();
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  install(SIGTSTP, SIG_DFL);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  install(SIGTSTP, onSuspend);
+  // In an orphaned process group the stop is not made (no shell could bring
+  // it back), and no SIGCONT comes: the terminal is taken again here.
+  takeTerminalAgain();
+  errno = errnoBefore;
+}
+
+void onContinue(int) { takeTerminalAgain(); }
+
+// The default action ends the process once the handler is gone (SA_RESETHAND):
+// raised again here, or the faulting instruction run again on return.
+void onFault(int signal) {
+  handBackTerminal();
+  raise(signal);
+}
+
+class ProcessStopRequest final : public StopRequest {
+ public:
+  int signal() const override { return gStopSignal; }
+};
 }  // namespace
 
 void installSignalHandlers() {
-  install(SIGTERM, onStop);
-  install(SIGHUP, onStop);
-  install(SIGINT, onStop);
-  install(SIGQUIT, onStop);
+  for (const int signal : kStopSignals) install(signal, onStop);
+  for (const int signal : kFaultSignals) install(signal, onFault, SA_RESETHAND | SA_NODEFER);
   install(SIGWINCH, onResize);
+  install(SIGTSTP, onSuspend);
+  install(SIGCONT, onContinue);
   signal(SIGPIPE, SIG_IGN);  // a vanished peer shows up as EPIPE instead
+  signal(SIGXFSZ, SIG_IGN);  // a trace past the file size limit fails with EFBIG instead
 }
 
 int stopSignal() { return gStopSignal; }
@@ -45,6 +92,11 @@ bool takeResize() {
   if (gResized == 0) return false;
   gResized = 0;
   return true;
+}
+
+StopRequest& processStopRequest() {
+  static ProcessStopRequest request;
+  return request;
 }
 
 }  // namespace frgcat

@@ -1,9 +1,16 @@
 #pragma once
 // Signals only set flags; the waits of the program look at them and unwind.
+// The exceptions give the terminal back at once, as nothing else can run
+// first: a stop from job control, and the fatal signals of a fault.
 
 namespace frgcat {
 
-// SIGTERM, SIGHUP and SIGINT request a stop; SIGWINCH notes a resize.
+// Every signal whose default would end the process asks for a stop (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM and the like); SIGWINCH notes a
+// resize; SIGTSTP gives the terminal back and stops, SIGCONT takes it again;
+// a fault (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP) gives
+// the terminal back and ends the process by the signal's default action.
+// SIGPIPE and SIGXFSZ are ignored: the failed write says it instead.
 // Installed without SA_RESTART so that a blocked poll() returns at once.
 void installSignalHandlers();
 

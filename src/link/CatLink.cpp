@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Signals.h"
-
 namespace frgcat {
 
 namespace {
@@ -18,7 +16,8 @@ int stepWithin(std::int64_t waited, int limitMs) {
 }
 }  // namespace
 
-CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace) : device_(device), clock_(clock), trace_(trace) {}
+CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopRequest& stop)
+    : device_(device), clock_(clock), trace_(trace), stop_(stop) {}
 
 CatLink::~CatLink() { closeLink(); }
 
@@ -60,7 +59,7 @@ void CatLink::openNow() {
 void CatLink::waitForDsr() {
   const std::int64_t start = clock_.nowMs();
   for (;;) {
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     pumpReceive();
     if (device_.modemLines().dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
@@ -92,7 +91,7 @@ void CatLink::drainTransmit() {
   std::int64_t lastProgress = clock_.nowMs();
   for (;;) {
     // A stop must not be held up by a receiver that does not take the bytes.
-    if (stopSignal() != 0) return;
+    if (stop_.signal() != 0) return;
     pumpTransmit();
     const std::size_t left = transmit_.size() + device_.outputPending();
     if (left == 0) return;
@@ -112,10 +111,8 @@ void CatLink::drainTransmit() {
       trace_.event("close: " + std::to_string(left) + " bytes not sent, discarded");
       return;
     }
-    if (lines.cts && lines.dsr && !transmit_.empty())
-      device_.waitWritable(kLookAgainMs);
-    else
-      clock_.sleepMs(kLookAgainMs);
+    if (lines.cts && lines.dsr && !transmit_.empty()) device_.waitWritable(kLookAgainMs);
+    else clock_.sleepMs(kLookAgainMs);
   }
 }
 
@@ -151,7 +148,7 @@ void CatLink::waitAfterLineEnd() {
   for (;;) {
     const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
     if (quiet >= LineEndQuietMs) break;
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     pumpReceive();
     pumpTransmit();
     clock_.sleepMs(stepWithin(quiet, LineEndQuietMs));
@@ -161,10 +158,18 @@ void CatLink::waitAfterLineEnd() {
 
 void CatLink::sendNow(std::uint8_t byte) {
   waitHandshake();
+  // A receiver that stops reading with its lines up would hold the program
+  // here for good: room must come within the bound of the handshake.
+  const std::int64_t start = clock_.nowMs();
   while (transmit_.size() >= static_cast<std::size_t>(BufferSize)) {
     pumpTransmit();
     if (transmit_.size() < static_cast<std::size_t>(BufferSize)) break;
-    device_.waitWritable(kLookAgainMs);
+    stop_.throwIfRequested();
+    const std::int64_t waited = clock_.nowMs() - start;
+    if (waited >= SendTimeoutMs)
+      throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
+                                                 std::to_string(SendTimeoutMs) + " ms, byte not sent");
+    device_.waitWritable(stepWithin(waited, SendTimeoutMs));
     waitHandshake();
   }
   // The driver gets the bytes of one call together; each has passed the handshake.
@@ -174,7 +179,7 @@ void CatLink::sendNow(std::uint8_t byte) {
 void CatLink::waitHandshake() {
   const std::int64_t start = clock_.nowMs();
   for (;;) {
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     pumpReceive();
     const ModemLines lines = device_.modemLines();
     if (lines.cts && lines.dsr) return;
@@ -204,10 +209,8 @@ void CatLink::pumpReceive() {
   if (device_.receive(arrived_)) lineErrorNote_ = true;
   for (const ReceivedByte& byte : arrived_) {
     if (byte.lineError) lineErrorNote_ = true;
-    if (receive_.size() >= static_cast<std::size_t>(BufferSize))
-      overflowNote_ = true;
-    else
-      receive_.push_back(byte.value);
+    if (receive_.size() >= static_cast<std::size_t>(BufferSize)) overflowNote_ = true;
+    else receive_.push_back(byte.value);
   }
 }
 
@@ -244,7 +247,7 @@ int CatLink::discardInput(int quietMs, int limitMs) {
         if (discarded > 0) trace_.event("discarded " + std::to_string(discarded) + " bytes waiting on the line");
         return discarded;
       }
-      throwIfStopRequested();
+      stop_.throwIfRequested();
       device_.waitReadable(static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
     }
   } catch (const RunTimeError& error) {
@@ -276,7 +279,7 @@ std::uint8_t CatLink::readNow(int timeoutMs) {
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= timeoutMs)
       throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(timeoutMs) + " ms");
-    throwIfStopRequested();
+    stop_.throwIfRequested();
     if (readWatch_) readWatch_();
     int wait = static_cast<int>(timeoutMs - waited);
     if (!transmit_.empty()) wait = std::min(wait, kLookAgainMs);  // keep the transmitter going

@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
+#include "core/StopRequest.h"
 #include "link/SerialDevice.h"
 #include "link/Trace.h"
 #include "receiver/ReceiverLine.h"
@@ -26,7 +27,8 @@ class CatLink {
   static constexpr int ReadTimeoutMs = line::kReadTimeoutMs;
   static constexpr int LineEndQuietMs = line::kLineEndQuietMs;
 
-  CatLink(SerialDevice& device, Clock& clock, Trace& trace);
+  // Every wait ends early once stop asks for it.
+  CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopRequest& stop = processStopRequest());
   ~CatLink();  // closes an open link
 
   // Raises 68 (no port), 24 (DSR not up in 10 000 ms; the port is shut again)
@@ -37,8 +39,9 @@ class CatLink {
   // 1000 ms, or on a stop signal), drops DTR and RTS, empties both buffers.
   // Raises nothing; does nothing on a closed link.
   void closeLink();
-  // Queues each byte after CTS and DSR are up (24 after 1000 ms, the byte not
-  // sent); 52 on a closed link; 57 when the device has gone. Bytes that follow
+  // Queues each byte after CTS and DSR are up and the transmit buffer has room
+  // (24 when either takes 1000 ms, the byte not sent); 52 on a closed link; 57
+  // when the device has gone. Bytes that follow
   // a line end, across a close and reopen too, wait first until
   // LineEndQuietMs after it.
   void sendBytes(std::span<const std::uint8_t> bytes);
@@ -82,6 +85,7 @@ class CatLink {
   SerialDevice& device_;
   Clock& clock_;
   Trace& trace_;
+  const StopRequest& stop_;
   bool open_ = false;
   std::deque<std::uint8_t> receive_;
   std::deque<std::uint8_t> transmit_;

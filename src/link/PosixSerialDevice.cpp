@@ -38,8 +38,7 @@ void makeRaw(termios& t) {
   cfmakeraw(&t);
   // Framing errors and breaks must reach us marked, not dropped or turned
   // into a signal; a data byte FF then comes doubled.
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | ISTRIP | IGNBRK | BRKINT | IXON | IXOFF | IXANY | INLCR |
-                                      IGNCR | ICRNL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | ISTRIP | IGNBRK | BRKINT | IXON | IXOFF | IXANY | INLCR | IGNCR | ICRNL);
   t.c_iflag |= INPCK | PARMRK;
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
@@ -73,6 +72,19 @@ constexpr SettingCheck kSettingChecks[] = {
     {"VTIME 0", [](const termios& t) { return t.c_cc[VTIME] == 0; }},
 };
 
+// The controlling terminal (by any name, /dev/tty included) or the terminal
+// of standard input, output or error.
+bool isOwnTerminal(int fd, const struct stat& port) {
+  pid_t session = 0;
+  if (ioctl(fd, TIOCGSID, &session) == 0 && session == getsid(0)) return true;
+  for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat info {};
+    if (fstat(own, &info) != 0 || !S_ISCHR(info.st_mode)) continue;
+    if (info.st_rdev == port.st_rdev || (info.st_dev == port.st_dev && info.st_ino == port.st_ino)) return true;
+  }
+  return false;
+}
+
 std::string linesText(const ModemLines& lines) {
   auto state = [](bool up) { return up ? "up" : "down"; };
   return std::string("CTS ") + state(lines.cts) + " DSR " + state(lines.dsr) + " DCD " + state(lines.dcd);
@@ -93,9 +105,10 @@ void PosixSerialDevice::giveSettingsBack() {
   if (!found_) return;
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;  // gone or taken meanwhile: nothing of ours is left on it
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd) != 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    if (tcsetattr(fd, TCSANOW, &*found_) != 0) trace_.event("the port's own settings not given back: " + systemError(errno));
+    if (tcsetattr(fd, TCSANOW, &*found_) != 0)
+      trace_.event("the port's own settings not given back: " + systemError(errno));
     flock(fd, LOCK_UN);
   }
   ::close(fd);
@@ -120,9 +133,11 @@ void PosixSerialDevice::open() {
   if (fd_ >= 0) return;
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) unavailable(errno == EBUSY ? "held by another program" : systemError(errno));
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
+  // Frames written onto the operator's screen, keys read as the status block.
+  if (isOwnTerminal(fd_, info)) unavailable("the program's own terminal");
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
   // Only once the lock is ours: exclusive mode set on a port another program

@@ -1,10 +1,11 @@
-#include "console/Console.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "console/Console.h"
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"
 
@@ -133,6 +134,82 @@ TEST_F(ConsoleTest, ResizeRepaintsEverything) {
   const std::string repaint = terminal.written.substr(firstSize);
   EXPECT_EQ(repaint.rfind("\x1b[2J", 0), 0U);
   EXPECT_GT(repaint.size(), 2000U);
+}
+
+TEST_F(ConsoleTest, TheFirstDrawingAndARepaintClearTheWholeTerminal) {
+  console.flush();
+  EXPECT_EQ(terminal.written.find("\x1b[2J"), terminal.written.find("\x1b[")) << "cleared before anything drawn";
+  const std::size_t firstSize = terminal.written.size();
+  console.flush();
+  EXPECT_EQ(terminal.written.size(), firstSize);  // once only
+  console.repaintAll();
+  console.flush();
+  const std::string repaint = terminal.written.substr(firstSize);
+  EXPECT_EQ(repaint.rfind("\x1b[2J", 0), 0U);
+  EXPECT_GT(repaint.size(), 2000U);  // every cell again, whatever the renderer believed was there
+}
+
+// Of a command key typed over and over, 16 in a row are kept, the rest
+// refused with one bell a burst; other keys typed ahead all stay.
+TEST_F(ConsoleTest, CommandKeysRepeatedAheadAreKeptToTheTypeAhead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;  // each one read; "" a quiet read
+    std::string taken;
+    int bells;
+  };
+  const Case cases[] = {
+      {"fifty zeros then q", {std::string(50, '0') + "q"}, std::string(16, '0') + "q", 1},
+      {"the same over several reads", {std::string(10, '0'), std::string(30, '0'), "q"}, std::string(16, '0') + "q", 1},
+      {"answers typed ahead", {"/30000\r123456\r14.2\r1a2\r29999\rq"}, "/30000\r123456\r14.2\r1a2\r29999\rq", 0},
+      {"sixteen are not refused", {std::string(16, '7') + "8"}, std::string(16, '7') + "8", 0},
+      {"two bursts",
+       {std::string(20, '0'), "", "", std::string(20, '8')},
+       std::string(16, '0') + std::string(16, '8'),
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock caseClock;
+    FakeTerminal caseTerminal(caseClock);
+    Console caseConsole(caseTerminal, caseClock);
+    for (const std::string& chunk : c.chunks) {
+      if (chunk.empty()) caseTerminal.quiet(1);
+      else caseTerminal.type(chunk);
+    }
+    std::string taken;
+    for (int polls = 0; polls < 200; ++polls) {
+      const std::string key = caseConsole.pollCommandKey(16);
+      taken += key;
+      if (key.empty() && !caseTerminal.inputLeft()) break;
+    }
+    caseConsole.flush();
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(std::count(caseTerminal.written.begin(), caseTerminal.written.end(), '\a'), c.bells);
+  }
+}
+
+TEST(ConsoleStop, AStopEndsEveryWaitForAKeyAtOnce) {
+  struct TestStop final : StopRequest {
+    int signal() const override { return signal_; }
+    int signal_ = 0;
+  };
+  FakeClock clock;
+  FakeTerminal terminal(clock);
+  TestStop stop;
+  Console console(terminal, clock, stop);
+  terminal.type("a");
+  EXPECT_EQ(console.pollKey(), "a");
+  stop.signal_ = SIGHUP;
+  terminal.type("b");
+  int caught = 0;
+  try {
+    console.waitKey();
+  } catch (const StopRequested& requested) {
+    caught = requested.signal;
+  }
+  EXPECT_EQ(caught, SIGHUP);
+  EXPECT_THROW(console.pollCommandKey(16), StopRequested);
 }
 
 TEST_F(ConsoleTest, DiscardKeysEmptiesBufferDecoderAndTerminal) {

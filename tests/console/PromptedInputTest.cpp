@@ -1,5 +1,3 @@
-#include "console/PromptedInput.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/PromptedInput.h"
 #include "core/RunTimeError.h"
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"
@@ -116,7 +115,7 @@ class PromptedInputTest : public ::testing::Test {
   Console console{terminal, clock};
 };
 
-const std::string Home = "\x1b[H", Left = "\x1b[D", Up = "\x1b[A", Insert = "\x1b[2~";
+const std::string Home = "\x1b[H", Left = "\x1b[D", Right = "\x1b[C", Up = "\x1b[A", Insert = "\x1b[2~";
 const std::string Backspace = "\x7f", Esc = "\x1b", Enter = "\r", CtrlC = "\x03";
 
 TEST_F(PromptedInputTest, PromptAndTypingFollowTheCursor) {
@@ -259,14 +258,79 @@ TEST_F(PromptedInputTest, AWrapOnTheBottomRowScrollsAndTheLineIsFollowed) {
   terminal.type(Enter);
   EXPECT_EQ(inputText(console, "Channel"), "y" + std::string(43, 'x'));
 
-  // Filling the row takes the cursor to the start of a fresh bottom row at once.
-  expectCursor(wait(1), 25, 1);
-  EXPECT_EQ(wait(1).rows[24], at(30, "Channel? " + std::string(42, 'x')));
-  EXPECT_EQ(wait(1).rows[25], "");
+  // Filling the row leaves the cursor waiting at column 81 (shown in column
+  // 80): the window scrolls only with the next character.
+  expectCursor(wait(1), 25, 81);
+  EXPECT_EQ(wait(1).rows[24], "");
+  EXPECT_EQ(wait(1).rows[25], at(30, "Channel? " + std::string(42, 'x')));
   expectCursor(wait(2), 25, 3);
   expectCursor(wait(3), 24, 40);
   EXPECT_EQ(wait(3).rows[24], at(30, "Channel? y" + std::string(41, 'x')));
   EXPECT_EQ(wait(3).rows[25], "xx");
+}
+
+// A typed line that ends in column 80 follows the deferred wrap: it takes
+// one row, and ENTER one line end.
+TEST_F(PromptedInputTest, ALineEndingInColumn80TakesOneRow) {
+  struct Case {
+    const char* name;
+    int top, bottom, row;
+  };
+  for (const Case& c : {Case{"refused mid-window", 20, 25, 20}, Case{"on the window's last row", 22, 24, 24}}) {
+    SCOPED_TRACE(c.name);
+    terminal.waits.clear();
+    useWindow(c.top, c.bottom);
+    console.locate(c.row, 1);
+    const std::string typed(78, 'a');  // "? " and 78 characters: columns 1 to 80
+    terminal.type(typed);
+    terminal.type(Enter);
+    terminal.type("7" + Enter);
+    EXPECT_EQ(inputNumber(console, ""), 7.0F);
+    const auto& full = wait(1);  // the row filled, ENTER not yet pressed
+    expectCursor(full, c.row, 81);
+    EXPECT_EQ(full.rows[c.row], "? " + typed);
+    if (c.row < 25) {
+      EXPECT_EQ(full.rows[c.row + 1], "") << "nothing scrolled or taken early";
+    }
+    const auto& retry = wait(2);
+    const int first = std::min(c.row, c.bottom - 3);  // the rows scroll up as they are used
+    const std::vector<std::string> golden = {"? " + typed, "", "Redo from start", "?"};
+    for (int i = 0; i < 4; ++i) {
+      if (first + i < c.top) continue;  // scrolled out of a window of three rows
+      EXPECT_EQ(retry.rows[first + i], golden[i]) << "row " << first + i;
+    }
+  }
+}
+
+// "/" on rows 22-23: once the line's start has scrolled away, the window is
+// drawn again from the line wherever the cursor goes.
+TEST_F(PromptedInputTest, AWindowWhoseStartScrolledAwayStaysTrueToTheLine) {
+  useWindow(22, 23);
+  console.locate(22, 30);  // the line starts in column 48: 33 cells left on row 22
+  std::string line;
+  for (int i = 0; i < 200; ++i) line += static_cast<char>('a' + i % 26);
+  terminal.type(line);
+  terminal.type(Home);
+  terminal.type(Right + Right);
+  terminal.type(Esc);
+  terminal.type("z");
+  terminal.type(Enter);
+  EXPECT_EQ(inputText(console, "Frequency in KHz"), "z");
+
+  const std::string prompt = at(30, "Frequency in KHz? ");
+  // Home: the start with its prompt on the top row, the cursor on the first character.
+  expectCursor(wait(1), 23, 8);  // typed: the start has scrolled away
+  expectCursor(wait(2), 22, 48);
+  EXPECT_EQ(wait(2).rows[22], prompt + line.substr(0, 33));
+  EXPECT_EQ(wait(2).rows[23], line.substr(33, 80));
+  expectCursor(wait(3), 22, 50);
+  EXPECT_EQ(wait(3).rows[22].substr(49, 1), line.substr(2, 1));
+  // Esc: the line empty, the cursor at its start; then "z" shows where it was typed.
+  expectCursor(wait(4), 22, 48);
+  EXPECT_EQ(wait(4).rows[22], at(30, "Frequency in KHz?"));
+  EXPECT_EQ(wait(4).rows[23], "");
+  expectCursor(wait(5), 22, 49);
+  EXPECT_EQ(wait(5).rows[22], prompt + "z");
 }
 
 TEST_F(PromptedInputTest, KeysThatBeepSoundTheBell) {
@@ -275,6 +339,16 @@ TEST_F(PromptedInputTest, KeysThatBeepSoundTheBell) {
   terminal.type(Enter);
   EXPECT_EQ(inputText(console, ""), std::string(255, 'x'));
   EXPECT_EQ(bells(), 2);
+}
+
+TEST_F(PromptedInputTest, APasteIntoAFullLineRingsOnceAndALaterKeyAgain) {
+  for (int chunk = 0; chunk < 40; ++chunk) terminal.type(std::string(250, 'x'), 0);  // 10 000 characters at once
+  terminal.type(Up + Up, 0);  // refused for another reason in the same burst
+  terminal.type("y");         // after a pause: a burst of its own
+  terminal.type(Enter);
+  EXPECT_EQ(inputText(console, ""), std::string(255, 'x'));
+  EXPECT_EQ(bells(), 3);
+  EXPECT_LE(fake.writes, 255 + 10);  // a write per character taken, none per refused key
 }
 
 TEST_F(PromptedInputTest, CtrlCPrintsBreakAtTheEndOfTheTextAndDropsTheKeysAfterIt) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,8 +219,8 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
     other = std::make_unique<OtherUser>();
   }
   const auto start = Steady::now();
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
-                  other ? OtherUser::launcher() : "", other ? other->program() : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
+                  other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   const long shownMs = msSince(start);
   EXPECT_LT(shownMs, 1500);
@@ -243,30 +245,37 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, PortUnavailable,
-    ::testing::Values(UnusablePort{"NamesNothing",
-                                   [](const TempDir& d, std::unique_ptr<Simulator>&) { return d.file("nothing"); },
-                                   false, "No such file or directory"},
-                      UnusablePort{"RegularFile",
-                                   [](const TempDir& d, std::unique_ptr<Simulator>&) {
-                                     std::ofstream(d.file("file")) << "not a port\n";
-                                     return d.file("file");
-                                   },
-                                   false, "not a serial port"},
-                      UnusablePort{"Directory",
-                                   [](const TempDir& d, std::unique_ptr<Simulator>&) {
-                                     mkdir(d.file("folder").c_str(), 0755);
-                                     return d.file("folder");
-                                   },
-                                   false, "Is a directory"},
-                      UnusablePort{"DeviceThatIsNoTerminal",
-                                   [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/null"); },
-                                   false, "not a serial port"},
-                      UnusablePort{"DeviceWithoutPermission",
-                                   [](const TempDir&, std::unique_ptr<Simulator>& sim) {
-                                     sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
-                                     return sim->device();
-                                   },
-                                   true, "Permission denied"}),
+    ::testing::Values(
+        UnusablePort{"NamesNothing", [](const TempDir& d, std::unique_ptr<Simulator>&) { return d.file("nothing"); },
+                     false, "No such file or directory"},
+        UnusablePort{"RegularFile",
+                     [](const TempDir& d, std::unique_ptr<Simulator>&) {
+                       std::ofstream(d.file("file")) << "not a port\n";
+                       return d.file("file");
+                     },
+                     false, "not a serial port"},
+        UnusablePort{"Directory",
+                     [](const TempDir& d, std::unique_ptr<Simulator>&) {
+                       mkdir(d.file("folder").c_str(), 0755);
+                       return d.file("folder");
+                     },
+                     false, "Is a directory"},
+        UnusablePort{"DeviceThatIsNoTerminal",
+                     [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/null"); }, false,
+                     "not a serial port"},
+        UnusablePort{"DeviceWithoutPermission",
+                     [](const TempDir&, std::unique_ptr<Simulator>& sim) {
+                       sim = std::make_unique<Simulator>(std::vector<std::string>{"--fast"});
+                       return sim->device();
+                     },
+                     true, "Permission denied"},
+        // The terminal frgcat runs in, as its controlling terminal and by its own name.
+        UnusablePort{"OwnControllingTerminal",
+                     [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/tty"); }, false,
+                     "the program's own terminal"},
+        UnusablePort{"OwnTerminalByName",
+                     [](const TempDir&, std::unique_ptr<Simulator>&) { return std::string("/dev/stdin"); }, false,
+                     "the program's own terminal"}),
     [](const ::testing::TestParamInfo<UnusablePort>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -293,8 +302,8 @@ TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
 
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
-                  other ? OtherUser::launcher() : "", other ? other->program() : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
+                  other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by another program"), std::string::npos)
       << readFile(dir.file("trace"));
@@ -476,10 +485,8 @@ TEST_P(UnaskedBytes, ReopenDropsThemAndTheNextBlockIsReadIntact) {
   // The 600 bytes take 1.38 s at 4800 bit/s after the block; let them all come.
   usleep(1600000);
   for (const std::string& key : u.keys) {
-    if (key == "Enter")
-      session.keys({"Enter"});
-    else
-      session.type(key);
+    if (key == "Enter") session.keys({"Enter"});
+    else session.type(key);
   }
   ASSERT_TRUE(session.waitForText(22, "Wait...", 3000)) << session.last().dump();
   const std::string shown = u.shown;
@@ -558,7 +565,10 @@ struct SignalAt {
 
 std::string signalName(int signal) {
   static const std::map<int, std::string> kNames{
-      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"}, {SIGINT, "Sigint"}, {SIGQUIT, "Sigquit"}};
+      {SIGTERM, "Sigterm"}, {SIGHUP, "Sighup"},   {SIGINT, "Sigint"},       {SIGQUIT, "Sigquit"}, {SIGUSR1, "Sigusr1"},
+      {SIGUSR2, "Sigusr2"}, {SIGALRM, "Sigalrm"}, {SIGVTALRM, "Sigvtalrm"}, {SIGPROF, "Sigprof"}, {SIGIO, "Sigio"},
+      {SIGXCPU, "Sigxcpu"}, {SIGPWR, "Sigpwr"},   {SIGSTKFLT, "Sigstkflt"}, {SIGSEGV, "Sigsegv"}, {SIGABRT, "Sigabrt"},
+      {SIGBUS, "Sigbus"},   {SIGFPE, "Sigfpe"},   {SIGILL, "Sigill"},       {SIGSYS, "Sigsys"},   {SIGTRAP, "Sigtrap"}};
   return kNames.at(signal);
 }
 
@@ -592,6 +602,9 @@ std::vector<SignalAt> signalsEverywhere() {
   std::vector<SignalAt> cases;
   for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
     for (const Place& place : {kWait, kMenu, kLineInput, kDialogue, kTrap}) cases.push_back({signal, place});
+  // Every other signal whose default would end the process, at the menu and in the block's wait.
+  for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT})
+    for (const Place& place : {kWait, kMenu}) cases.push_back({signal, place});
   return cases;
 }
 
@@ -599,6 +612,350 @@ INSTANTIATE_TEST_SUITE_P(Places, StopSignal, ::testing::ValuesIn(signalsEverywhe
                          [](const ::testing::TestParamInfo<SignalAt>& param) {
                            return signalName(param.param.signal) + "At" + param.param.place.name;
                          });
+
+// ---------------------------------------------------------------------------
+// A fault (as a crash would raise it): the terminal given back before the
+// process ends by the signal's default action.
+
+class FaultSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSignal, TerminalGivenBackAndTheProcessEndsByTheSignal) {
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // for the tmux server started below and all under it
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(reach(session, kMenu)) << session.last().dump();
+  ASSERT_EQ(::kill(session.programPid(), GetParam()), 0);
+  ASSERT_TRUE(session.waitExit(3000)) << session.capture().dump();
+  EXPECT_EQ(session.exitStatus(), 128 + GetParam());
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  EXPECT_TRUE(session.cursor().visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultSignal,
+                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP),
+                         [](const ::testing::TestParamInfo<int>& param) { return signalName(param.param); });
+
+// ---------------------------------------------------------------------------
+// A trace that cannot be written: the program never waits for it, and says
+// what was lost once the terminal is given back.
+
+struct BadTrace {
+  const char* name;
+  // Makes the trace's path; may open a reader that never reads (fd left in reader).
+  std::string (*make)(const TempDir& dir, int& reader);
+  const char* said;  // on standard error, after the screen
+};
+
+void PrintTo(const BadTrace& t, std::ostream* os) { *os << t.name; }
+
+class TraceUnwritable : public ::testing::TestWithParam<BadTrace> {};
+
+// Anywhere on the screen, a text wrapped over rows included.
+bool screenShows(const Capture& c, const std::string& text) {
+  std::string all;
+  for (int row = 1; row <= 25; ++row) all += c.row(row);
+  return all.find(text) != std::string::npos;
+}
+
+TEST_P(TraceUnwritable, ProgramGoesOnAndSaysItAfterTheScreen) {
+  const BadTrace& t = GetParam();
+  TempDir dir;
+  int reader = -1;
+  const std::string path = t.make(dir, reader);
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", path}});
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  // Fast up/down, 300 steps: trace lines for every frame, more than the FIFO holds.
+  session.type("-");
+  ASSERT_TRUE(session.waitForText(22, "Up=8  Down=2  5=Quit")) << session.last().dump();
+  const auto typing = Steady::now();
+  session.type(std::string(300, '8'));
+  ASSERT_TRUE(waitUntil([&] { return sim.frames().size() >= 301; }, 10000)) << sim.frames().size();
+  RecordProperty("ms_for_300_steps", static_cast<int>(msSince(typing)));  // typing included
+  session.type("5");
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  session.type("Q");
+  ASSERT_TRUE(session.waitExit(3000)) << session.capture().dump();
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  const std::string said = std::string("frgcat: trace ") + path + ": ";
+  EXPECT_TRUE(session.waitFor([&](const Capture& c) { return screenShows(c, said) && screenShows(c, t.said); }, 2000))
+      << said << "\n"
+      << session.last().dump();
+  if (reader >= 0) ::close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, TraceUnwritable,
+    ::testing::Values(BadTrace{"FifoWithoutReader",
+                               [](const TempDir& d, int&) {
+                                 mkfifo(d.file("fifo").c_str(), 0600);
+                                 return d.file("fifo");
+                               },
+                               "No such device or address (trace off)"},
+                      BadTrace{"FifoNeverRead",
+                               [](const TempDir& d, int& reader) {
+                                 mkfifo(d.file("fifo").c_str(), 0600);
+                                 reader = ::open(d.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                                 fcntl(reader, F_SETPIPE_SZ, 4096);  // full after a few dozen lines
+                                 return d.file("fifo");
+                               },
+                               "lines not written (Resource temporarily unavailable)"},
+                      BadTrace{"DevFull", [](const TempDir&, int&) { return std::string("/dev/full"); },
+                               "lines not written (No space left on device)"}),
+    [](const ::testing::TestParamInfo<BadTrace>& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------
+// The usage or the version that cannot be written: exit 1 and a message.
+
+TEST(CommandLineOutputFails, ExitOneWithAMessage) {
+  struct Case {
+    const char* arguments;
+    const char* redirection;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--help", "> /dev/full", "frgcat: cannot write the usage: No space left on device\n"},
+      {"--version", "> /dev/full", "frgcat: cannot write the version: No space left on device\n"},
+      {"--help", ">&-", "frgcat: cannot write the usage: Bad file descriptor\n"},
+      {"--version", ">&-", "frgcat: cannot write the version: Bad file descriptor\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + " " + c.redirection);
+    const std::string command = frgcatBinary() + " " + c.arguments + " " + c.redirection + " 2>" + dir.file("err");
+    const int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(dir.file("err")), c.message);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Job control, as a shell with it does: the program in a process group of its
+// own in the foreground (a group the kernel does stop), and a helper that
+// takes the foreground back for the shell once the trigger file appears.
+
+constexpr const char* kJobLauncher = R"(use POSIX;
+my $trigger = shift;
+$SIG{TTOU} = 'IGNORE';
+open(my $tty, '+<', '/dev/tty') or die "no terminal: $!";
+if (fork() == 0) {
+  select(undef, undef, undef, 0.02) until -e $trigger;
+  tcsetpgrp(fileno($tty), getpgrp());
+  sleep 60;
+  exit 0;
+}
+setpgid(0, 0);
+tcsetpgrp(fileno($tty), getpgrp());
+$SIG{TTOU} = 'DEFAULT';
+exec @ARGV;
+)";
+
+char processState(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+std::string paneStty(const Session& session) {
+  std::string tty = session.tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  FILE* pipe = popen(("stty -g < " + tty + " 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[512];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+void writeToPane(const Session& session, const std::string& text) {
+  std::string tty = session.tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << tty;
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+class JobControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "perl is missing: no launcher for job control";
+    std::ofstream(dir.file("launcher.pl")) << kJobLauncher;
+    session = std::make_unique<Session>(
+        std::map<std::string, std::string>{{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
+        "perl " + dir.file("launcher.pl") + " " + dir.file("shell-takes-over"));
+    ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
+  }
+  bool stopped() {
+    return waitUntil([&] { return processState(session->programPid()) == 'T'; }, 3000);
+  }
+
+  TempDir dir;
+  Simulator sim{{"--fast"}};
+  std::unique_ptr<Session> session;
+};
+
+TEST_F(JobControl, SuspendGivesTheTerminalBackAndContinueTakesItAndRepaintsAll) {
+  const Capture before = session->capture();
+  ASSERT_EQ(::kill(session->programPid(), SIGTSTP), 0);
+  ASSERT_TRUE(stopped());
+  EXPECT_EQ(paneStty(*session), session->sttyBefore());
+  EXPECT_TRUE(session->cursor().visible);
+  writeToPane(*session, "\x1b[3;10Hshell$ jobs\r\n[1]+  Stopped   frgcat\r\nshell$ fg\r\n");
+  ASSERT_EQ(::kill(session->programPid(), SIGCONT), 0);
+  ASSERT_TRUE(session->waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 3000))
+      << session->last().dump();
+  EXPECT_NE(paneStty(*session), session->sttyBefore());  // raw again
+  EXPECT_FALSE(session->cursor().visible);
+  session->type("5");  // one key, no ENTER, no echo
+  ASSERT_TRUE(session->waitForText(22, "4 LSB")) << session->last().dump();
+  session->type("5");
+  ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
+  session->type("Q");
+  ASSERT_TRUE(session->waitExit());
+  EXPECT_EQ(session->exitStatus(), 0);
+  EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
+}
+
+// Stopped by SIGTSTP (the terminal given back) or by SIGSTOP (no handler
+// runs: the terminal is still raw when the stop signal comes).
+class JobControlStopped : public JobControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JobControlStopped, AStopSignalInTheBackgroundEndsItAndClosesThePort) {
+  const int stop = GetParam();
+  const bool heldBefore = holds(*session, sim.device());
+  ASSERT_EQ(::kill(session->programPid(), stop), 0);
+  ASSERT_TRUE(stopped());
+  std::ofstream(dir.file("shell-takes-over")) << "";  // the shell has the terminal again
+  if (stop == SIGTSTP) {
+    ASSERT_TRUE(waitUntil([&] { return paneStty(*session) == session->sttyBefore(); }, 1000));
+  }
+  usleep(200000);
+  // What a shell's kill does to a stopped job.
+  ASSERT_EQ(::kill(session->programPid(), SIGTERM), 0);
+  ASSERT_EQ(::kill(session->programPid(), SIGCONT), 0);
+  ASSERT_TRUE(waitUntil([&] { return !session->programRunning(); }, 3000))
+      << "state " << processState(session->programPid());
+  expectPortClosedAfter(*session, readFile(dir.file("trace")), "stopped by signal 15", heldBefore);
+  EXPECT_EQ(paneStty(*session), session->sttyBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, JobControlStopped, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(param.param == SIGTSTP ? "Sigtstp" : "Sigstop");
+                         });
+
+// ---------------------------------------------------------------------------
+// Other text on frgcat's terminal (a wall message, a background job), on a
+// terminal larger than 80x25: the redraw key clears all of it; so does the start.
+
+// The pane as plain text, every column and row of it.
+std::string wholePane(const Session& session) { return session.tmux("capture-pane -p -t main"); }
+
+TEST(OtherTextOnTheTerminal, KeySixClearsAllOfItAndRepaintsTheScreen) {
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  const Capture before = session.capture();
+  session.resize(100, 30);
+  ASSERT_TRUE(waitUntil([&] { return session.tmux("display-message -p -t main '#{pane_width}'") == "100\n"; }, 2000));
+  ASSERT_TRUE(session.waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 3000));
+  writeToPane(session, "\x1b[5;20HBroadcast message from root\x1b[12;85Hstray\x1b[28;3Hbackground job output");
+  ASSERT_TRUE(waitUntil([&] { return wholePane(session).find("stray") != std::string::npos; }, 2000));
+  session.type("6");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const std::string pane = wholePane(session);
+        return pane.find("Broadcast") == std::string::npos && pane.find("stray") == std::string::npos &&
+               pane.find("background job") == std::string::npos;
+      },
+      3000))
+      << wholePane(session);
+  EXPECT_TRUE(session.waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 2000))
+      << session.last().dump();
+}
+
+TEST(OtherTextOnTheTerminal, TheStartClearsAllOfALargerTerminal) {
+  Simulator sim({"--fast"});
+  TempDir dir;
+  const std::string socket = "frgcat-large-" + std::to_string(getpid());
+  // Text in every corner first, then the program on the same terminal.
+  const std::string command = "tmux -L " + socket +
+                              " -f /dev/null new-session -d -x 100 -y 30 -s main \"seq -w 1 30 "
+                              "| sed 's/.*/&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&/' | cut -c1-99; "
+                              "sleep 0.3; FRGCAT_PORT=" +
+                              sim.port() + " " + frgcatBinary() + "; sleep 60\"";
+  ASSERT_EQ(system(command.c_str()), 0);
+  auto pane = [&] {
+    FILE* pipe = popen(("tmux -L " + socket + " capture-pane -p -t main").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  };
+  const bool started = waitUntil([&] { return pane().find("Frequency: ") != std::string::npos; }, 5000);
+  const std::string shown = pane();
+  system(("tmux -L " + socket + " kill-server").c_str());
+  ASSERT_TRUE(started) << shown;
+  // Nothing of the numbers is left, right of column 80 or below row 25 either.
+  EXPECT_EQ(shown.find("2929"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("0101"), std::string::npos) << shown;
+}
+
+// ---------------------------------------------------------------------------
+// A receiver that stops reading in the middle of Fast up/down (the simulator
+// stopped with SIGSTOP, so the pty fills): error 24 once no byte has left for
+// a second, not a dead keyboard.
+
+TEST(ReceiverStopsReading, FastUpDownEndsInTwentyFour) {
+  TempDir dir;
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", dir.file("trace")}});
+  ASSERT_TRUE(session.waitFor(atMenu, 5000)) << session.last().dump();
+  session.type("-");
+  ASSERT_TRUE(session.waitForText(22, "Up=8  Down=2  5=Quit")) << session.last().dump();
+  ASSERT_EQ(::kill(sim.pid(), SIGSTOP), 0);
+  const auto stopped = Steady::now();
+  session.sendBytes(std::vector<std::uint8_t>(40000, '8'));  // 200 kB of frames: more than the pty holds
+  const std::string error = "error 24 Device timeout: no byte left the transmit buffer within 1000 ms";
+  const bool failed = waitUntil([&] { return readFile(dir.file("trace")).find(error) != std::string::npos; }, 20000);
+  const long errorMs = msSince(stopped);
+  ::kill(sim.pid(), SIGCONT);
+  ASSERT_TRUE(failed) << session.capture().dump() << tail(readFile(dir.file("trace")), 5);
+  RecordProperty("ms_to_error", static_cast<int>(errorMs));
+  // The keys typed on after the error land in the trap's "? ", as typed ahead.
+  EXPECT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 1, 2) == "? " || showsTrap(c, "24"); }))
+      << session.last().dump();
+  session.keys({"C-c"});
+  ASSERT_TRUE(session.waitForText(25, "Hit any key to return to system")) << session.last().dump();
+  usleep(600000);
+  session.type("x");
+  ASSERT_TRUE(session.waitExit(5000));
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+}
+
+// ---------------------------------------------------------------------------
+// A line typed to column 80 on the trap's "? " row: the band does not scroll
+// early, and the cursor waits on that row, shown in column 80.
+
+TEST(LineToColumn80, TheTrapsRowKeepsItsNumberAndTheCursorStaysOnTheRow) {
+  Simulator sim({"--silent"});
+  Session session({{"FRGCAT_PORT", sim.port()}});
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "24"); }, 6000)) << session.last().dump();
+  session.type(std::string(78, '7'));
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(24, 80, 80) == "7"; }, 3000))
+      << session.last().dump();
+  EXPECT_TRUE(showsTrap(session.last(), "24")) << session.last().dump();
+  const CursorState cursor = session.cursor();
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 80);
+  EXPECT_TRUE(cursor.visible);
+}
 
 // ---------------------------------------------------------------------------
 // The terminal goes away (its tmux killed): the program ends within 1 s and
@@ -652,10 +1009,8 @@ void PrintTo(const Resize& r, std::ostream* os) { *os << r.place.name; }
 
 void play(Session& session, const std::vector<std::string>& steps) {
   for (const std::string& step : steps) {
-    if (step.size() > 2 && step.front() == '{')
-      session.keys({step.substr(1, step.size() - 2)});
-    else
-      session.type(step);
+    if (step.size() > 2 && step.front() == '{') session.keys({step.substr(1, step.size() - 2)});
+    else session.type(step);
   }
 }
 
@@ -812,10 +1167,8 @@ bool backToMenu(Session& session) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     if (session.waitFor(atMenu, 1500)) return true;
     const Capture c = session.last();
-    if (c.row(22).find("5=Quit") != std::string::npos)
-      session.type("5");
-    else
-      session.keys({"Escape", "Enter"});
+    if (c.row(22).find("5=Quit") != std::string::npos) session.type("5");
+    else session.keys({"Escape", "Enter"});
   }
   return session.waitFor(atMenu, 1500);
 }

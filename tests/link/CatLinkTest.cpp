@@ -1,14 +1,13 @@
-#include "link/CatLink.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/RunTimeError.h"
-#include "core/Signals.h"
+#include "link/CatLink.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -125,27 +124,54 @@ TEST_F(CatLinkTest, CloseOfAClosedLinkDoesNothing) {
   EXPECT_EQ(device.closes(), 0);
 }
 
-TEST(CatLinkStop, DsrWaitEndsAtOnceOnAStopSignal) {
-  // The stop flag cannot be taken back, so this runs in a child process.
-  EXPECT_EXIT(
-      {
-        testing::FakeClock clock;
-        testing::FakeSerialDevice device(clock);
-        Trace trace;
-        CatLink link(device, clock, trace);
-        device.setLines(true, false);
-        installSignalHandlers();
-        std::raise(SIGTERM);
-        const std::int64_t start = clock.nowMs();
-        try {
-          link.openLink();
-        } catch (const StopRequested& stop) {
-          const bool tidy = stop.signal == SIGTERM && !device.isOpen() && clock.nowMs() - start < 100;
-          std::_Exit(tidy ? 0 : 1);
-        }
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
+// A stop asked for by the test, as a signal would through the process's flag.
+class TestStop final : public StopRequest {
+ public:
+  int signal() const override { return signal_; }
+  int signal_ = 0;
+};
+
+TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
+  struct Case {
+    const char* name;
+    void (*arrange)(testing::FakeSerialDevice&, testing::FakeClock&);
+    void (*act)(CatLink&);
+  };
+  const Case cases[] = {
+      {"DSR at open", [](auto& device, auto&) { device.setLines(true, false); }, [](CatLink& l) { l.openLink(); }},
+      {"CTS before a byte", [](auto& device, auto&) { device.setLines(false, true); },
+       [](CatLink& l) {
+         const std::uint8_t b[] = {0x01};
+         l.sendBytes(b);
+       }},
+      {"room in the transmit buffer",
+       [](auto& device, auto& clock) { device.refuseWritesUntil(clock.nowMs() + 60000); },
+       [](CatLink& l) {
+         const std::vector<std::uint8_t> b(600, 0x01);
+         l.sendBytes(b);
+       }},
+      {"a byte to read", [](auto&, auto&) {}, [](CatLink& l) { l.readByte(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    testing::FakeSerialDevice device(clock);
+    Trace trace;
+    TestStop stop;
+    CatLink link(device, clock, trace, stop);
+    if (std::string_view(c.name) != "DSR at open") link.openLink();
+    c.arrange(device, clock);
+    stop.signal_ = SIGTERM;
+    const std::int64_t start = clock.nowMs();
+    int caught = 0;
+    try {
+      c.act(link);
+    } catch (const StopRequested& requested) {
+      caught = requested.signal;
+    }
+    EXPECT_EQ(caught, SIGTERM);
+    EXPECT_LT(clock.nowMs() - start, 20);
+  }
 }
 
 // ---- sending ----
@@ -256,6 +282,17 @@ TEST_F(CatLinkTest, AFullDriverHoldsBytesInTheTransmitBufferInOrder) {
   send(bytes);  // 512 wait in the buffer, the rest wait for room
   EXPECT_GE(elapsedSince(start), 300);
   EXPECT_EQ(device.written(), bytes);
+}
+
+TEST_F(CatLinkTest, AReceiverThatStopsReadingEndsTheSendIn24) {
+  link.openLink();
+  const std::int64_t start = clock.nowMs();
+  device.refuseWritesUntil(start + 60000);  // lines up, nothing leaves
+  const Bytes bytes(600, 0x8E);
+  EXPECT_EQ(errorOf([&] { send(bytes); }), err::DeviceTimeout);
+  EXPECT_GE(elapsedSince(start), CatLink::SendTimeoutMs);
+  EXPECT_LT(elapsedSince(start), CatLink::SendTimeoutMs + 20);
+  EXPECT_LT(device.waits(), 200);  // waited, did not spin
 }
 
 TEST_F(CatLinkTest, QueuedBytesPauseWhileCtsIsDown) {

@@ -1,18 +1,19 @@
-#include "link/Trace.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "link/PosixSerialDevice.h"
+#include "link/Trace.h"
 
 namespace frgcat {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(TraceTest, WritesStampedLinesAtOnce) {
   trace.event("error 24 Device timeout: DSR not raised within 10000 ms");
   const std::uint8_t frame[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};
   trace.bytes("tx", frame, sizeof frame);
-  trace.bytes("rx", frame, 0);  // nothing: no line
+  trace.bytes("rx", frame, 0);                      // nothing: no line
   const std::vector<std::string> lines = events();  // read while the trace is still open
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "error 24 Device timeout: DSR not raised within 10000 ms");
@@ -80,6 +81,79 @@ TEST_F(TraceTest, AFileThatCannotBeOpenedLeavesTheTraceOff) {
   Trace trace("/nonexistent-dir/trace");
   EXPECT_FALSE(trace.enabled());
   trace.event("ignored");
+}
+
+TEST_F(TraceTest, AFifoWithoutAReaderLeavesTheTraceOffAtOnce) {
+  ::unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  Trace trace(path);  // before: blocked here for good
+  EXPECT_FALSE(trace.enabled());
+  EXPECT_EQ(trace.problem(), "frgcat: trace " + path + ": No such device or address (trace off)");
+}
+
+// Lines that cannot be written are dropped and counted, and what is written
+// is whole lines only: a FIFO whose reader never reads, /dev/full, a file that
+// reaches the size limit in the middle of a line.
+TEST_F(TraceTest, WhatCannotBeWrittenIsDroppedWholeAndCounted) {
+  ::unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  {
+    Trace trace(path);
+    ASSERT_TRUE(trace.enabled());
+    const std::vector<std::uint8_t> block(292, 0xA5);
+    for (int i = 0; i < 400; ++i) trace.bytes("rx", block.data(), block.size());  // 350 kB: more than a pipe holds
+    EXPECT_GT(trace.lost(), 0);
+    EXPECT_NE(trace.problem().find(" lines not written (Resource temporarily unavailable)"), std::string::npos)
+        << trace.problem();
+  }
+  std::string piped;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
+  ASSERT_FALSE(piped.empty());
+  EXPECT_EQ(piped.back(), '\n');
+  std::string rxLine = "rx";
+  for (int i = 0; i < 292; ++i) rxLine += " A5";
+  std::size_t begin = piped.find('\n') + 1;  // after the start line
+  int whole = 0;
+  for (std::size_t end; (end = piped.find('\n', begin)) != std::string::npos; begin = end + 1, ++whole) {
+    const std::size_t text = piped.find("] ", begin) + 2;
+    ASSERT_EQ(piped.substr(text, end - text), rxLine) << "line " << whole;
+  }
+  EXPECT_GT(whole, 0);
+
+  Trace full("/dev/full");
+  ASSERT_TRUE(full.enabled());
+  full.event("lost");
+  EXPECT_EQ(full.lost(), 2);  // the start line and this one
+  EXPECT_EQ(full.problem(), "frgcat: trace /dev/full: 2 lines not written (No space left on device)");
+}
+
+TEST_F(TraceTest, ALineCutByTheFileSizeLimitIsTakenBack) {
+  void (*before)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  {
+    Trace trace(path);
+    trace.event("first");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    const off_t size = info.st_size;
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(size + 20);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    trace.event("a line longer than the twenty bytes left");
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(trace.lost(), 1);
+    EXPECT_NE(trace.problem().find("1 line not written (File too large)"), std::string::npos) << trace.problem();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, before);
+  const std::vector<std::string> lines = events();  // every line whole and stamped
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "first");
 }
 
 TEST_F(TraceTest, ThePortTracesItsSettingsBytesAndLineChangesOnly) {
