@@ -28,6 +28,7 @@ struct NetListener::Client {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+constexpr int kSendBuffer = 32 * 1024;
 
 int openSocket(const ListenAddress& address, std::string& problem) {
   const int fd = ::socket(address.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -39,7 +40,7 @@ int openSocket(const ListenAddress& address, std::string& problem) {
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   if (address.address.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
-      ::listen(fd, 16) != 0) {
+      ::listen(fd, SOMAXCONN) != 0) {
     problem = std::strerror(errno);
     ::close(fd);
     return -1;
@@ -105,6 +106,9 @@ void NetListener::acceptClients() {
       ::close(fd);
       continue;
     }
+    // The system's own buffer for a client's replies stays small too, so a
+    // client that stops reading is found out after little.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     clients_.push_back(std::make_unique<Client>(fd));
   }
 }
