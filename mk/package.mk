@@ -20,10 +20,15 @@ man-check:
 	done; \
 	echo "man-check: $(MAN_PAGES) clean"
 
-# -O2, as Debian builds its packages, not CMake's Release default of -O3.
+# Debian's own flags for a package (dpkg-buildflags): -O2 rather than CMake's
+# Release -O3, the stack protector, fortify, relro and bind-now.
+DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
 deb:
+	@command -v dpkg-buildflags >/dev/null || { echo "deb: dpkg-buildflags not found (apt-get install dpkg-dev)" >&2; exit 1; }
 	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFRGCAT_TESTS=OFF \
-	  '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	  "-DCMAKE_CXX_FLAGS=$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  '-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG' "-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 
@@ -48,6 +53,15 @@ deb-check: deb
 	  zcat "$$root/usr/share/man/man1/$$page.1.gz" | grep -q "^\.TH .*\"frgcat $$version\"" \
 	    || fail "$$page.1.gz does not carry version $$version"; \
 	done; \
+	for program in frgcat frgcat-sim; do \
+	  bin="$$root/usr/bin/$$program"; \
+	  readelf -hW "$$bin" | grep -q 'Type: *DYN' || fail "$$program is not position independent"; \
+	  readelf -lW "$$bin" | grep -q 'GNU_RELRO' || fail "$$program has no relro segment"; \
+	  readelf -dW "$$bin" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$$program is not bound now"; \
+	  readelf --dyn-syms -W "$$bin" | grep -q '__stack_chk_fail' || fail "$$program has no stack protector"; \
+	  readelf --dyn-syms -W "$$bin" | grep -q '__[a-z_]*_chk@' || fail "$$program is not fortified"; \
+	done; \
+	echo "deb-check: pie, relro, bind-now, stack protector and fortify in both programs"; \
 	info=$$(dpkg-deb -I "$$deb") || fail "dpkg-deb -I failed"; \
 	printf '%s\n' "$$info" | grep -q '^ Depends: .' || fail "no Depends line"; \
 	printf '%s\n' "$$info" | grep -q '^ Section: hamradio$$' || fail "not in section hamradio"; \

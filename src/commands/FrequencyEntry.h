@@ -1,20 +1,21 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "control/Program.h"
-#include "link/CatFrame.h"
+#include "console/Console.h"
+#include "receiver/Receiver.h"
 
 namespace frgcat {
 
-// The set-frequency frame for an entry in whole kHz, or nothing when the entry
-// would not make a sound five-byte frame: not zero to five digits, or 30000
-// and above (no tens-of-MHz digit for it).
-std::optional<CatFrame> frequencyFrame(std::string_view entry);
+// The frequency of an entry in whole kHz, in 10 Hz units, or nothing when the
+// entry would not make a sound five-byte frame: not zero to five digits, or
+// 30000 and above (no tens-of-MHz digit for it).
+std::optional<std::uint32_t> enteredFrequency(std::string_view entry);
 
-// Key "/": asks for the frequency in rows 22-23 and sends its frame; refused
-// entries beep and are asked again. Leaves the window at rows 22-23 and the
-// link closed. Raises the link's errors (68 or 24 before the question).
-void enterFrequency(Program& program);
+// Key "/": asks for the frequency in rows 22-23 and sets it; refused entries
+// beep and are asked again. Leaves the window at rows 22-23 and the link
+// closed. Raises the link's errors (68 or 24 before the question).
+void enterFrequency(Console& console, Receiver& receiver);
 
 }  // namespace frgcat

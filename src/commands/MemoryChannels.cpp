@@ -1,39 +1,53 @@
 #include "commands/MemoryChannels.h"
 
+#include <cfenv>
+#include <cmath>
+
 #include "console/PromptedInput.h"
-#include "link/CatFrame.h"
+#include "core/RunTimeError.h"
 
 namespace frgcat {
 
 namespace {
-// The receiver has channels 1 to 52; higher ones are still sent, with a warning bell.
-constexpr float kHighestChannel = 52.0f;
+// Halves go to the even integer whatever rounding mode someone left behind.
+double roundHalfEven(double value) {
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(value);
+  std::fesetround(saved);
+  return rounded;
+}
 }  // namespace
 
-void storeVfoToMemory(Program& program) {
-  Console& console = program.console;
+std::uint8_t channelByte(float typed) {
+  if (!std::isfinite(typed)) throw RunTimeError(err::Overflow, "channel not a finite number");
+  const double rounded = roundHalfEven(static_cast<double>(typed));
+  if (rounded < -32768.0 || rounded > 32767.0) throw RunTimeError(err::Overflow, "channel beyond -32768..32767");
+  if (rounded < 0.0 || rounded > 255.0) throw RunTimeError(err::IllegalFunctionCall, "channel outside 0..255");
+  return static_cast<std::uint8_t>(rounded);
+}
+
+void storeVfoToMemory(Console& console, Receiver& receiver) {
   console.clearWindow();
   console.locate(22, 30);
   const float channel = inputNumber(console, "Channel");
-  program.link.closeLink();
-  program.link.openLink();
-  sendFrame(program.link, frames::vfoToMemory(channelByte(channel)));
-  program.link.closeLink();
+  receiver.reopen();
+  receiver.storeVfoToChannel(channelByte(channel));
+  receiver.close();
 }
 
-void recallChannel(Program& program) {
-  Console& console = program.console;
-  program.link.closeLink();
-  program.link.openLink();
+void recallChannel(Console& console, Receiver& receiver) {
+  receiver.reopen();
   for (;;) {
     console.clearWindow();
     console.locate(22, 22);
     const float channel = inputNumber(console, "Channel? (ENTER for main menu)");
-    if (channel > kHighestChannel) console.beep();
-    sendFrame(program.link, frames::recallMemoryChannel(channelByte(channel)));
+    // Higher channels are still sent, with a warning bell.
+    if (channel > static_cast<float>(kChannelCount)) console.beep();
+    receiver.recallChannel(channelByte(channel));
     if (channel == 0.0f) break;
   }
-  program.link.closeLink();
+  receiver.close();
 }
 
 }  // namespace frgcat

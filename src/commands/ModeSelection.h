@@ -1,11 +1,22 @@
 #pragma once
-#include "control/Program.h"
+#include <span>
+
+#include "console/Console.h"
+#include "receiver/Receiver.h"
 
 namespace frgcat {
 
-// Key "5": shows the choices on row 22, takes one key, sends its mode frame
-// (any other key sends nothing), closes the link and clears the band.
+// The mode keys of the mode dialogue and the settings they choose.
+struct ModeChoice {
+  char key;
+  const char* name;
+  ModeSetting setting;
+};
+std::span<const ModeChoice> modeChoices();
+
+// Key "5": shows the choices on row 22, takes one key, sets its mode (any
+// other key sends nothing), closes the link and clears the band.
 // Raises the link's errors.
-void selectMode(Program& program);
+void selectMode(Console& console, Receiver& receiver);
 
 }  // namespace frgcat

@@ -1,30 +1,28 @@
 #include "commands/TuningSteps.h"
 
-#include "link/CatFrame.h"
-
 namespace frgcat {
 
 namespace {
 
 struct StepKey {
   std::string_view key;
-  CatFrame frame;
+  Direction direction;
 };
 
-// Sends a frame for each step key until 5; every other key is ignored.
-template <std::size_t N>
-void stepUntilQuit(Program& program, const StepKey (&keys)[N]) {
-  for (;;) {
-    const std::string key = upperCase(program.console.waitKey());
-    if (key == "5") break;
-    for (const StepKey& step : keys)
-      if (key == step.key) sendFrame(program.link, step.frame);
-  }
-  program.link.closeLink();
-}
+constexpr StepKey kMegahertzKeys[] = {{"8", Direction::Up}, {"2", Direction::Down}};
+constexpr StepKey kFineKeys[] = {{"6", Direction::Up}, {"4", Direction::Down}};
 
-constexpr StepKey kMegahertzKeys[] = {{"8", frames::up1MHz}, {"2", frames::down1MHz}};
-constexpr StepKey kFineKeys[] = {{"6", frames::fineTuningUp}, {"4", frames::fineTuningDown}};
+// Steps for each step key until 5; every other key is ignored.
+template <std::size_t N, typename Step>
+void stepUntilQuit(Console& console, Receiver& receiver, const StepKey (&keys)[N], Step step) {
+  for (;;) {
+    const std::string key = upperCase(console.waitKey());
+    if (key == "5") break;
+    for (const StepKey& entry : keys)
+      if (key == entry.key) step(entry.direction);
+  }
+  receiver.close();
+}
 
 }  // namespace
 
@@ -39,20 +37,18 @@ std::string centreText(std::string_view text, int width) {
          std::string(static_cast<std::size_t>(fill - left), ' ');
 }
 
-void stepMegahertz(Program& program) {
-  program.link.closeLink();
-  program.link.openLink();
-  program.console.locate(22, 28);
-  program.console.printLine("Up=8  Down=2  5=Quit");
-  stepUntilQuit(program, kMegahertzKeys);
+void stepMegahertz(Console& console, Receiver& receiver) {
+  receiver.reopen();
+  console.locate(22, 28);
+  console.printLine("Up=8  Down=2  5=Quit");
+  stepUntilQuit(console, receiver, kMegahertzKeys, [&](Direction d) { receiver.stepMegahertz(d); });
 }
 
-void fineTune(Program& program) {
-  program.link.closeLink();
-  program.link.openLink();
-  program.console.clearWindow();
-  program.console.printLine(centreText("6=Up 4=Down  5=Quit", 80));
-  stepUntilQuit(program, kFineKeys);
+void fineTune(Console& console, Receiver& receiver) {
+  receiver.reopen();
+  console.clearWindow();
+  console.printLine(centreText("6=Up 4=Down  5=Quit", 80));
+  stepUntilQuit(console, receiver, kFineKeys, [&](Direction d) { receiver.fineStep(d); });
 }
 
 }  // namespace frgcat

@@ -2,7 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/Program.h"
+#include "console/Console.h"
+#include "receiver/Receiver.h"
 
 namespace frgcat {
 
@@ -11,9 +12,9 @@ namespace frgcat {
 std::string centreText(std::string_view text, int width);
 
 // Key "-": 8 up and 2 down by 1 MHz, 5 ends. Raises the link's errors.
-void stepMegahertz(Program& program);
+void stepMegahertz(Console& console, Receiver& receiver);
 
 // Key "4": 6 up and 4 down by a fine step, 5 ends. Raises the link's errors.
-void fineTune(Program& program);
+void fineTune(Console& console, Receiver& receiver);
 
 }  // namespace frgcat

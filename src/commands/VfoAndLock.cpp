@@ -1,20 +1,25 @@
 #include "commands/VfoAndLock.h"
 
-#include "link/CatFrame.h"
-
 namespace frgcat {
 
 namespace {
-void sendAlone(Program& program, const CatFrame& frame) {
-  program.link.closeLink();
-  program.link.openLink();
-  sendFrame(program.link, frame);
-  program.link.closeLink();
+// The receiver takes these on a link opened for them alone.
+template <typename Operation>
+void alone(Receiver& receiver, Operation operation) {
+  receiver.reopen();
+  operation();
+  receiver.close();
 }
 }  // namespace
 
-void selectVfo(Program& program) { sendAlone(program, frames::vfoOperation); }
-void lockDial(Program& program) { sendAlone(program, frames::dialLock); }
-void unlockDial(Program& program) { sendAlone(program, frames::dialUnlock); }
+void selectVfo(Console&, Receiver& receiver) {
+  alone(receiver, [&] { receiver.vfoOperation(); });
+}
+void lockDial(Console&, Receiver& receiver) {
+  alone(receiver, [&] { receiver.lockDial(); });
+}
+void unlockDial(Console&, Receiver& receiver) {
+  alone(receiver, [&] { receiver.unlockDial(); });
+}
 
 }  // namespace frgcat

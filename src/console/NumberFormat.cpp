@@ -49,7 +49,7 @@ void incrementDigits(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-std::string withoutLeadingZeros(std::string digits) {
+std::string withoutLeadingZeros(const std::string& digits) {
   const std::size_t first = digits.find_first_not_of('0');
   return first == std::string::npos ? "0" : digits.substr(first);
 }

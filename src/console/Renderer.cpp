@@ -44,7 +44,7 @@ void Renderer::render(const Screen& screen, CursorShape shape, std::string& out)
   for (int row = 1; row <= Screen::Rows && !unchanged; ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {
       const Cell& cell = screen.cell(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * Screen::Columns + (column - 1))];
+      Cell& shown = shown_[static_cast<std::size_t>(row - 1) * Screen::Columns + static_cast<std::size_t>(column - 1)];
       if (valid_ && cell == shown) continue;
       moveTo(row, column, out);
       setPen(cell, out);

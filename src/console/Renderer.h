@@ -24,10 +24,10 @@ class Renderer {
   // The SGR codes that bring the pen to the cell's colours, none if it has them.
   void setPen(const Cell& cell, std::string& out);
 
-  std::array<Cell, Screen::Rows * Screen::Columns> shown_{};
+  std::array<Cell, std::size_t{Screen::Rows} * Screen::Columns> shown_{};
   bool valid_ = false;
   // The screen and its change count as last drawn: an unchanged screen,
-  // polled a hundred times a second, is not compared cell by cell again.
+  // polled ten times a second at the menu, is not compared cell by cell again.
   const Screen* drawnScreen_ = nullptr;
   std::uint64_t drawnChanges_ = 0;
   // What the terminal's pen and cursor are known to be; -1 when unknown.

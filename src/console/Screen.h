@@ -71,7 +71,7 @@ class Screen {
   Cell blankCell() const;
   void scrollRows(int top, int bottom);
 
-  std::array<Cell, Rows * Columns> cells_{};
+  std::array<Cell, std::size_t{Rows} * Columns> cells_{};
   int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;

@@ -12,6 +12,8 @@
 namespace frgcat {
 
 namespace {
+void showInterface(Console& console, Receiver&) { showInterfacePages(console); }
+
 constexpr std::array<KeyEntry, 14> kKeys{{
     {"1", selectVfo, After::Restart},
     {"2", selectVfo, After::Restart},
@@ -25,7 +27,7 @@ constexpr std::array<KeyEntry, 14> kKeys{{
     {"-", stepMegahertz, After::Restart},
     {"*", recallChannel, After::Restart},
     {"/", enterFrequency, After::Restart},
-    {"I", showInterfacePages, After::Redraw},
+    {"I", showInterface, After::Redraw},
     {"Q", nullptr, After::Quit},
 }};
 }  // namespace

@@ -3,7 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "control/Program.h"
+#include "console/Console.h"
+#include "receiver/Receiver.h"
 
 namespace frgcat {
 
@@ -11,7 +12,7 @@ enum class After { Restart, Redraw, PollAgain, Quit };
 
 struct KeyEntry {
   std::string_view key;
-  void (*command)(Program&);  // nullptr: the key runs no command
+  void (*command)(Console&, Receiver&);  // nullptr: the key runs no command
   After then;
 };
 

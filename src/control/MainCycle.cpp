@@ -11,7 +11,7 @@ namespace {
 // Every value of the pass back to its start; the screen is left as it is.
 void resetProgramState(Program& program, ErrorTrap& trap) {
   program.link.closeLink();
-  program.snapshot.clear();
+  program.status = {};
   trap.disarm();
 }
 
@@ -30,7 +30,7 @@ After pollAndRun(Program& program) {
   for (;;) {
     const KeyEntry* entry = findKey(upperCase(program.console.pollKey()));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal
-    if (entry->command != nullptr) entry->command(program);
+    if (entry->command != nullptr) entry->command(program.console, program.receiver);
     if (entry->then == After::Redraw) {
       drawMainScreen(program);
       continue;
@@ -54,7 +54,7 @@ void runMainCycle(Program& program) {
     trap.arm();
     try {
       showWait(program.console);
-      readStatusSnapshot(program.link, program.snapshot);
+      program.status = program.receiver.readStatusBlock();
       drawMainScreen(program);
       if (pollAndRun(program) == After::Quit) {
         quitScreen(program);

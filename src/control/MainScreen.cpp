@@ -30,10 +30,7 @@ const std::array<std::string_view, 20>& mainMenuLines() {
   return lines;
 }
 
-float frequencyKHz(const StatusSnapshot& snapshot) {
-  const long n = snapshot.at(5) + 256L * snapshot.at(6) + 65536L * snapshot.at(7);
-  return static_cast<float>(static_cast<double>(n) / 100.0);
-}
+float frequencyKHz(const StatusBlock& status) { return inKilohertz(status.operating().frequency); }
 
 void paintMainScreen(Screen& screen, float frequency) {
   screen.setPrintWindow(1, 21);
@@ -49,7 +46,7 @@ void paintMainScreen(Screen& screen, float frequency) {
 }
 
 void drawMainScreen(Program& program) {
-  paintMainScreen(program.console.screen(), frequencyKHz(program.snapshot));
+  paintMainScreen(program.console.screen(), frequencyKHz(program.status));
 }
 
 }  // namespace frgcat

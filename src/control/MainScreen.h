@@ -9,9 +9,8 @@ namespace frgcat {
 // The 20 lines of the menu area, rows 1 to 20.
 const std::array<std::string_view, 20>& mainMenuLines();
 
-// Positions 5 to 7 of the snapshot, LSB first, in 10 Hz units, as kHz:
-// divided in double, then rounded to single precision.
-float frequencyKHz(const StatusSnapshot& snapshot);
+// The operating frequency of the block in kHz (positions 5 to 7).
+float frequencyKHz(const StatusBlock& status);
 
 // The main screen with this frequency in its band, on any screen model.
 void paintMainScreen(Screen& screen, float frequency);

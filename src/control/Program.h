@@ -1,10 +1,11 @@
 #pragma once
-// What one run of frgcat works with: the console, the link to the receiver and
-// the status snapshot of the current pass of the main cycle.
+// What one run of frgcat works with: the console, the link to the receiver,
+// the receiver's operations on it and the status block of the current pass of
+// the main cycle.
 #include "console/Console.h"
 #include "link/CatLink.h"
-#include "link/StatusSnapshot.h"
 #include "link/Trace.h"
+#include "receiver/Receiver.h"
 
 namespace frgcat {
 
@@ -12,7 +13,8 @@ struct Program {
   Console& console;
   CatLink& link;
   Trace& trace;
-  StatusSnapshot snapshot{};
+  Receiver receiver{link};
+  StatusBlock status{};
 };
 
 }  // namespace frgcat

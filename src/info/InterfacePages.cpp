@@ -94,8 +94,7 @@ std::span<const std::string_view> interfacePage1() { return kPage1; }
 std::span<const std::string_view> interfacePage2() { return kPage2; }
 std::span<const std::string_view> interfacePage3() { return kPage3; }
 
-void showInterfacePages(Program& program) {
-  Console& console = program.console;
+void showInterfacePages(Console& console) {
   console.resetPrintWindow();
   console.setColours(14, 1, 1);
   showPage(console, kPage1, "Press ENTER...");

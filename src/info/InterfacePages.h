@@ -2,7 +2,7 @@
 #include <span>
 #include <string_view>
 
-#include "control/Program.h"
+#include "console/Console.h"
 
 namespace frgcat {
 
@@ -14,6 +14,6 @@ std::span<const std::string_view> interfacePage3();
 // Key "I": the wiring diagram, the construction hints and the closing page,
 // each closed with ENTER. Leaves the window at rows 1-25 in 14, 1, 1. Touches
 // neither the link nor the receiver.
-void showInterfacePages(Program& program);
+void showInterfacePages(Console& console);
 
 }  // namespace frgcat

@@ -202,17 +202,45 @@ void CatLink::pumpReceive() {
   }
 }
 
-std::uint8_t CatLink::readByte() {
+std::uint8_t CatLink::readByte() { return readByte(ReadTimeoutMs); }
+
+std::uint8_t CatLink::readByte(int timeoutMs) {
   try {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "read on a closed link");
-    return readNow();
+    return readNow(timeoutMs);
   } catch (const RunTimeError& error) {
     traceError(error);
     throw;
   }
 }
 
-std::uint8_t CatLink::readNow() {
+int CatLink::discardInput(int quietMs, int limitMs) {
+  try {
+    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "discard on a closed link");
+    const std::int64_t start = clock_.nowMs();
+    std::int64_t lastByte = start;
+    int discarded = 0;
+    for (;;) {
+      pumpReceive();
+      if (!receive_.empty()) {
+        discarded += static_cast<int>(receive_.size());
+        receive_.clear();
+        lastByte = clock_.nowMs();
+      }
+      lineErrorNote_ = false;
+      overflowNote_ = false;
+      const std::int64_t now = clock_.nowMs();
+      if (now - lastByte >= quietMs || now - start >= limitMs) return discarded;
+      throwIfStopRequested();
+      device_.waitReadable(static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
+    }
+  } catch (const RunTimeError& error) {
+    traceError(error);
+    throw;
+  }
+}
+
+std::uint8_t CatLink::readNow(int timeoutMs) {
   const std::int64_t start = clock_.nowMs();
   for (;;) {
     pumpReceive();
@@ -233,10 +261,10 @@ std::uint8_t CatLink::readNow() {
       return byte;
     }
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= ReadTimeoutMs)
-      throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(ReadTimeoutMs) + " ms");
+    if (waited >= timeoutMs)
+      throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(timeoutMs) + " ms");
     throwIfStopRequested();
-    int wait = static_cast<int>(ReadTimeoutMs - waited);
+    int wait = static_cast<int>(timeoutMs - waited);
     if (!transmit_.empty()) wait = std::min(wait, kLookAgainMs);  // keep the transmitter going
     device_.waitReadable(wait);
   }

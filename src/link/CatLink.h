@@ -11,19 +11,18 @@
 #include "core/RunTimeError.h"
 #include "link/SerialDevice.h"
 #include "link/Trace.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
 class CatLink {
  public:
-  static constexpr int BufferSize = 512;
-  static constexpr int OpenDsrTimeoutMs = 10000;
-  static constexpr int SendTimeoutMs = 1000;
-  // A receiver that stops answering would leave readByte waiting forever.
-  static constexpr int ReadTimeoutMs = 2000;
-  // The receiver ends a partial frame after 100 ms without a byte; a frame
-  // that follows the lone line end sooner would be read as one with it.
-  static constexpr int LineEndQuietMs = 120;
+  // The receiver's own figures (see receiver/ReceiverLine.h).
+  static constexpr int BufferSize = line::kBufferSize;
+  static constexpr int OpenDsrTimeoutMs = line::kOpenDsrTimeoutMs;
+  static constexpr int SendTimeoutMs = line::kSendTimeoutMs;
+  static constexpr int ReadTimeoutMs = line::kReadTimeoutMs;
+  static constexpr int LineEndQuietMs = line::kLineEndQuietMs;
 
   CatLink(SerialDevice& device, Clock& clock, Trace& trace);
   ~CatLink();  // closes an open link
@@ -46,13 +45,22 @@ class CatLink {
   // The oldest received byte. Raises 57 (line-error note), then 69 (overflow
   // note), 24 after 2000 ms without a byte, 52 on a closed link, 57 when gone.
   std::uint8_t readByte();
+  // As readByte, waiting at most timeoutMs (0: only what has arrived).
+  std::uint8_t readByte(int timeoutMs);
+  // Throws away every received byte, and what arrives until the line has been
+  // quiet for quietMs, for at most limitMs: a request must not follow bytes
+  // still arriving. Returns how many were thrown away. Raises 52 on a closed
+  // link and 57 when the device has gone.
+  int discardInput(int quietMs, int limitMs);
+
+  Clock& clock() { return clock_; }
 
   bool isOpen() const { return open_; }
 
  private:
   void openNow();
   void sendNow(std::uint8_t byte);
-  std::uint8_t readNow();
+  std::uint8_t readNow(int timeoutMs);
   void waitForDsr();
   // Hands the device what the transmit buffer holds, while CTS and DSR are up.
   void drainTransmit();

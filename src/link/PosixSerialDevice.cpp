@@ -17,11 +17,15 @@
 #include <utility>
 
 #include "core/RunTimeError.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
 namespace {
 
+// The receiver's line as termios spells it; the figures live in receiver/ReceiverLine.h.
+static_assert(line::kBitsPerSecond == 4800, "kSpeed and the setting texts below say 4800");
+static_assert(line::kDataBits == 8 && line::kStopBits == 2 && !line::kParity, "makeRaw sets 8N2");
 constexpr speed_t kSpeed = B4800;
 constexpr const char* kSettingsText = "4800 8N2 raw";
 
@@ -78,7 +82,25 @@ std::string linesText(const ModemLines& lines) {
 
 PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace) : path_(std::move(path)), trace_(trace) {}
 
-PosixSerialDevice::~PosixSerialDevice() { close(); }
+PosixSerialDevice::~PosixSerialDevice() {
+  close();
+  giveSettingsBack();
+}
+
+// Not at every close: the port is closed after every command, and the last
+// frame may still be on its way to the receiver at the line's settings.
+void PosixSerialDevice::giveSettingsBack() {
+  if (!found_) return;
+  const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;  // gone or taken meanwhile: nothing of ours is left on it
+  struct stat info{};
+  if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd) != 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (tcsetattr(fd, TCSANOW, &*found_) != 0) trace_.event("the port's own settings not given back: " + systemError(errno));
+    flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  found_.reset();
+}
 
 void PosixSerialDevice::unavailable(const std::string& reason) {
   if (fd_ >= 0) {
@@ -120,6 +142,7 @@ void PosixSerialDevice::open() {
 void PosixSerialDevice::configure() {
   termios wanted{};
   if (tcgetattr(fd_, &wanted) != 0) unavailable(systemError(errno));
+  if (!found_) found_ = wanted;
   makeRaw(wanted);
   if (tcsetattr(fd_, TCSANOW, &wanted) != 0) unavailable(systemError(errno));
   termios taken{};

@@ -2,6 +2,8 @@
 // The serial port through termios: 4800 bit/s, 8N2, raw, exclusive, with the
 // modem lines through ioctl. Framing errors and breaks come marked (PARMRK)
 // and are decoded here; overruns come from the driver's counters.
+#include <termios.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@ namespace frgcat {
 class PosixSerialDevice final : public SerialDevice {
  public:
   PosixSerialDevice(std::string path, Trace& trace);
-  ~PosixSerialDevice() override;  // closes an open port
+  // Closes an open port, and gives the port back the settings it had before
+  // the first open, so frgcat leaves it as it found it.
+  ~PosixSerialDevice() override;
   PosixSerialDevice(const PosixSerialDevice&) = delete;
   PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
 
@@ -48,6 +52,7 @@ class PosixSerialDevice final : public SerialDevice {
   [[noreturn]] void unavailable(const std::string& reason);
   [[noreturn]] void gone(const std::string& reason);
   void configure();
+  void giveSettingsBack();
   void raiseOutputLines();
   void probeModemLines();
   bool inputReady();  // raises 57 on a hang-up
@@ -59,6 +64,7 @@ class PosixSerialDevice final : public SerialDevice {
   Trace& trace_;
   int fd_ = -1;
   bool exclusive_ = false;  // TIOCEXCL set by this open
+  std::optional<termios> found_;  // the port's settings before the first open
   bool hasModemLines_ = true;
   bool hasCounters_ = true;
   long overrunCount_ = 0;

@@ -11,8 +11,10 @@
 // the whole answer has not come within its bound and 57 for an answer that
 // contradicts itself (the meter's copies differ).
 #include <cstdint>
+#include <span>
 
 #include "link/CatLink.h"
+#include "receiver/CatFrame.h"
 #include "receiver/ReceiverData.h"
 
 namespace frgcat {
@@ -50,6 +52,10 @@ class Receiver {
   CatLink& link() { return link_; }
 
  private:
+  void send(const CatFrame& frame);
+  // Sends frame and fills answer from the line.
+  void request(const CatFrame& frame, std::span<std::uint8_t> answer);
+
   CatLink& link_;
 };
 

@@ -35,6 +35,15 @@ inline constexpr std::uint32_t kLowestFrequency = 5'000;      // 50 kHz
 inline constexpr std::uint32_t kHighestFrequency = 3'000'000;  // 30 MHz
 inline constexpr int kChannelCount = 52;  // 1-50, and the scan edges 51 and 52
 
+// True for a frequency the receiver can be tuned to; anything else read back
+// is a line out of step, not a frequency.
+constexpr bool isTunable(std::uint32_t frequency) {
+  return frequency >= kLowestFrequency && frequency <= kHighestFrequency;
+}
+// A frequency in 10 Hz units as kHz: divided in double, then rounded to
+// single precision (exact to the 10 Hz below 100 000 kHz).
+float inKilohertz(std::uint32_t frequency);
+
 // One record: frequency, mode and flags as the receiver keeps them.
 struct Record {
   std::uint32_t frequency = 0;  // 10 Hz units
@@ -47,14 +56,18 @@ struct Record {
 
 // The answer to the operating-data request (19 bytes).
 struct OperatingData {
+  static constexpr int Size = 19;
   bool memoryOperation = false;
   Record operating;
   Record second;
+  bool operator==(const OperatingData&) const = default;
 };
 
 // The meter value, 0 to about 0xF0.
 struct MeterReading {
+  static constexpr int Size = 5;
   std::uint8_t value = 0;
+  bool operator==(const MeterReading&) const = default;
 };
 
 // The 292-byte status block, offsets from 0.
@@ -70,5 +83,10 @@ struct StatusBlock {
   // Channel 1 to 52; nothing for an empty channel (five zero bytes).
   std::optional<Record> channel(int number) const;
 };
+
+// The answers decoded, as laid out in receiver/AnswerLayout.h. The meter is
+// nothing when its copies of the value differ.
+OperatingData decodeOperatingData(const std::array<std::uint8_t, OperatingData::Size>& bytes);
+std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterReading::Size>& bytes);
 
 }  // namespace frgcat

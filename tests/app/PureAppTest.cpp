@@ -24,12 +24,12 @@ TEST(FrequencyKHz, TakesPositionsFiveToSevenLeastSignificantFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kHz);
-    StatusSnapshot snapshot;
-    snapshot.bytes.fill(0x5A);  // other positions must not matter
-    snapshot.bytes[4] = c.b5;
-    snapshot.bytes[5] = c.b6;
-    snapshot.bytes[6] = c.b7;
-    EXPECT_EQ(static_cast<double>(frequencyKHz(snapshot)), static_cast<double>(static_cast<float>(c.kHz)));
+    StatusBlock status;
+    status.bytes.fill(0x5A);  // other positions must not matter
+    status.bytes[4] = c.b5;
+    status.bytes[5] = c.b6;
+    status.bytes[6] = c.b7;
+    EXPECT_EQ(static_cast<double>(frequencyKHz(status)), static_cast<double>(static_cast<float>(c.kHz)));
   }
 }
 
@@ -115,16 +115,16 @@ TEST(FrequencyFrame, MakesTheFiveBytesOfEachSoundEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.entry));
-    const auto frame = frequencyFrame(c.entry);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(*frame, (CatFrame{0x00, c.p2, c.p3, c.p4, 0x0A, false}));
+    const auto frequency = enteredFrequency(c.entry);
+    ASSERT_TRUE(frequency.has_value());
+    EXPECT_EQ(frames::setFrequency(*frequency), (CatFrame{0x00, c.p2, c.p3, c.p4, 0x0A, false}));
   }
 }
 
 TEST(FrequencyFrame, RefusesWhatWouldNotBeOneSoundFrame) {
   for (std::string_view entry : {"30000", "99999", "123456", "1234567", "14.2", "1a2", "-5", "1 2", "+50", "\"5"}) {
     SCOPED_TRACE(std::string(entry));
-    EXPECT_FALSE(frequencyFrame(entry).has_value());
+    EXPECT_FALSE(enteredFrequency(entry).has_value());
   }
 }
 

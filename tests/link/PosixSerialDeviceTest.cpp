@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,34 @@ TEST_F(PosixSerialDeviceTest, TakesTheLineSettings) {
   EXPECT_NE(taken.c_iflag & PARMRK, 0u);
   EXPECT_EQ(taken.c_cc[VMIN], 0);
   EXPECT_EQ(taken.c_cc[VTIME], 0);
+}
+
+TEST_F(PosixSerialDeviceTest, ClosingGivesThePortItsOwnSettingsBack) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.master(), &before), 0);
+  before.c_lflag |= ICANON | ECHO;  // as a login or another terminal program might leave it
+  ASSERT_EQ(cfsetspeed(&before, B9600), 0);
+  ASSERT_EQ(tcsetattr(pty.master(), TCSANOW, &before), 0);
+  ASSERT_EQ(tcgetattr(pty.master(), &before), 0);
+
+  {
+    PosixSerialDevice own{pty.slavePath(), trace};
+    own.open();
+    own.close();
+    own.open();  // the settings found are those before the first open, not ours
+    own.close();
+    termios between{};
+    ASSERT_EQ(tcgetattr(pty.master(), &between), 0);
+    EXPECT_EQ(cfgetospeed(&between), static_cast<speed_t>(B4800));  // kept while the program runs
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.master(), &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
+  EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
 }
 
 TEST_F(PosixSerialDeviceTest, EveryByteValuePassesBothWays) {

@@ -1,4 +1,4 @@
-#include "link/BcdPair.h"
+#include "receiver/BcdPair.h"
 
 namespace frgcat {
 

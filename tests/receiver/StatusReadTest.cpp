@@ -1,10 +1,9 @@
-#include "link/StatusSnapshot.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "receiver/Receiver.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -20,45 +19,45 @@ Bytes numberedBlock(int size) {
   return block;
 }
 
-class StatusSnapshotTest : public ::testing::Test {
+class StatusReadTest : public ::testing::Test {
  protected:
   testing::FakeClock clock;
   testing::FakeSerialDevice device{clock};
   Trace trace;
   CatLink link{device, clock, trace};
-  StatusSnapshot snapshot;
+  Receiver receiver{link};
 };
 
-TEST_F(StatusSnapshotTest, ReopensRequestsAndStoresTheBlockInArrivalOrder) {
+TEST_F(StatusReadTest, ReopensRequestsAndStoresTheBlockInArrivalOrder) {
   link.openLink();
   device.arrive({0xEE, 0xEE});  // left over from before: must not become position 1
-  Bytes block = numberedBlock(StatusSnapshot::Size);
+  Bytes block = numberedBlock(StatusBlock::Size);
   block.push_back(0x99);  // beyond the block: stays unread
   device.answer(kStatusRequest, block);
 
-  readStatusSnapshot(link, snapshot);
+  const StatusBlock status = receiver.readStatusBlock();
 
   EXPECT_EQ(device.written(), kStatusRequest);
   EXPECT_EQ(device.opens(), 2);
   EXPECT_EQ(device.closes(), 1);
   EXPECT_TRUE(link.isOpen());
-  for (int position = 1; position <= StatusSnapshot::Size; ++position) {
-    SCOPED_TRACE(position);
-    EXPECT_EQ(snapshot.at(position), block[static_cast<std::size_t>(position - 1)]);
+  for (int offset = 0; offset < StatusBlock::Size; ++offset) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(status.bytes[static_cast<std::size_t>(offset)], block[static_cast<std::size_t>(offset)]);
   }
   EXPECT_EQ(link.readByte(), 0x99);
 }
 
-TEST_F(StatusSnapshotTest, AShortBlockEndsInDeviceTimeout) {
+TEST_F(StatusReadTest, AShortBlockEndsInDeviceTimeout) {
   device.answer(kStatusRequest, numberedBlock(100));
   try {
-    readStatusSnapshot(link, snapshot);
+    receiver.readStatusBlock();
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number(), err::DeviceTimeout);
   }
-  EXPECT_EQ(snapshot.at(100), numberedBlock(100)[99]);
-  EXPECT_EQ(snapshot.at(101), 0);
+  // All 100 were taken in order of arrival: nothing of them is left unread.
+  EXPECT_THROW(link.readByte(0), RunTimeError);
 }
 
 }  // namespace

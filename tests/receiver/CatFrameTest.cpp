@@ -1,9 +1,7 @@
-#include "link/CatFrame.h"
+#include "receiver/CatFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <vector>
 
 #include "core/RunTimeError.h"
@@ -61,15 +59,6 @@ TEST_F(FrameOnTheLine, ExplicitArgumentsMatchTheTable) {
   EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x0C, 0x02, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}));
 }
 
-TEST_F(FrameOnTheLine, ModeChoicesCarryTheirCodes) {
-  link.openLink();
-  for (const ModeChoice& choice : kModeChoices) {
-    SCOPED_TRACE(choice.name);
-    device.clearWritten();
-    sendFrame(link, frames::mode(choice.code));
-    EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, choice.code, 0x0C, 0x0D}));
-  }
-}
 
 TEST_F(FrameOnTheLine, ClosedLinkRaises52AndSendsNothing) {
   try {
@@ -79,47 +68,6 @@ TEST_F(FrameOnTheLine, ClosedLinkRaises52AndSendsNothing) {
     EXPECT_EQ(error.number(), err::BadFileNameOrNumber);
   }
   EXPECT_TRUE(device.written().empty());
-}
-
-int channelError(float typed) {
-  try {
-    channelByte(typed);
-  } catch (const RunTimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
-
-TEST(ChannelByte, RoundsToNearestWithHalvesToEven) {
-  struct Case {
-    float typed;
-    int byte;
-  };
-  const Case cases[] = {{12.5f, 12}, {13.5f, 14}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {0.0f, 0},
-                        {12.4f, 12}, {12.6f, 13}, {255.0f, 255}, {255.4f, 255}, {254.5f, 254}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(channelByte(c.typed), c.byte);
-  }
-}
-
-TEST(ChannelByte, OutOfRangeRaises5AndFarOutOfRangeRaises6) {
-  struct Case {
-    float typed;
-    int error;
-  };
-  const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{256.0f, err::IllegalFunctionCall},   {255.5f, err::IllegalFunctionCall},
-                        {-1.0f, err::IllegalFunctionCall},    {-0.51f, err::IllegalFunctionCall},
-                        {32767.0f, err::IllegalFunctionCall}, {-32768.0f, err::IllegalFunctionCall},
-                        {32767.5f, err::Overflow},            {-32768.6f, err::Overflow},
-                        {40000.0f, err::Overflow},            {-40000.0f, err::Overflow},
-                        {inf, err::Overflow},                 {-inf, err::Overflow},
-                        {std::nanf(""), err::Overflow}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(channelError(c.typed), c.error);
-  }
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ struct CatFrame {
 
 namespace frames {
 inline constexpr CatFrame statusUpdate{0x00, 0x00, 0x00, 0x00, 0x10, true};
+// The short reads go without a line end: the quiet the receiver needs after
+// one would hold up the operator's next frame.
+inline constexpr CatFrame operatingData{0x00, 0x00, 0x00, 0x02, 0x10, false};
+inline constexpr CatFrame meter{0x00, 0x00, 0x00, 0x00, 0xF7, false};
 inline constexpr CatFrame vfoOperation{0x00, 0x00, 0x00, 0x00, 0x05, false};
 inline constexpr CatFrame dialLock{0x00, 0x00, 0x00, 0x01, 0x04, false};
 inline constexpr CatFrame dialUnlock{0x00, 0x00, 0x00, 0x00, 0x04, false};
@@ -25,26 +29,15 @@ constexpr CatFrame recallMemoryChannel(std::uint8_t channel) { return {0x00, 0x0
 constexpr CatFrame vfoToMemory(std::uint8_t channel) { return {0x00, 0x00, 0x00, channel, 0x03, false}; }
 constexpr CatFrame mode(std::uint8_t modeCode) { return {0x00, 0x00, 0x00, modeCode, 0x0C, true}; }
 constexpr CatFrame setFrequency(std::uint8_t p2, std::uint8_t p3, std::uint8_t p4) { return {0x00, p2, p3, p4, 0x0A, false}; }
+// Eight BCD digits of the frequency in 10 Hz units, two a byte, least
+// significant pair first in P1. Raises 5 above 99 999 999 (no ninth digit).
+CatFrame setFrequency(std::uint32_t frequency);
 }  // namespace frames
-
-// The mode keys of the mode dialogue and their codes.
-struct ModeChoice {
-  char key;
-  const char* name;
-  std::uint8_t code;
-};
-inline constexpr ModeChoice kModeChoices[] = {
-    {'4', "LSB", 0x00}, {'5', "USB", 0x01}, {'6', "CW", 0x02}, {'1', "AM wide", 0x04}, {'2', "AM narrow", 0x05},
-};
 
 // The five bytes in order, then 0x0D when the frame has a line end. Raises what
 // sendBytes and endLine raise.
 void sendFrame(CatLink& link, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
                std::uint8_t opcode, bool withLineEnd);
 void sendFrame(CatLink& link, const CatFrame& frame);
-
-// A typed number made a frame byte: nearest integer, halves to even. Raises 6
-// when that is outside -32768..32767 and 5 when outside 0..255.
-std::uint8_t channelByte(float typed);
 
 }  // namespace frgcat

@@ -1,0 +1,20 @@
+# The house layout and the linter.
+#   make format         clang-format -i on every C++ file of the tree
+#   make format-check   fails on any file clang-format would change
+#   make tidy           clang-tidy with .clang-tidy on every source of the build
+CXX_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+.PHONY: format format-check tidy
+
+format:
+	clang-format -i $(CXX_FILES)
+
+format-check:
+	@command -v clang-format >/dev/null || { echo "format-check: clang-format is not installed" >&2; exit 1; }
+	@clang-format --dry-run -Werror $(CXX_FILES) || { echo "format-check: run make format" >&2; exit 1; }
+	@echo "format-check: $(words $(CXX_FILES)) files as .clang-format lays them out"
+
+tidy: build
+	@command -v run-clang-tidy >/dev/null || { echo "tidy: run-clang-tidy is not installed (apt-get install clang-tidy)" >&2; exit 1; }
+	run-clang-tidy -quiet -extra-arg=-Wno-unknown-warning-option -p $(BUILD) -j $(JOBS) '^$(CURDIR)/(src|sim)/' > $(BUILD)/tidy.log 2>&1; \
+	  status=$$?; grep -E 'warning:|error:' $(BUILD)/tidy.log | sort -u; exit $$status

@@ -1,0 +1,31 @@
+#pragma once
+// What the FRG-100's CAT socket asks of the serial line: its settings, how
+// long it may take to raise its lines and to answer, and the quiet it needs
+// after a lone line end. Plain constants with no includes, so the link below
+// the receiver reads them from here too.
+
+namespace frgcat::line {
+
+inline constexpr int kBitsPerSecond = 4800;
+inline constexpr int kDataBits = 8;
+inline constexpr bool kParity = false;
+inline constexpr int kStopBits = 2;
+// One byte on the line: start bit, data bits, stop bits.
+inline constexpr int kBitsPerByte = 1 + kDataBits + kStopBits;
+
+// The interface's receive and transmit buffers.
+inline constexpr int kBufferSize = 512;
+// The receiver raises DSR when it is on; given up on after this.
+inline constexpr int kOpenDsrTimeoutMs = 10000;
+// CTS and DSR for each byte sent, and a close's wait for the bytes to leave.
+inline constexpr int kSendTimeoutMs = 1000;
+// A receiver that stops answering would leave a read waiting forever.
+inline constexpr int kReadTimeoutMs = 2000;
+// The receiver ends a partial frame after 100 ms without a byte; a frame
+// that follows the lone line end sooner would be read as one with it.
+inline constexpr int kLineEndQuietMs = 120;
+
+// The line's own time for a number of bytes, in whole ms rounded up.
+constexpr int lineTimeMs(int bytes) { return (bytes * kBitsPerByte * 1000 + kBitsPerSecond - 1) / kBitsPerSecond; }
+
+}  // namespace frgcat::line

@@ -1,0 +1,106 @@
+// Each operation of the receiver against a fake port: the bytes it puts on
+// the line, written out literally, and what it makes of the answers.
+#include "receiver/Receiver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/RunTimeError.h"
+#include "support/FakeClock.h"
+#include "support/FakeSerialDevice.h"
+
+namespace frgcat {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const Bytes kOperatingRequest{0x00, 0x00, 0x00, 0x02, 0x10};
+const Bytes kMeterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
+
+class ReceiverTest : public ::testing::Test {
+ protected:
+  static int errorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const RunTimeError& error) {
+      return error.number();
+    }
+    return 0;
+  }
+
+  testing::FakeClock clock;
+  testing::FakeSerialDevice device{clock};
+  Trace trace;
+  CatLink link{device, clock, trace};
+  Receiver receiver{link};
+};
+
+TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Receiver&)> operation;
+    Bytes onTheLine;
+  };
+  const Case cases[] = {
+      {"set 14200.00 kHz", [](Receiver& r) { r.setFrequency(1'420'000); }, {0x00, 0x00, 0x42, 0x01, 0x0A}},
+      {"set 7050.00 kHz", [](Receiver& r) { r.setFrequency(705'000); }, {0x00, 0x50, 0x70, 0x00, 0x0A}},
+      {"set 29999.99 kHz", [](Receiver& r) { r.setFrequency(2'999'999); }, {0x99, 0x99, 0x99, 0x02, 0x0A}},
+      {"set 50.01 kHz", [](Receiver& r) { r.setFrequency(5'001); }, {0x01, 0x50, 0x00, 0x00, 0x0A}},
+      {"set 0", [](Receiver& r) { r.setFrequency(0); }, {0x00, 0x00, 0x00, 0x00, 0x0A}},
+      {"set the highest eight digits", [](Receiver& r) { r.setFrequency(87'654'321); }, {0x21, 0x43, 0x65, 0x87, 0x0A}},
+      {"1 MHz up", [](Receiver& r) { r.stepMegahertz(Direction::Up); }, {0x00, 0x00, 0x01, 0x00, 0x07}},
+      {"1 MHz down", [](Receiver& r) { r.stepMegahertz(Direction::Down); }, {0x00, 0x00, 0x01, 0x00, 0x08}},
+      {"fine up", [](Receiver& r) { r.fineStep(Direction::Up); }, {0x00, 0x00, 0x00, 0x00, 0x8E}},
+      {"fine down", [](Receiver& r) { r.fineStep(Direction::Down); }, {0x00, 0x00, 0x00, 0x01, 0x8E}},
+      {"recall 12", [](Receiver& r) { r.recallChannel(12); }, {0x00, 0x00, 0x00, 0x0C, 0x02}},
+      {"VFO to 52", [](Receiver& r) { r.storeVfoToChannel(52); }, {0x00, 0x00, 0x00, 0x34, 0x03}},
+      {"VFO operation", [](Receiver& r) { r.vfoOperation(); }, {0x00, 0x00, 0x00, 0x00, 0x05}},
+      {"lock", [](Receiver& r) { r.lockDial(); }, {0x00, 0x00, 0x00, 0x01, 0x04}},
+      {"unlock", [](Receiver& r) { r.unlockDial(); }, {0x00, 0x00, 0x00, 0x00, 0x04}},
+      {"mode code 3", [](Receiver& r) { r.setMode(std::uint8_t{3}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
+      {"LSB", [](Receiver& r) { r.setMode({Mode::Lsb, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
+      {"USB", [](Receiver& r) { r.setMode({Mode::Usb, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
+      {"CW wide", [](Receiver& r) { r.setMode({Mode::Cw, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
+      {"CW narrow", [](Receiver& r) { r.setMode({Mode::Cw, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
+      {"AM wide", [](Receiver& r) { r.setMode({Mode::Am, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
+      {"AM narrow", [](Receiver& r) { r.setMode({Mode::Am, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
+      {"FM", [](Receiver& r) { r.setMode({Mode::Fm, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.clearWritten();
+    c.operation(receiver);
+    EXPECT_EQ(device.written(), c.onTheLine);
+  }
+}
+
+TEST_F(ReceiverTest, AnOpenLinkStaysOpenAndAClosedOneIsOpenedForTheFrameAlone) {
+  receiver.vfoOperation();
+  EXPECT_EQ(device.opens(), 1);
+  EXPECT_EQ(device.closes(), 1);
+  EXPECT_FALSE(receiver.isOpen());
+
+  receiver.reopen();
+  receiver.lockDial();
+  receiver.unlockDial();
+  EXPECT_EQ(device.opens(), 2);
+  EXPECT_TRUE(receiver.isOpen());
+  EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00,
+                                     0x04}));
+}
+
+TEST_F(ReceiverTest, AFrequencyOfNineDigitsIsRefusedBeforeAnyByte) {
+  EXPECT_EQ(errorOf([&] { receiver.setFrequency(100'000'000); }), err::IllegalFunctionCall);
+  EXPECT_TRUE(device.written().empty());
+  EXPECT_EQ(device.opens(), 0);
+}
+
+TEST_F(ReceiverTest, ALinkErrorClosesALinkOpenedForTheOperation) {
+  device.setLines(false, true);  // DSR opens the link; CTS down holds every byte
+  EXPECT_EQ(errorOf([&] { receiver.vfoOperation(); }), err::DeviceTimeout);
+  EXPECT_FALSE(receiver.isOpen());
+}
+
+}  // namespace
+}  // namespace frgcat
