@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
@@ -14,6 +16,10 @@
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "link/PosixSerialDevice.h"
+#include "net/ListenAddress.h"
+#include "net/NetListener.h"
+#include "net/ReceiverBackend.h"
+#include "net/RigctlService.h"
 
 namespace {
 
@@ -36,6 +42,9 @@ constexpr std::string_view kUsage =
     "  FRGCAT_PORT   the serial device (default /dev/ttyS1; a USB adapter is\n"
     "                usually /dev/ttyUSB0)\n"
     "  FRGCAT_TRACE  a file to append a trace of the link to (off by default)\n"
+    "  FRGCAT_LISTEN serve other station software over the rigctld protocol:\n"
+    "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"
+    "                default; no authentication: see the README)\n"
     "\n"
     "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
     "   5  Illegal function call  a channel outside 0 to 255\n"
@@ -48,16 +57,38 @@ constexpr std::string_view kUsage =
     "  69  Communication-buffer overflow  more than 512 bytes arrived unread\n"
     "Set FRGCAT_TRACE to see the detail of an error.\n";
 
+// The network front when FRGCAT_LISTEN asks for it: the setting read and the
+// socket bound before the screen, so a fault is told plainly on stderr.
+struct NetworkFront {
+  frgcat::Receiver receiver;
+  frgcat::ReceiverBackend backend{receiver};
+  frgcat::RigctlService service;
+  std::unique_ptr<frgcat::NetListener> listener;
+
+  NetworkFront(frgcat::CatLink& link, frgcat::Clock& clock, frgcat::Trace& trace)
+      : receiver(link), service(backend, clock, hooks(trace)) {}
+
+  static frgcat::RigctlHooks hooks(frgcat::Trace& trace) {
+    frgcat::RigctlHooks out;
+    out.status = [&trace](const std::string& text) {
+      trace.event(text.empty() ? "network: the receiver answers again" : "network: " + text);
+    };
+    return out;
+  }
+};
+
 std::string envOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;
 }
 
 // Runs the program on the terminal; returns the exit status.
-int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, std::string& report) {
+int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, frgcat::WaitSource* listener,
+                  std::string& report) {
   using namespace frgcat;
   PosixTerminal terminal;
   Console console(terminal, clock);
+  if (listener != nullptr) console.addWaitSource(*listener);
   Program program{console, link, trace};
   try {
     try {
@@ -103,6 +134,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }
+  std::optional<frgcat::ListenAddress> listenAddress;
+  if (const char* setting = std::getenv("FRGCAT_LISTEN"); setting != nullptr && *setting != '\0') {
+    auto parsed = frgcat::parseListenAddress(setting);
+    if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+      std::fprintf(stderr, "frgcat: %s\n", problem->c_str());
+      return 2;
+    }
+    listenAddress = std::get<frgcat::ListenAddress>(parsed);
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
@@ -118,11 +158,23 @@ int main(int argc, char** argv) {
   frgcat::SteadyClock clock;
   frgcat::PosixSerialDevice device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace);
   frgcat::CatLink link(device, clock, trace);
+  std::unique_ptr<NetworkFront> network;
+  if (listenAddress) {
+    network = std::make_unique<NetworkFront>(link, clock, trace);
+    std::string problem;
+    network->listener = frgcat::NetListener::open(*listenAddress, network->service, problem);
+    if (network->listener == nullptr) {
+      std::fprintf(stderr, "frgcat: FRGCAT_LISTEN: cannot listen on %s: %s\n", listenAddress->text.c_str(),
+                   problem.c_str());
+      return 2;
+    }
+    trace.event("network: listening on " + listenAddress->text);
+  }
 
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(link, trace, clock, report);
+    status = runOnTerminal(link, trace, clock, network ? network->listener.get() : nullptr, report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
   }

@@ -1,0 +1,31 @@
+#pragma once
+// The network front's receiver: the receiver's own operations, with the
+// link left open or closed as the operator's code had it.
+#include "net/RigBackend.h"
+#include "receiver/Receiver.h"
+
+namespace frgcat {
+
+class ReceiverBackend final : public RigBackend {
+ public:
+  explicit ReceiverBackend(Receiver& receiver) : receiver_(receiver) {}
+
+  RigReading readOperating() override;
+  std::uint8_t readMeter() override;
+  bool readDialLocked() override;
+  int readCurrentChannel() override;
+  void setFrequency(std::uint32_t frequency) override;
+  void setMode(ModeSetting setting) override;
+  void vfoOperation() override;
+  void recallChannel(int channel) override;
+  void storeVfoToChannel(int channel) override;
+  void setDialLock(bool locked) override;
+
+ private:
+  template <typename Operation>
+  auto keepingLinkState(Operation operation);
+
+  Receiver& receiver_;
+};
+
+}  // namespace frgcat

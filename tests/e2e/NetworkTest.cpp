@@ -1,0 +1,129 @@
+// Other station software through frgcat: Hamlib's own client, rigctl -m 2,
+// against frgcat in tmux with the virtual receiver behind it, and a client of
+// the test's own for a receiver that stops answering.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "Harness.h"
+
+namespace frgcat::e2e {
+namespace {
+
+constexpr const char* S = "00 00 00 00 10";  // the status request
+constexpr const char* R = "00 00 00 02 10";  // the operating-data request
+
+bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
+
+// A port nothing listens on just now.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+  ::close(fd);
+  return ntohs(at.sin_port);
+}
+
+bool haveRigctl() { return std::system("command -v rigctl >/dev/null 2>&1") == 0; }
+
+struct ClientRun {
+  std::string output;
+  int status;
+};
+
+ClientRun rigctl(int port, const std::string& commands) {
+  const std::string line =
+      "timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1";
+  ClientRun run{"", -1};
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  run.status = ::pclose(pipe);
+  return run;
+}
+
+// The frames that change the receiver or read more than the operating data:
+// the operating-data reads come and go with the cache's age.
+std::vector<std::string> withoutOperatingReads(const std::vector<std::string>& frames) {
+  std::vector<std::string> out;
+  for (const std::string& frame : frames)
+    if (frame != R) out.push_back(frame);
+  return out;
+}
+
+class Network : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveRigctl()) GTEST_SKIP() << "rigctl is not installed (Debian package libhamlib-utils)";
+  }
+  void start(const std::vector<std::string>& simArguments = {"--frequency", "14200"}) {
+    port = freePort();
+    sim = std::make_unique<Simulator>(simArguments);
+    session = std::make_unique<Session>(
+        std::map<std::string, std::string>{{"FRGCAT_PORT", sim->port()}, {"FRGCAT_LISTEN", std::to_string(port)}});
+    ASSERT_TRUE(session->waitFor(atMenu, 8000)) << session->last().dump();
+  }
+  int port = 0;
+  std::unique_ptr<Simulator> sim;
+  std::unique_ptr<Session> session;
+};
+
+struct ClientCase {
+  const char* commands;  // as rigctl takes them on its command line
+  const char* output;    // what rigctl printed
+  std::vector<std::string> frames;  // after the first status request, the operating-data reads left out
+  std::map<std::string, std::string> state;
+};
+
+TEST_F(Network, HamlibsClientDrivesTheReceiver) {
+  start();
+  const ClientCase cases[] = {
+      {"f", "14200000\n", {}, {}},
+      {"F 7050000 f", "7050000\n", {"00 50 70 00 0A"}, {{"frequency", "705000"}}},
+      {"F 7050004.9 f", "7050000\n", {"00 50 70 00 0A"}, {{"frequency", "705000"}}},
+      {"F 40000000", "set_freq: error = Invalid parameter\n", {}, {}},
+      {"M AM 2400 m", "AM\n2400\n", {"00 00 00 05 0C"}, {}},
+      {"M AM 0 m", "AM\n6000\n", {"00 00 00 04 0C"}, {}},
+      {"M CW 500 m", "CW\n500\n", {"00 00 00 03 0C"}, {}},
+      {"M USB 0 m", "USB\n2400\n", {"00 00 00 01 0C"}, {}},
+      {"v", "VFOA\n", {}, {}},
+      {"U LOCK 1 u LOCK", "1\n", {"00 00 00 01 04", S}, {}},
+      {"U LOCK 0", "", {"00 00 00 00 04"}, {}},
+      {"E 5 v", "MEM\n", {"00 00 00 05 02"}, {}},
+      {"V VFOA v", "VFOA\n", {"00 00 00 00 05"}, {}},
+      {"G FROM_VFO", "", {S, "00 00 00 05 03"}, {}},
+      {"l RAWSTR", "", {"00 00 00 00 F7"}, {}},
+  };
+  for (const ClientCase& c : cases) {
+    SCOPED_TRACE(c.commands);
+    const std::size_t before = sim->frames().size();
+    const ClientRun run = rigctl(port, c.commands);
+    if (std::string_view(c.commands) == "l RAWSTR") {
+      EXPECT_FALSE(run.output.empty());
+      EXPECT_EQ(run.output.find_first_not_of("0123456789\n"), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output, c.output);
+    }
+    usleep(100000);
+    const std::vector<std::string> all = sim->frames();
+    EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}), c.frames) << sim->log();
+    const auto state = sim->state();
+    for (const auto& [key, value] : c.state) EXPECT_EQ(state.at(key), value) << key;
+  }
+  // The operator's screen is still the menu: no client's command went to the error trap.
+  EXPECT_TRUE(session->waitFor(atMenu, 2000)) << session->last().dump();
+  EXPECT_EQ(sim->log().find("rejected"), std::string::npos) << sim->log();
+}
+
+}  // namespace
+}  // namespace frgcat::e2e
