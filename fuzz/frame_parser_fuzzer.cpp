@@ -76,7 +76,7 @@ Observed observe(const ReceiverState& state) {
 
 // The opcodes as the receiver's manual has them: which parameter bytes must
 // be 0, what the others may hold, and whether the frame tunes.
-enum class Param { Zero, One, Flag, Any, Bcd, Mode };
+enum class Param { Zero, One, Flag, Any, Bcd, Mode, Read };
 struct Opcode {
   std::uint8_t code;
   std::array<Param, 4> params;
@@ -92,9 +92,9 @@ constexpr std::array<Opcode, 12> kOpcodes{{
     {0x0A, {Param::Bcd, Param::Bcd, Param::Bcd, Param::Bcd}, true},
     {0x0C, {Param::Zero, Param::Zero, Param::Zero, Param::Mode}, false},
     {0x0E, {Param::Zero, Param::Zero, Param::Zero, Param::Any}, false},
-    {0x10, {Param::Zero, Param::Zero, Param::Zero, Param::Zero}, false},
+    {0x10, {Param::Zero, Param::Zero, Param::Zero, Param::Read}, false},
     {0x8E, {Param::Zero, Param::Zero, Param::Zero, Param::Flag}, true},
-    {0xF7, {Param::Any, Param::Any, Param::Any, Param::Any}, false},
+    {0xF7, {Param::Zero, Param::Zero, Param::Zero, Param::Zero}, false},
 }};
 
 bool fits(Param param, std::uint8_t v) {
@@ -105,6 +105,7 @@ bool fits(Param param, std::uint8_t v) {
     case Param::Any: return true;
     case Param::Bcd: return v >> 4 <= 9 && (v & 0x0F) <= 9;
     case Param::Mode: return v <= 6;
+    case Param::Read: return v == 0 || v == 2;  // the block or the operating data
   }
   return false;
 }
@@ -241,7 +242,7 @@ class Run {
     FUZZ_CHECK(outcome.acted() == expected.has_value());
     FUZZ_CHECK(observe(state_) == expected.value_or(before));
     if (!outcome.acted()) FUZZ_CHECK(outcome.answer == Answer::None);
-    else if (frame[4] == 0x10) FUZZ_CHECK(outcome.answer == Answer::Status);
+    else if (frame[4] == 0x10) FUZZ_CHECK(outcome.answer == (frame[3] == 0 ? Answer::Status : Answer::OperatingData));
     else if (frame[4] == 0xF7) FUZZ_CHECK(outcome.answer == Answer::Meter);
     else FUZZ_CHECK(outcome.answer == Answer::None);
     const CommandSpec* command = findCommand(frame[4]);

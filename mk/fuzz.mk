@@ -2,7 +2,7 @@
 #   make fuzz         every target for FUZZ_RUNS runs (200000), all at once
 #   make fuzz-check   every target for FUZZ_CHECK_SECONDS (15 s), all at once, from
 #                     the committed seeds and regression inputs; part of make check
-# Both need clang and its libFuzzer runtime (Debian: clang libclang-rt-14-dev)
+# Both need clang and its libFuzzer runtime (Debian: clang libclang-rt-dev)
 # and fail, not skip, without them.
 FUZZ_BUILD := $(BUILD)-fuzz
 FUZZ_CXX ?= clang++
@@ -13,7 +13,7 @@ FUZZ_CHECK_SECONDS ?= 15
 
 fuzz-build:
 	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { \
-	  echo "fuzz: $(FUZZ_CXX) not found; the fuzz targets need clang and libFuzzer (apt-get install clang libclang-rt-14-dev)" >&2; \
+	  echo "fuzz: $(FUZZ_CXX) not found; the fuzz targets need clang and libFuzzer (apt-get install clang libclang-rt-dev)" >&2; \
 	  exit 1; }
 	cmake -S fuzz -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)

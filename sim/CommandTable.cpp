@@ -85,9 +85,9 @@ constexpr std::array<CommandSpec, 12> Commands{{
     {0x0A, "set-frequency", {Bcd, Bcd, Bcd, Bcd}, true, Answer::None, setFrequency},
     {0x0C, "mode", {Zero, Zero, Zero, Mode}, false, Answer::None, selectMode},
     {0x0E, "pacing", {Zero, Zero, Zero, Any}, false, Answer::None, pacing},
-    {0x10, "status-update", {Zero, Zero, Zero, Zero}, false, Answer::Status, nothing},
+    {0x10, "status-update", {Zero, Zero, Zero, Read}, false, Answer::Status, nothing},
     {0x8E, "fine-step", {Zero, Zero, Zero, Flag}, true, Answer::None, fineStep},
-    {0xF7, "meter", {Any, Any, Any, Any}, false, Answer::Meter, nothing},
+    {0xF7, "meter", {Zero, Zero, Zero, Zero}, false, Answer::Meter, nothing},
 }};
 
 struct RuleEntry {
@@ -96,13 +96,14 @@ struct RuleEntry {
   std::string_view violation;
 };
 
-constexpr std::array<RuleEntry, 6> Rules{{
+constexpr std::array<RuleEntry, 7> Rules{{
     {Any, [](std::uint8_t) { return true; }, ""},
     {Zero, [](std::uint8_t v) { return v == 0x00; }, "rejected: bad parameters"},
     {One, [](std::uint8_t v) { return v == 0x01; }, "rejected: bad parameters"},
     {Flag, [](std::uint8_t v) { return v <= 0x01; }, "rejected: bad parameters"},
     {Bcd, isPackedBcd, "rejected: bad BCD"},
     {Mode, [](std::uint8_t v) { return v < ReceiverState::ModeCount; }, "rejected: bad mode"},
+    {Read, [](std::uint8_t v) { return v == 0x00 || v == OperatingDataRequest; }, "rejected: bad parameters"},
 }};
 
 const RuleEntry& ruleEntry(ParamRule rule) {
@@ -123,5 +124,10 @@ const CommandSpec* findCommand(std::uint8_t opcode) {
 bool satisfiesRule(ParamRule rule, std::uint8_t value) { return ruleEntry(rule).check(value); }
 
 std::string_view ruleViolation(ParamRule rule) { return ruleEntry(rule).violation; }
+
+Answer answerFor(const CommandSpec& command, const FrameBytes& frame) {
+  if (command.answer == Answer::Status && frame[3] == OperatingDataRequest) return Answer::OperatingData;
+  return command.answer;
+}
 
 }  // namespace frgcat::sim

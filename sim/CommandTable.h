@@ -21,9 +21,13 @@ enum class ParamRule : std::uint8_t {
   Flag,  // 0x00 or 0x01
   Bcd,   // packed BCD
   Mode,  // a mode code, 0 to 6
+  Read,  // what the status-update frame asks for: 0 the block, 2 the operating data
 };
 
-enum class Answer : std::uint8_t { None, Status, Meter };
+enum class Answer : std::uint8_t { None, Status, OperatingData, Meter };
+
+// P4 of the status-update frame that asks for the operating data.
+inline constexpr std::uint8_t OperatingDataRequest = 0x02;
 
 // Acts on the state; returns why nothing was done ("ignored: empty channel
 // 7"), or an empty text when the frame took effect.
@@ -45,8 +49,8 @@ const CommandSpec* findCommand(std::uint8_t opcode);
 bool satisfiesRule(ParamRule rule, std::uint8_t value);
 // The log note for a byte that breaks the rule: "rejected: bad BCD".
 std::string_view ruleViolation(ParamRule rule);
-
-// The reply to the meter frame: one byte, the S-meter reading.
-inline constexpr std::uint8_t MeterReading = 0x00;
+// What an accepted frame is answered with: the entry's answer, but the
+// operating data for a status update that asks for it.
+Answer answerFor(const CommandSpec& command, const FrameBytes& frame);
 
 }  // namespace frgcat::sim

@@ -21,7 +21,7 @@ FrameOutcome actOnFrame(ReceiverState& state, const FrameBytes& frame) {
   }
   if (command->tunes && state.locked()) return {command->name, "ignored: dial locked", Answer::None};
   std::string note = command->effect(state, frame);
-  const Answer answer = note.empty() ? command->answer : Answer::None;
+  const Answer answer = note.empty() ? answerFor(*command, frame) : Answer::None;
   return {command->name, std::move(note), answer};
 }
 

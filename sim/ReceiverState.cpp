@@ -63,4 +63,10 @@ bool ReceiverState::store(int channel) {
   return true;
 }
 
+bool ReceiverState::preset(int channel, const ChannelRecord& record) {
+  if (!isValidChannel(channel)) return false;
+  memories_[static_cast<std::size_t>(channel - 1)] = record;
+  return true;
+}
+
 }  // namespace frgcat::sim

@@ -10,7 +10,7 @@ namespace frgcat::sim {
 
 struct ChannelRecord {
   std::uint32_t frequency = 0;  // 10 Hz units
-  std::uint8_t mode = 0;        // the CAT mode code, 0 LSB to 6 FM
+  std::uint8_t mode = 0;        // the mode frame's code (mode and filter), 0 LSB to 6 FM
   bool operator==(const ChannelRecord&) const = default;
 };
 
@@ -56,6 +56,9 @@ class ReceiverState {
   // Copies the operating record into the channel; false and nothing changed
   // for an invalid channel.
   bool store(int channel);
+  // Puts the record into the channel, as a channel plan loaded before the
+  // start does; false and nothing changed for an invalid channel.
+  bool preset(int channel, const ChannelRecord& record);
 
  private:
   void setOperating(const ChannelRecord& record);

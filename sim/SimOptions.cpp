@@ -31,7 +31,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionSpec, 12> Options{{
+constexpr std::array<OptionSpec, 16> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -78,6 +78,15 @@ constexpr std::array<OptionSpec, 12> Options{{
        if (n && *n <= 0xFFFFFF) o.blockFrequency = static_cast<std::uint32_t>(*n);
        return n.has_value() && *n <= 0xFFFFFF;
      }},
+    {"--meter", true,
+     [](SimOptions& o, std::string_view v) {
+       auto m = parseMeterValue(v);
+       if (m) o.meter = *m;
+       return m.has_value();
+     }},
+    {"--memory", true, [](SimOptions& o, std::string_view v) { return setPath(o.memoryPath, v); }},
+    {"--dial-script", true, [](SimOptions& o, std::string_view v) { return setPath(o.dialScriptPath, v); }},
+    {"--control", true, [](SimOptions& o, std::string_view v) { return setPath(o.controlPath, v); }},
 }};
 
 CommandLine failure(std::string message) {
@@ -151,6 +160,12 @@ std::string usageText() {
          "  --garbage-after-status N   send N extra bytes after each status block\n"
          "  --block-frequency N        put N (0 to 16777215, 10 Hz units) in the\n"
          "                             frequency field of every block, whatever the state\n"
+         "  --memory FILE              start with the channels of a CSV channel plan\n"
+         "  --dial-script FILE         turn the dial and move the meter at set times:\n"
+         "                             lines \"SECONDS KHZ\" and \"SECONDS meter VALUE\"\n"
+         "  --control FIFO             take such steps, without the time, from a named\n"
+         "                             pipe while running (made if not there)\n"
+         "  --meter VALUE              the S-meter value, 0 to 255 or 0x00 to 0xFF (default 0)\n"
          "  --help, --version\n";
 }
 

@@ -6,6 +6,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sim/DialScript.h"
+#include "sim/MemoryPlan.h"
 
 namespace frgcat::sim {
 
@@ -27,6 +31,13 @@ struct SimOptions {
   // A frequency field the receiver could never hold (0, 0xFFFFFF): written
   // into every block in place of the real one, to show how the display copes.
   std::optional<std::uint32_t> blockFrequency;
+  std::uint8_t meter = 0x00;    // the S-meter value until the script moves it
+  std::string memoryPath;       // empty: start with no channels
+  std::string dialScriptPath;   // empty: nobody turns the dial
+  std::string controlPath;      // empty: no control FIFO
+  // What the two files hold, read by loadInputFiles (InputFiles.h) before the start.
+  MemoryPlan memoryPlan;
+  std::vector<ScriptStep> dialScript;
 };
 
 struct CommandLine {

@@ -11,10 +11,12 @@
 
 #include "core/RunTimeError.h"
 #include "sim/LineSettings.h"
+#include "sim/MemoryPlan.h"
 #include "sim/Receiver.h"
 #include "sim/StateFile.h"
 #include "sim/StateReport.h"
 #include "sim/StatusBlock.h"
+#include "sim/TextLines.h"
 
 namespace frgcat::sim {
 
@@ -44,8 +46,11 @@ Simulator::Simulator(const SimOptions& options)
       portPath_(pty_.slavePath()),
       log_(options.logPath, options.logMonotonic ? 0 : startNs_),
       state_(options.startFrequency),
-      schedule_(options.fast) {
+      schedule_(options.fast),
+      meter_(options.meter) {
+  applyMemoryPlan(state_, options_.memoryPlan);
   if (!options_.linkPath.empty()) portLink_ = std::make_unique<PortLink>(options_.linkPath, portPath_);
+  if (!options_.controlPath.empty()) control_ = std::make_unique<ControlFifo>(options_.controlPath);
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " +
                                 std::to_string(state_.operating().frequency));
@@ -58,15 +63,20 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if (auto deadline = nextDeadlineNs()) wakeNs = std::min(wakeNs, *deadline);
   const timespec timeout = toTimespec(wakeNs - startNs);
 
-  pollfd fd{pty_.masterFd(), static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0};
-  const nfds_t count = pty_.isOpen() ? 1 : 0;
-  if (ppoll(&fd, count, &timeout, waitMask) < 0 && errno != EINTR)
+  // A negative descriptor is left out of the wait.
+  std::array<pollfd, 2> fds{{
+      {pty_.isOpen() ? pty_.masterFd() : -1, static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0},
+      {control_ ? control_->fd() : -1, POLLIN, 0},
+  }};
+  if (ppoll(fds.data(), fds.size(), &timeout, waitMask) < 0 && errno != EINTR)
     throw RunTimeError(err::DeviceIoError, std::string("ppoll: ") + strerror(errno));
 
   const std::int64_t nowNs = monotonicNs();
-  if (pty_.isOpen() && (fd.revents & POLLIN) != 0) readInput(nowNs);
-  if (pty_.isOpen() && (fd.revents & POLLOUT) != 0) outputBlocked_ = false;
+  if (pty_.isOpen() && (fds[0].revents & POLLIN) != 0) readInput(nowNs);
+  if (pty_.isOpen() && (fds[0].revents & POLLOUT) != 0) outputBlocked_ = false;
+  if ((fds[1].revents & POLLIN) != 0) readControl(nowNs);
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
+  runScript(nowNs);
   writeDue(nowNs);
   hangUpWhenCut(nowNs);
 }
@@ -85,6 +95,7 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   if (!outputBlocked_) earliest(schedule_.nextDueNs());
   earliest(exitAtNs_);
   earliest(hangupAtNs_);
+  if (nextStep_ < options_.dialScript.size()) earliest(startNs_ + options_.dialScript[nextStep_].atNs);
   return deadline;
 }
 
@@ -137,9 +148,15 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
     return;
   }
   if (kind == Answer::Meter) {
-    const std::array<std::uint8_t, 1> reading{MeterReading};
-    schedule_.enqueue(reading, nowNs);
+    const MeterBytes reading = buildMeterAnswer(meter_);
+    schedule_.enqueue(reading, nowNs, state_.paceMs());
     log_.write(nowNs, "tx meter " + hexBytes(reading));
+    return;
+  }
+  if (kind == Answer::OperatingData) {
+    const OperatingDataBytes data = buildOperatingData(state_);
+    schedule_.enqueue(data, nowNs, state_.paceMs());
+    log_.write(nowNs, "tx operating-data " + hexBytes(data));
     return;
   }
   StatusBlock block = buildStatusBlock(state_);
@@ -188,6 +205,46 @@ void Simulator::hangUp(std::int64_t nowNs) {
   pty_.hangUp();
   log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
   exitAtNs_ = nowNs + HangupLingerNs;
+}
+
+void Simulator::runScript(std::int64_t nowNs) {
+  const std::vector<ScriptStep>& steps = options_.dialScript;
+  for (; nextStep_ < steps.size() && startNs_ + steps[nextStep_].atNs <= nowNs; ++nextStep_)
+    applyStep(steps[nextStep_], nowNs);
+}
+
+void Simulator::readControl(std::int64_t nowNs) {
+  for (std::string line : control_->takeLines()) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (trimmed(line).empty()) continue;
+    const ParsedControl parsed = parseControlLine(line);
+    if (parsed.step) {
+      applyStep(*parsed.step, nowNs);
+      continue;
+    }
+    std::string shown = line.substr(0, 80);
+    for (char& c : shown)
+      if (c < 0x20 || c > 0x7E) c = '?';
+    log_.write(nowNs, "control \"" + shown + "\" rejected: " + parsed.error);
+  }
+}
+
+void Simulator::applyStep(const ScriptStep& step, std::int64_t nowNs) {
+  if (step.kind == ScriptStep::Kind::Meter) {
+    meter_ = static_cast<std::uint8_t>(step.value);
+    log_.write(nowNs, "meter " + std::to_string(step.value));
+    return;
+  }
+  log_.write(nowNs, "dial " + std::to_string(step.value));
+  if (state_.locked()) {
+    log_.write(nowNs, "ignored: dial locked");
+    return;
+  }
+  const std::vector<std::string> before = describeState(state_);
+  state_.tuneTo(step.value);
+  const std::vector<std::string> changes = stateChanges(before, describeState(state_));
+  for (const std::string& change : changes) log_.write(nowNs, change);
+  if (!changes.empty()) saveState();
 }
 
 void Simulator::saveState() {

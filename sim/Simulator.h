@@ -10,6 +10,8 @@
 #include <string>
 
 #include "sim/CommandTable.h"
+#include "sim/ControlFifo.h"
+#include "sim/DialScript.h"
 #include "sim/EventLog.h"
 #include "sim/FrameParser.h"
 #include "sim/PortLink.h"
@@ -35,9 +37,9 @@ class Simulator {
   // so that byte reaches the program before the hang-up does.
   static constexpr std::int64_t MidBlockHangupDelayNs = 20'000'000;
 
-  // Opens the pty, the symlink, the log and the state file. Raises
-  // RunTimeError (68 for the pty, 52 or 55 for the files) with nothing left
-  // behind.
+  // Opens the pty, the symlink, the control FIFO, the log and the state
+  // file. Raises RunTimeError (68 for the pty, 52 or 55 for the files) with
+  // nothing left behind.
   explicit Simulator(const SimOptions& options);
 
   const std::string& portPath() const { return portPath_; }
@@ -65,6 +67,12 @@ class Simulator {
   void hangUpWhenCut(std::int64_t nowNs);
   // Closes the line at once; an answer still waiting is never sent.
   void hangUp(std::int64_t nowNs);
+  // Turns the dial and moves the meter as the script says, up to nowNs.
+  void runScript(std::int64_t nowNs);
+  // The steps written to the control FIFO.
+  void readControl(std::int64_t nowNs);
+  // One step of the operator's, from the script or the FIFO; logged.
+  void applyStep(const ScriptStep& step, std::int64_t nowNs);
   void saveState();
   std::optional<std::int64_t> nextDeadlineNs() const;
 
@@ -73,11 +81,14 @@ class Simulator {
   Pty pty_;
   std::string portPath_;
   std::unique_ptr<PortLink> portLink_;
+  std::unique_ptr<ControlFifo> control_;
   EventLog log_;
   ReceiverState state_;
   FrameParser parser_;
   SendSchedule schedule_;
   unsigned framesReceived_ = 0;
+  std::uint8_t meter_;
+  std::size_t nextStep_ = 0;  // the first step of the dial script still to come
   bool outputBlocked_ = false;  // the pty took no more; wait for room
   std::optional<std::int64_t> exitAtNs_;
   bool hangupWhenSent_ = false;             // --hangup-mid-block: a cut block is going out

@@ -1,29 +1,32 @@
 #pragma once
-// The 292-byte answer to the status-update frame, built from the state.
+// The receiver's answers to the status-update frame, built from the state:
+// the 292-byte block (P4 0) and the 19-byte operating data (P4 2), and the
+// 5-byte answer to the meter frame. The layout is in AnswerLayout.h.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "sim/AnswerLayout.h"
 #include "sim/ReceiverState.h"
 
 namespace frgcat::sim {
 
-inline constexpr std::size_t StatusBlockSize = 292;
+inline constexpr std::size_t StatusBlockSize = status::Size;
 using StatusBlock = std::array<std::uint8_t, StatusBlockSize>;
+using OperatingDataBytes = std::array<std::uint8_t, opdata::Size>;
+using MeterBytes = std::array<std::uint8_t, meter::Size>;
 
-namespace status {
-inline constexpr std::size_t Flags = 0;            // three flag bytes
-inline constexpr std::size_t Channel = 3;          // current memory channel
-inline constexpr std::size_t Operating = 4;        // 5-byte operating record
-inline constexpr std::size_t Vfo = 9;              // 5-byte VFO record
-inline constexpr std::size_t Memories = 14;        // 52 records of 5 bytes
-inline constexpr std::size_t Timers = 274;         // two 9-byte clock/timer records
-inline constexpr std::size_t RecordSize = 5;
-inline constexpr std::uint8_t LockedFlag = 0x01;   // in flag byte 0
-inline constexpr std::uint8_t MemoryFlag = 0x02;   // in flag byte 0: memory operation
-}  // namespace status
+// Writes the record in the shape at the start of out (out holds at least
+// shape.size bytes): frequency, read-back mode code and filter flags.
+void putRecord(std::span<std::uint8_t> out, const RecordShape& shape, const ChannelRecord& record);
 
 // The block as the receiver would send it now. Raises nothing.
 StatusBlock buildStatusBlock(const ReceiverState& state);
+// The operating data: the memory-operation flag, the operating record and
+// the VFO record. Raises nothing.
+OperatingDataBytes buildOperatingData(const ReceiverState& state);
+// The meter value four times, then the constant byte. Raises nothing.
+MeterBytes buildMeterAnswer(std::uint8_t value);
 
 }  // namespace frgcat::sim

@@ -1,10 +1,12 @@
 // frgcat-sim: a virtual FRG-100 on a pseudo-terminal, for trying and testing
 // frgcat without the receiver.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "sim/InputFiles.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 #include "sim/StopSignals.h"
@@ -43,8 +45,13 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
+  frgcat::sim::SimOptions options = commandLine.options;
+  if (const std::string bad = frgcat::sim::loadInputFiles(options); !bad.empty()) {
+    std::fprintf(stderr, "frgcat-sim: %s\n", bad.c_str());
+    return 2;
+  }
   try {
-    return run(commandLine.options);
+    return run(options);
   } catch (const frgcat::RunTimeError& error) {
     std::fprintf(stderr, "frgcat-sim: %s\n", error.detail().c_str());
     return 1;

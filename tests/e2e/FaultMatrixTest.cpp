@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -29,7 +30,6 @@ constexpr int kIdleWindowMs = 500;
 // CPU ticks (1/100 s) the program may take in kIdleWindowMs while it waits; a
 // spinning core takes all 50.
 constexpr long kIdleTicks = 5;
-constexpr const char* kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
 
 long msSince(Steady::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count());
@@ -64,10 +64,17 @@ long ticksWhileIdle(const Session& session) {
   return session.cpuTicks() - before;
 }
 
-bool hasSetpriv() { return access("/usr/bin/setpriv", X_OK) == 0 || access("/bin/setpriv", X_OK) == 0; }
-
 // A folder others may write to, for a trace written by an unprivileged program.
 void openToAll(const TempDir& dir) { ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0); }
+
+// Takes every permission off the device; true when that refuses this process
+// too. Root passes mode bits by, so as root it takes another user to be refused.
+bool modeBitsRefuseMe(const std::string& device) {
+  if (chmod(device.c_str(), 0) != 0) return false;
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd < 0 && errno == EACCES;
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -189,7 +196,7 @@ struct UnusablePort {
   const char* name;
   // Makes the port; may start a receiver to name its device.
   std::string (*make)(const TempDir& dir, std::unique_ptr<Simulator>& sim);
-  bool asNobody;
+  bool refused;  // a device the program's user may not open
   const char* reason;
 };
 
@@ -199,13 +206,19 @@ class PortUnavailable : public ::testing::TestWithParam<UnusablePort> {};
 
 TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
   const UnusablePort& p = GetParam();
-  if (p.asNobody && !hasSetpriv()) GTEST_SKIP() << "setpriv is missing: cannot drop root, which opens any device";
-  TempDir dir;
+  TempDir dir(TempDir::Reach::Everyone);
   openToAll(dir);
   std::unique_ptr<Simulator> sim;
   const std::string port = p.make(dir, sim);
+  std::unique_ptr<OtherUser> other;  // as root: the device's mode bits refuse only another user
+  if (p.refused && !modeBitsRefuseMe(port)) {
+    if (const std::string why = whyNoOtherUser(); !why.empty())
+      GTEST_SKIP() << "the device's mode bits do not refuse this user, and " << why;
+    other = std::make_unique<OtherUser>();
+  }
   const auto start = Steady::now();
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", p.asNobody ? kAsNobody : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
+                  other ? OtherUser::launcher() : "", other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   const long shownMs = msSince(start);
   EXPECT_LT(shownMs, 1500);
@@ -263,8 +276,11 @@ class PortHeld : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
   const bool asNobody = GetParam();
-  if (asNobody && !hasSetpriv()) GTEST_SKIP() << "setpriv is missing: cannot run the program as another user";
-  TempDir dir;
+  if (asNobody) {
+    if (const std::string why = whyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+  }
+  std::unique_ptr<OtherUser> other = asNobody ? std::make_unique<OtherUser>() : nullptr;
+  TempDir dir(TempDir::Reach::Everyone);
   openToAll(dir);
   Simulator sim({"--fast", "--frequency", "7050"});
   if (asNobody) {
@@ -277,7 +293,8 @@ TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
 
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", asNobody ? kAsNobody : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "",
+                  other ? OtherUser::launcher() : "", other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by another program"), std::string::npos)
       << readFile(dir.file("trace"));
@@ -291,7 +308,7 @@ TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
 
 INSTANTIATE_TEST_SUITE_P(Users, PortHeld, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
-                           return std::string(param.param ? "AsNobody" : "AsRoot");
+                           return std::string(param.param ? "AsNobody" : "SameUser");
                          });
 
 // ---------------------------------------------------------------------------

@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -54,6 +57,28 @@ int pcFromAnsi(int ansi) {
 }
 
 std::atomic<int> gCounter{0};
+
+constexpr const char* kAsOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// True when users other than the owner may pass through every folder of the path.
+bool othersCanEnter(const std::string& path) {
+  std::size_t at = 0;
+  for (;;) {
+    at = path.find('/', at + 1);
+    const std::string prefix = path.substr(0, at);
+    struct stat st{};
+    if (stat(prefix.empty() ? "/" : prefix.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (at == std::string::npos) return true;
+  }
+}
+
+// tmux keeps its servers' sockets under TMUX_TMPDIR, else /tmp: put them under
+// TMPDIR too, where the socket's path still fits a socket address.
+[[maybe_unused]] const bool gTmuxUnderTempRoot = [] {
+  const std::string root = tempRoot();
+  if (std::getenv("TMUX_TMPDIR") == nullptr && root.size() <= 60) setenv("TMUX_TMPDIR", root.c_str(), 0);
+  return true;
+}();
 
 }  // namespace
 
@@ -140,10 +165,20 @@ std::string Capture::dump() const {
   return out;
 }
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/frgcat-e2e.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+std::string tempRoot() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+TempDir::TempDir(Reach reach) {
+  std::string root = tempRoot();
+  if (reach == Reach::Everyone && !othersCanEnter(root)) root = "/tmp";
+  std::string pattern = root + "/frgcat-e2e.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed in " + root + ": " + std::strerror(errno));
   path_ = pattern;
+  if (reach == Reach::Everyone && chmod(path_.c_str(), 0755) != 0)
+    throw std::runtime_error("chmod failed: " + path_ + ": " + std::strerror(errno));
 }
 
 TempDir::~TempDir() { run("rm -rf " + quote(path_)); }
@@ -166,6 +201,27 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
 
 std::string frgcatBinary() { return FRGCAT_BINARY; }
 std::string simBinary() { return FRGCAT_SIM_BINARY; }
+
+std::string whyNoOtherUser() {
+  static const std::string why = []() -> std::string {
+    if (geteuid() != 0)
+      return "switching to user 65534 needs root; this runs as user " + std::to_string(geteuid());
+    std::string said = run(std::string(kAsOtherUser) + " true 2>&1 && echo switched");
+    if (said == "switched\n") return "";
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    return "setpriv cannot switch to user 65534 here: " + (said.empty() ? std::string("it failed") : said);
+  }();
+  return why;
+}
+
+OtherUser::OtherUser() : program_(dir_.file("frgcat")) {
+  namespace fs = std::filesystem;
+  fs::copy_file(frgcatBinary(), program_);
+  fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+}
+
+std::string OtherUser::launcher() { return kAsOtherUser; }
 
 Simulator::Simulator(const std::vector<std::string>& arguments, const std::string& portPath) {
   port_ = portPath.empty() ? dir_.file("port") : portPath;
@@ -235,7 +291,7 @@ std::vector<std::string> Simulator::frames() const {
 }
 
 Session::Session(const std::map<std::string, std::string>& environment, const std::string& arguments,
-                 const std::string& launcher) {
+                 const std::string& launcher, const std::string& program) {
   socket_ = "frgcat-e2e-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
   const std::string config = dir_.file("tmux.conf");
   std::ofstream(config) << "set -g status off\nset -g default-terminal xterm-256color\n"
@@ -247,7 +303,7 @@ Session::Session(const std::map<std::string, std::string>& environment, const st
   for (const auto& [name, value] : environment) env += " " + name + "=" + quote(value);
   const std::string inner = "echo $$ > " + quote(dir_.file("pid")) + "; exec " +
                             (launcher.empty() ? "" : launcher + " ") + "env" + env + " " +
-                            quote(frgcatBinary()) + " " + arguments;
+                            quote(program.empty() ? frgcatBinary() : program) + " " + arguments;
   const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) +
                               "; echo $? > " + quote(dir_.file("status.tmp")) + "; stty -g > " +
                               quote(dir_.file("after")) + "; mv " + quote(dir_.file("status.tmp")) + " " +

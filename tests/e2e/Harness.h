@@ -40,10 +40,15 @@ struct CursorState {
   bool visible;
 };
 
-// A temporary folder removed at the end.
+// Where temporary folders go: TMPDIR, else /tmp.
+std::string tempRoot();
+
+// A temporary folder removed at the end, under tempRoot(). One that other
+// users must enter lies under /tmp instead when TMPDIR is closed to them.
 class TempDir {
  public:
-  TempDir();
+  enum class Reach { Owner, Everyone };
+  explicit TempDir(Reach reach = Reach::Owner);
   ~TempDir();
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
@@ -87,8 +92,9 @@ class Session {
   // The launcher, when given, is put before the program's command line (for
   // example "setpriv --reuid=65534 ..." to run it as another user); it must
   // exec the program so that the pid stays the same.
+  // The program, when given, runs in place of frgcatBinary().
   explicit Session(const std::map<std::string, std::string>& environment, const std::string& arguments = "",
-                   const std::string& launcher = "");
+                   const std::string& launcher = "", const std::string& program = "");
   ~Session();
 
   void keys(const std::vector<std::string>& tmuxKeys);  // send-keys names: "Enter", "F1", "Up"
@@ -131,5 +137,23 @@ class Session {
 // The binaries under test.
 std::string frgcatBinary();
 std::string simBinary();
+
+// Another user (65534, nobody) to run frgcat as. Switching users takes root
+// and a setpriv that may switch here: why it cannot be done, or "" when it can.
+std::string whyNoOtherUser();
+
+// frgcat as the other user: a copy of the binary in a folder that user can
+// enter (the build may lie in a folder only its owner enters), and the
+// launcher that runs it as them. Needs whyNoOtherUser() to be "".
+class OtherUser {
+ public:
+  OtherUser();
+  const std::string& program() const { return program_; }
+  static std::string launcher();
+
+ private:
+  TempDir dir_{TempDir::Reach::Everyone};
+  std::string program_;
+};
 
 }  // namespace frgcat::e2e

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "Harness.h"
 
 namespace frgcat::e2e {
@@ -134,6 +136,8 @@ struct FrequencyCase {
   const char* shown;
 };
 
+void PrintTo(const FrequencyCase& f, std::ostream* os) { *os << f.simFrequency; }
+
 class ShownFrequency : public ::testing::TestWithParam<FrequencyCase> {};
 
 TEST_P(ShownFrequency, BandShowsTheReceiversFrequency) {
@@ -146,7 +150,12 @@ TEST_P(ShownFrequency, BandShowsTheReceiversFrequency) {
 
 INSTANTIATE_TEST_SUITE_P(Frequencies, ShownFrequency,
                          ::testing::Values(FrequencyCase{"14200", "14200.00"}, FrequencyCase{"7050", " 7050.00"},
-                                           FrequencyCase{"29999.99", "29999.99"}, FrequencyCase{"50", "   50.00"}));
+                                           FrequencyCase{"29999.99", "29999.99"}, FrequencyCase{"50", "   50.00"}),
+                         [](const ::testing::TestParamInfo<FrequencyCase>& param) {
+                           std::string name = std::string("KHz") + param.param.simFrequency;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 TEST(ShownFrequencyField, ZeroBlockAndTheOverflowOfThePicture) {
   struct Case {

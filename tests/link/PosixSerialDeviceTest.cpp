@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -267,8 +268,9 @@ TEST_F(PosixSerialDeviceTest, APortHeldByAnotherProgramIsUnavailable) {
 }
 
 TEST(PosixSerialDevicePaths, WhatIsNotASerialPortIsUnavailable) {
-  char dir[] = "/tmp/frgcat-link-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string pattern = (std::filesystem::temp_directory_path() / "frgcat-link-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
   const std::string file = std::string(dir) + "/plain";
   std::ofstream(file) << "not a port\n";
   const std::string cases[] = {dir, file, std::string(dir) + "/missing", "/dev/null"};
@@ -287,7 +289,7 @@ TEST(PosixSerialDevicePaths, WhatIsNotASerialPortIsUnavailable) {
     EXPECT_FALSE(device.isOpen());
   }
   std::remove(file.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
 }
 
 }  // namespace

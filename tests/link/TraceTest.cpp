@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ namespace {
 class TraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/frgcat-trace-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "frgcat-trace-XXXXXX").string();
+    const int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
     ::close(fd);
     path = name;

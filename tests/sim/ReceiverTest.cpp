@@ -86,6 +86,11 @@ TEST(Receiver, EachFrameTunesOrIsRefusedFromTable) {
       {"mode 7 does not exist", {}, mode(7), Start, "rejected: bad mode"},
       {"status update with a stray parameter", {}, {0x00, 0x00, 0x00, 0x01, 0x10}, Start,
        "rejected: bad parameters"},
+      {"status update asking for the VFO data", {}, {0x00, 0x00, 0x00, 0x03, 0x10}, Start,
+       "rejected: bad parameters"},
+      {"operating data with P3 set", {}, {0x00, 0x00, 0x01, 0x02, 0x10}, Start, "rejected: bad parameters"},
+      {"meter with P4 set", {}, {0x00, 0x00, 0x00, 0x01, 0xF7}, Start, "rejected: bad parameters"},
+      {"meter with P1 set", {}, {0x01, 0x00, 0x00, 0x00, 0xF7}, Start, "rejected: bad parameters"},
       {"unknown opcode", {}, {0x00, 0x00, 0x00, 0x00, 0x99}, Start, "ignored: unknown opcode 99"},
   };
   for (const FrameCase& c : cases) {
@@ -132,7 +137,9 @@ TEST(Receiver, StoreCopiesTheOperatingRecordEvenInMemoryOperation) {
 TEST(Receiver, OnlyAcceptedQueriesAskForAnAnswer) {
   ReceiverState state(Start);
   EXPECT_EQ(actOnFrame(state, StatusUpdate).answer, Answer::Status);
+  EXPECT_EQ(actOnFrame(state, {0x00, 0x00, 0x00, 0x02, 0x10}).answer, Answer::OperatingData);
   EXPECT_EQ(actOnFrame(state, {0x00, 0x00, 0x00, 0x00, 0xF7}).answer, Answer::Meter);
+  EXPECT_EQ(actOnFrame(state, {0x00, 0x00, 0x00, 0x80, 0xF7}).answer, Answer::None);
   EXPECT_EQ(actOnFrame(state, {0x00, 0x00, 0x00, 0x01, 0x10}).answer, Answer::None);
   EXPECT_EQ(actOnFrame(state, Set7050).answer, Answer::None);
 }

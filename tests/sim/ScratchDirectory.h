@@ -1,5 +1,5 @@
 #pragma once
-// A fresh directory under /tmp for one test, removed with what it holds.
+// A fresh directory under TMPDIR (else /tmp) for one test, removed with what it holds.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

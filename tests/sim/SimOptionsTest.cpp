@@ -37,7 +37,8 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   const CommandLine line =
       parse({"--frequency", "7050.5", "--log=/tmp/l", "--state", "/tmp/s", "--link", "/tmp/p", "--silent", "--fast",
              "--short=100", "--hangup-after", "3", "--garbage-after-status", "16",
-             "--hangup-mid-block=150", "--log-clock=monotonic"});
+             "--hangup-mid-block=150", "--log-clock=monotonic", "--meter", "0x80", "--memory=/tmp/m.csv",
+             "--dial-script", "/tmp/d", "--control=/tmp/c"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -51,6 +52,11 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.garbageAfterStatus, 16u);
   EXPECT_EQ(o.hangupMidBlock, 150u);
   EXPECT_TRUE(o.logMonotonic);
+  EXPECT_EQ(o.meter, 0x80);
+  EXPECT_EQ(o.memoryPath, "/tmp/m.csv");
+  EXPECT_EQ(o.dialScriptPath, "/tmp/d");
+  EXPECT_EQ(o.controlPath, "/tmp/c");
+  EXPECT_EQ(parse({"--meter=240"}).options.meter, 240);
   EXPECT_FALSE(parse({"--log-clock", "start"}).options.logMonotonic);
 }
 
@@ -63,6 +69,9 @@ TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
   EXPECT_FALSE(none.options.hangupMidBlock);
   EXPECT_FALSE(none.options.fast);
   EXPECT_FALSE(none.options.logMonotonic);
+  EXPECT_EQ(none.options.meter, 0x00);
+  EXPECT_TRUE(none.options.memoryPath.empty());
+  EXPECT_TRUE(none.options.dialScriptPath.empty());
   EXPECT_EQ(parse({"--fast", "--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::Version);
 }
@@ -78,6 +87,11 @@ TEST(SimOptions, BadWordsAreRefused) {
                                                                        {"--fast=1"},
                                                                        {"--log-clock", "wall"},
                                                                        {"--log", ""},
+                                                                       {"--meter", "256"},
+                                                                       {"--meter", "0x100"},
+                                                                       {"--memory", ""},
+                                                                       {"--dial-script"},
+                                                                       {"--control="},
                                                                        {"port"}}) {
     SCOPED_TRACE(words[0]);
     const CommandLine line = parse(words);

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/RunTimeError.h"
+#include "sim/MemoryPlan.h"
 #include "sim/ScratchDirectory.h"
 
 namespace frgcat::sim {
@@ -229,6 +232,118 @@ TEST_F(SimulatorOnPty, HangsUpPartWayThroughTheBlock) {
     EXPECT_NE(text.find(" hang-up in the status block\n", cut), std::string::npos) << text;
     EXPECT_EQ(text.find(" tx garbage", cut), std::string::npos) << text;
   }
+}
+
+TEST_F(SimulatorOnPty, AnswersOperatingDataAndMeterFromItsState) {
+  SimOptions o = options();
+  o.meter = 0x80;
+  o.memoryPlan.channels = {{9, {356'000, 3}}};  // 3560.00 kHz CW narrow
+  Simulator sim(o);
+  PortSide port(sim.portPath(), B4800);
+  port.send({0x00, 0x00, 0x00, 0x09, 0x02});  // recall 9
+  port.send({0x00, 0x00, 0x00, 0x02, 0x10, 0x0D});
+  EXPECT_EQ(runFor(sim, port, 1000, 19),
+            (Bytes{0x01,                                                 //
+                   0x00, 0xA0, 0x6E, 0x05, 0x00, 0x00, 0x02, 0x00, 0x80,  //
+                   0x00, 0xE8, 0xC1, 0x0A, 0x00, 0x00, 0x01, 0x00, 0x00}));
+  EXPECT_TRUE(runFor(sim, port, 150).empty()) << "the line end is dropped, not answered";
+  port.send({0x00, 0x00, 0x00, 0x00, 0xF7});
+  EXPECT_EQ(runFor(sim, port, 1000, 5), (Bytes{0x80, 0x80, 0x80, 0x80, 0xF7}));
+  for (const Bytes& wrong : {Bytes{0x00, 0x00, 0x00, 0x01, 0x10}, Bytes{0x00, 0x00, 0x00, 0x03, 0x10},
+                             Bytes{0x00, 0x00, 0x00, 0x01, 0xF7}}) {
+    port.send(wrong);
+    EXPECT_TRUE(runFor(sim, port, 150).empty()) << "a wrong byte is not answered";
+  }
+  const std::string text = log();
+  EXPECT_NE(text.find(" rx 00 00 00 02 10 status-update\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" tx operating-data 01 00 A0 6E 05 00 00 02 00 80 00 E8 C1 0A 00 00 01 00 00\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" rx 00 00 00 00 F7 meter\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" tx meter 80 80 80 80 F7\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" rx 00 00 00 01 F7 meter\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" tx status-block"), std::string::npos) << text;
+}
+
+TEST_F(SimulatorOnPty, StartsWithTheChannelPlan) {
+  SimOptions o = options();
+  o.memoryPlan = MemoryPlan{ChannelRecord{600'000, 5}, {{1, {705'000, 0}}, {52, {2'960'000, 6}}}};
+  Simulator sim(o);
+  EXPECT_EQ(state(),
+            "frequency 600000\nmode 5\nlock 0\noperation vfo\nchannel 1\nvfo 600000 5\npacing 0\n"
+            "memory 1 705000 0\nmemory 52 2960000 6\n");
+  PortSide port(sim.portPath(), B4800);
+  port.send(StatusUpdate);
+  const Bytes block = runFor(sim, port, 2000, 292);
+  ASSERT_EQ(block.size(), 292u);
+  EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 9), (Bytes{0xC0, 0x27, 0x09, 0x03, 0x40}));
+  EXPECT_EQ(Bytes(block.begin() + 14, block.begin() + 19), (Bytes{0xE8, 0xC1, 0x0A, 0x00, 0x00}));
+  EXPECT_EQ(Bytes(block.begin() + 269, block.begin() + 274), (Bytes{0x80, 0x2A, 0x2D, 0x04, 0x00}));
+}
+
+TEST_F(SimulatorOnPty, DialScriptTurnsTheDialAndMovesTheMeter) {
+  using Kind = ScriptStep::Kind;
+  SimOptions o = options();
+  o.dialScript = {{50'000'000, Kind::Dial, 1'420'000}, {50'000'000, Kind::Meter, 0x40},
+                  {400'000'000, Kind::Dial, 705'050}};
+  Simulator sim(o);
+  PortSide port(sim.portPath(), B4800);
+  runFor(sim, port, 150);
+  EXPECT_NE(state().find("frequency 1420000\n"), std::string::npos) << state();
+  port.send({0x00, 0x00, 0x00, 0x00, 0xF7});
+  EXPECT_EQ(runFor(sim, port, 500, 5), (Bytes{0x40, 0x40, 0x40, 0x40, 0xF7}));
+  port.send({0x00, 0x00, 0x00, 0x01, 0x04});  // lock: the dial no longer turns
+  runFor(sim, port, 400);
+  EXPECT_NE(state().find("frequency 1420000\n"), std::string::npos) << state();
+  const std::string text = log();
+  EXPECT_NE(text.find(" dial 1420000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" frequency 1420000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" vfo 1420000 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" meter 64\n"), std::string::npos) << text;
+  const auto last = text.find(" dial 705050\n");
+  ASSERT_NE(last, std::string::npos) << text;
+  EXPECT_NE(text.find(" ignored: dial locked\n", last), std::string::npos) << text;
+}
+
+TEST_F(SimulatorOnPty, ControlFifoTurnsTheDialWhenWrittenTo) {
+  SimOptions o = options();
+  o.controlPath = dir_.file("control");
+  {
+    Simulator sim(o);
+    struct stat made{};
+    ASSERT_EQ(lstat(o.controlPath.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISFIFO(made.st_mode));
+    PortSide port(sim.portPath(), B4800);
+    const auto write = [&o](const std::string& text) {
+      const int fd = open(o.controlPath.c_str(), O_WRONLY | O_NONBLOCK);
+      ASSERT_GE(fd, 0) << strerror(errno);
+      EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+      close(fd);
+    };
+    write("14200\r\n\nmeter 0x40\nbogus\n7050");
+    runFor(sim, port, 50);
+    EXPECT_NE(state().find("frequency 1420000\n"), std::string::npos) << state();
+    write(".50\n");  // the writer came and went; the rest of the line still counts
+    runFor(sim, port, 50);
+    EXPECT_NE(state().find("frequency 705050\n"), std::string::npos) << state();
+    port.send({0x00, 0x00, 0x00, 0x00, 0xF7});
+    EXPECT_EQ(runFor(sim, port, 500, 5), (Bytes{0x40, 0x40, 0x40, 0x40, 0xF7}));
+    const std::string text = log();
+    EXPECT_NE(text.find(" dial 1420000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" meter 64\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" control \"bogus\" rejected: bad frequency bogus"), std::string::npos) << text;
+    EXPECT_NE(text.find(" dial 705050\n"), std::string::npos) << text;
+  }
+  struct stat gone{};
+  EXPECT_NE(lstat(o.controlPath.c_str(), &gone), 0) << "the FIFO it made is removed";
+
+  ASSERT_EQ(mkfifo(o.controlPath.c_str(), 0600), 0);
+  { Simulator kept(o); }
+  EXPECT_EQ(lstat(o.controlPath.c_str(), &gone), 0) << "a FIFO that was there stays";
+
+  SimOptions file = options();
+  file.controlPath = dir_.file("state");
+  EXPECT_THROW(Simulator{file}, RunTimeError) << "a plain file is not taken for the FIFO";
 }
 
 }  // namespace
