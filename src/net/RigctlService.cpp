@@ -40,10 +40,11 @@ std::string nameOf(Mode mode) {
   return "";
 }
 
-// The names that stand for the receiver's one VFO, and those of VFOs it lacks.
-bool isMainVfo(std::string_view name) {
-  return name == "VFOA" || name == "VFO" || name == "Main" || name == "currVFO";
-}
+// The names of the receiver's one VFO register. Selecting it changes nothing:
+// clients select VFO A around their reads when they connect, which must not
+// take the receiver out of memory operation. "VFO" and "MEM" choose VFO or
+// memory operation.
+bool isMainVfo(std::string_view name) { return name == "VFOA" || name == "Main" || name == "currVFO"; }
 bool isOtherVfo(std::string_view name) {
   return name == "VFOB" || name == "VFOC" || name == "Sub" || name == "SubA" || name == "SubB" ||
          name == "MainA" || name == "MainB" || name == "TX" || name == "RX";
@@ -159,8 +160,9 @@ RigctlOutcome RigctlService::getMode() {
 
 RigctlOutcome RigctlService::setVfo(const std::string& name) {
   if (isOtherVfo(name)) return refused(rprt::NotAvailable);
+  if (isMainVfo(name)) return ok();
   const bool toMemory = name == "MEM";
-  if (!toMemory && !isMainVfo(name)) return refused(rprt::InvalidParameter);
+  if (!toMemory && name != "VFO") return refused(rprt::InvalidParameter);
   if (cache_.reading().memoryOperation == toMemory) return ok();
   if (toMemory) {
     const int channel = backend_.readCurrentChannel();
@@ -209,7 +211,7 @@ RigctlOutcome RigctlService::vfoOp(const std::string& name) {
 }
 
 RigctlOutcome RigctlService::vfoInfo(const std::string& name) {
-  if (!isMainVfo(name)) return refused(rprt::InvalidParameter);
+  if (!isMainVfo(name) && name != "VFO") return refused(rprt::InvalidParameter);
   const RigReading reading = cache_.reading();
   if (!reading.setting) return refused(rprt::Protocol);
   return ok({std::to_string(std::uint64_t{reading.frequency} * 10), nameOf(reading.setting->mode),

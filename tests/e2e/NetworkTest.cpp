@@ -80,49 +80,63 @@ class Network : public ::testing::Test {
 
 struct ClientCase {
   const char* commands;  // as rigctl takes them on its command line
-  const char* output;    // what rigctl printed
-  std::vector<std::string> frames;  // after the first status request, the operating-data reads left out
+  const char* readBack;  // a second run's commands: the first client's own cache cannot answer them
+  const char* output;    // what the second run printed
+  std::vector<std::string> frames;  // of the first run, the operating-data reads left out
   std::map<std::string, std::string> state;
 };
 
 TEST_F(Network, HamlibsClientDrivesTheReceiver) {
   start();
   const ClientCase cases[] = {
-      {"f", "14200000\n", {}, {}},
-      {"F 7050000 f", "7050000\n", {"00 50 70 00 0A"}, {{"frequency", "705000"}}},
-      {"F 7050004.9 f", "7050000\n", {"00 50 70 00 0A"}, {{"frequency", "705000"}}},
-      {"F 40000000", "set_freq: error = Invalid parameter\n", {}, {}},
-      {"M AM 2400 m", "AM\n2400\n", {"00 00 00 05 0C"}, {}},
-      {"M AM 0 m", "AM\n6000\n", {"00 00 00 04 0C"}, {}},
-      {"M CW 500 m", "CW\n500\n", {"00 00 00 03 0C"}, {}},
-      {"M USB 0 m", "USB\n2400\n", {"00 00 00 01 0C"}, {}},
-      {"v", "VFOA\n", {}, {}},
-      {"U LOCK 1 u LOCK", "1\n", {"00 00 00 01 04", S}, {}},
-      {"U LOCK 0", "", {"00 00 00 00 04"}, {}},
-      {"E 5 v", "MEM\n", {"00 00 00 05 02"}, {}},
-      {"V VFOA v", "VFOA\n", {"00 00 00 00 05"}, {}},
-      {"G FROM_VFO", "", {S, "00 00 00 05 03"}, {}},
-      {"l RAWSTR", "", {"00 00 00 00 F7"}, {}},
+      {"f", "f", "14200000\n", {}, {}},
+      {"F 7050000", "f", "7050000\n", {"00 50 70 00 0A"}, {{"frequency", "705000"}}},
+      {"F 14200004.9", "f", "14200000\n", {"00 00 42 01 0A"}, {{"frequency", "1420000"}}},
+      {"M AM 2400", "m", "AM\n2400\n", {"00 00 00 05 0C"}, {}},
+      {"M AM 0", "m", "AM\n6000\n", {"00 00 00 04 0C"}, {}},
+      {"M CW 500", "m", "CW\n500\n", {"00 00 00 03 0C"}, {}},
+      {"M CW 2400", "m", "CW\n2400\n", {"00 00 00 02 0C"}, {}},
+      {"M USB 0", "m", "USB\n2400\n", {"00 00 00 01 0C"}, {}},
+      {"U LOCK 1", "u LOCK", "1\n", {"00 00 00 01 04"}, {}},
+      {"U LOCK 0", "u LOCK", "0\n", {"00 00 00 00 04"}, {}},
+      {"G FROM_VFO", "v", "VFOA\n", {S, "00 00 00 01 03"}, {}},
+      {"E 1", "v", "MEM\n", {"00 00 00 01 02"}, {}},
+      {"f", "v", "MEM\n", {}, {}},  // a client's opening selects VFO A: memory operation stays
+      {"V VFO", "v", "VFOA\n", {"00 00 00 00 05"}, {}},
+      {"V MEM", "v", "MEM\n", {S, "00 00 00 01 02"}, {}},
   };
   for (const ClientCase& c : cases) {
     SCOPED_TRACE(c.commands);
     const std::size_t before = sim->frames().size();
     const ClientRun run = rigctl(port, c.commands);
-    if (std::string_view(c.commands) == "l RAWSTR") {
-      EXPECT_FALSE(run.output.empty());
-      EXPECT_EQ(run.output.find_first_not_of("0123456789\n"), std::string::npos) << run.output;
-    } else {
-      EXPECT_EQ(run.output, c.output);
-    }
+    EXPECT_EQ(run.status, 0) << run.output;
     usleep(100000);
     const std::vector<std::string> all = sim->frames();
     EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}), c.frames) << sim->log();
     const auto state = sim->state();
     for (const auto& [key, value] : c.state) EXPECT_EQ(state.at(key), value) << key;
+    EXPECT_EQ(rigctl(port, c.readBack).output, c.output);
   }
   // The operator's screen is still the menu: no client's command went to the error trap.
   EXPECT_TRUE(session->waitFor(atMenu, 2000)) << session->last().dump();
   EXPECT_EQ(sim->log().find("rejected"), std::string::npos) << sim->log();
+}
+
+TEST_F(Network, RefusedCommandsSendNothingAndTheMeterIsRead) {
+  start();
+  const std::size_t before = sim->frames().size();
+  const ClientRun refused = rigctl(port, "F 40000000");
+  EXPECT_NE(refused.output.find("Invalid parameter"), std::string::npos) << refused.output;
+  const ClientRun level = rigctl(port, "l RAWSTR l STRENGTH");
+  EXPECT_EQ(level.status, 0) << level.output;
+  int raw = -1, strength = 0;
+  EXPECT_EQ(std::sscanf(level.output.c_str(), "%d\n%d", &raw, &strength), 2) << level.output;
+  EXPECT_GE(raw, 0);
+  EXPECT_LE(raw, 255);
+  const std::vector<std::string> all = sim->frames();
+  EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}),
+            (std::vector<std::string>{"00 00 00 00 F7", "00 00 00 00 F7"}));
+  EXPECT_EQ(sim->state().at("frequency"), "1420000");
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"M USB 300", "RPRT 0\n", {"setMode 1 wide", "readOperating"}},
       {"M FM 0", "RPRT 0\n", {"setMode 4 wide", "readOperating"}},
       {"v", "VFOA\n", {"readOperating"}},
-      {"V VFOA", "RPRT 0\n", {"readOperating"}},  // already there: nothing sent
+      {"V VFOA", "RPRT 0\n", {}},  // the one VFO: nothing to change
+      {"V VFO", "RPRT 0\n", {"readOperating"}},  // already in VFO operation: nothing sent
       {"V MEM", "RPRT 0\n", {"readOperating", "readCurrentChannel", "recallChannel 7", "readOperating"}},
       {"V VFOB", "RPRT -11\n", {}},
       {"s", "0\nVFOA\n", {}},
@@ -119,7 +120,12 @@ TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
 
   backend.state.memoryOperation = true;
   clock.advance(OperatingCache::DefaultMaxAgeMs);
-  EXPECT_EQ(service.handleLine("v V VFOA v").reply, "MEM\nRPRT 0\nVFOA\n");
+  // Selecting VFO A, as clients do when they connect, leaves memory operation alone.
+  EXPECT_EQ(service.handleLine("v V VFOA v V MEM").reply, "MEM\nRPRT 0\nMEM\nRPRT 0\n");
+  EXPECT_EQ(changes.size(), 1u);
+  EXPECT_EQ(service.handleLine("V VFO v").reply, "RPRT 0\nVFOA\n");
+  EXPECT_EQ(backend.calls.back(), "readOperating");
+  EXPECT_EQ(backend.calls.end()[-2], "vfoOperation");
   EXPECT_EQ(changes.size(), 2u);
 }
 
@@ -175,7 +181,7 @@ TEST(RigDescription, StateDumpHasTheShapeClientsRead) {
   }
   ASSERT_GE(lines.size(), 27u);
   EXPECT_EQ(lines[0], "1");  // protocol version: the key=value lines follow
-  EXPECT_EQ(lines[3], "50000.000000 30000000.000000 0x2f -1 -1 0x10000001 0x0");
+  EXPECT_EQ(lines[3], "50000.000000 30000000.000000 0x2f -1 -1 0x30000001 0x0");
   EXPECT_EQ(lines[4], "0 0 0 0 0 0 0");
   EXPECT_EQ(lines[5], "0 0 0 0 0 0 0");  // no transmit range
   EXPECT_EQ(lines.back(), "done");
