@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "Harness.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* S = "00 00 00 00 10";  // the status request
 constexpr const char* R = "00 00 00 02 10";  // the operating-data request
+
+constexpr int OperatingCacheAgeMs = 200;  // how long frgcat reuses an operating-data read
 
 bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
 
@@ -137,6 +140,83 @@ TEST_F(Network, RefusedCommandsSendNothingAndTheMeterIsRead) {
   EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}),
             (std::vector<std::string>{"00 00 00 00 F7", "00 00 00 00 F7"}));
   EXPECT_EQ(sim->state().at("frequency"), "1420000");
+}
+
+// A client of the test's own, with a bounded wait for each answer.
+class LineClient {
+ public:
+  explicit LineClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    timeval limit{0, 100000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~LineClient() { ::close(fd_); }
+  LineClient(const LineClient&) = delete;
+  LineClient& operator=(const LineClient&) = delete;
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Reads until the text ends with the given ending, the peer closes or timeoutMs pass.
+  std::string readUntil(const std::string& ending, int timeoutMs = 10000) {
+    waitUntil([&] {
+      char buffer[4096];
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got == 0) return true;
+      if (got > 0) received_.append(buffer, static_cast<std::size_t>(got));
+      return received_.size() >= ending.size() && received_.ends_with(ending);
+    }, timeoutMs);
+    return std::exchange(received_, "");
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::string received_;
+};
+
+TEST_F(Network, OwnClientsExtendedFormsAndFaultsWhileTheOperatorWorks) {
+  start();
+  LineClient silent(port);
+  LineClient overlong(port);
+  std::vector<std::unique_ptr<LineClient>> many;
+  for (int i = 0; i < 16; ++i) many.push_back(std::make_unique<LineClient>(port));
+  overlong.send(std::string(2000, 'f'));
+  EXPECT_EQ(overlong.readUntil("RPRT -1\n"), "RPRT -1\n");
+  for (auto& client : many) client->send("+f +m +v\n");
+  for (auto& client : many) {
+    EXPECT_TRUE(client->connected());
+    EXPECT_EQ(client->readUntil("VFO: VFOA\nRPRT 0\n"),
+              "get_freq:\nFrequency: 14200000\nRPRT 0\n"
+              "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+              "get_vfo:\nVFO: VFOA\nRPRT 0\n");
+  }
+  // The operator's keys still work with a silent client connected.
+  session->type("5");
+  EXPECT_TRUE(session->waitForText(22, "4 LSB", 3000)) << session->last().dump();
+  session->type("4");
+  EXPECT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
+  EXPECT_TRUE(waitUntil([&] { return sim->frames().back() == "00 00 00 00 0C"; }, 3000)) << sim->log();
+  usleep(OperatingCacheAgeMs * 1000 + 50000);  // a reading from before the operator's key has aged
+  many.front()->send(";m\n");
+  EXPECT_EQ(many.front()->readUntil("RPRT 0\n"), "get_mode:;Mode: LSB;Passband: 2400;RPRT 0\n");
+}
+
+TEST_F(Network, AReceiverGoneIsTheClientsErrorNotTheOperatorsTrap) {
+  start();
+  LineClient client(port);
+  client.send("f\n");
+  EXPECT_EQ(client.readUntil("\n"), "14200000\n");
+  sim->stop();
+  usleep(300000);  // the cached reading has aged
+  client.send("f\n");
+  const std::string reply = client.readUntil("\n", 15000);
+  EXPECT_TRUE(reply == "RPRT -5\n" || reply == "RPRT -6\n") << reply;
+  client.send("\\get_powerstat\n");
+  EXPECT_EQ(client.readUntil("\n"), "1\n");  // the listener is still up
+  EXPECT_TRUE(session->waitFor(atMenu, 2000)) << session->last().dump();
 }
 
 }  // namespace
