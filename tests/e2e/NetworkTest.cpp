@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,49 @@ class Network : public ::testing::Test {
   std::unique_ptr<Simulator> sim;
   std::unique_ptr<Session> session;
 };
+
+// frgcat started outside a terminal: a bad setting is told before the terminal is checked.
+ClientRun frgcatWith(const std::string& environment) {
+  const std::string line = environment + " " + frgcatBinary() + " </dev/null 2>&1";
+  ClientRun run{"", -1};
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  run.status = ::pclose(pipe);
+  return run;
+}
+
+TEST(NetworkSetting, ABadValueOrABusyPortEndsFrgcatBeforeTheScreen) {
+  const ClientRun bad = frgcatWith("FRGCAT_LISTEN=localhost:4532");
+  EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+  EXPECT_EQ(bad.output,
+            "frgcat: FRGCAT_LISTEN=localhost:4532: not a numeric IPv4 address or a bracketed IPv6 address "
+            "(PORT, ADDR:PORT or [ADDR6]:PORT, e.g. 4532)\n");
+  const ClientRun unset = frgcatWith("FRGCAT_LISTEN=");
+  EXPECT_EQ(unset.output, "frgcat: needs a terminal on standard input and output\n");
+}
+
+TEST(NetworkSetting, APortInUseIsToldPlainly) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
+  const int busy = ntohs(at.sin_port);
+  Simulator receiver;
+  Session held({{"FRGCAT_PORT", receiver.port()}, {"FRGCAT_LISTEN", std::to_string(busy)}});
+  ASSERT_TRUE(held.waitExit(8000));
+  EXPECT_EQ(held.exitStatus(), 2);
+  EXPECT_TRUE(held.waitFor([&](const Capture& c) {
+    return c.dump().find("frgcat: FRGCAT_LISTEN: cannot listen on 127.0.0.1:" + std::to_string(busy) +
+                         ": Address already in use") != std::string::npos;
+  }, 3000)) << held.last().dump();
+  ::close(holder);
+}
 
 struct ClientCase {
   const char* commands;  // as rigctl takes them on its command line
