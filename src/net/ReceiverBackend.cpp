@@ -1,5 +1,7 @@
 #include "net/ReceiverBackend.h"
 
+#include "core/RunTimeError.h"
+
 namespace frgcat {
 
 // The status read leaves the link open; the operator's code may have had it
@@ -18,7 +20,14 @@ auto ReceiverBackend::keepingLinkState(Operation operation) {
 }
 
 RigReading ReceiverBackend::readOperating() {
-  const OperatingData data = receiver_.readOperatingData();
+  OperatingData data;
+  try {
+    data = receiver_.readOperatingData();
+  } catch (const RunTimeError&) {
+    if (onUnanswered) onUnanswered();
+    throw;
+  }
+  if (onOperating) onOperating(data);
   return {data.operating.frequency, data.operating.setting(), data.memoryOperation};
 }
 

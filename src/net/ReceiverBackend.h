@@ -1,6 +1,8 @@
 #pragma once
 // The network front's receiver: the receiver's own operations, with the
 // link left open or closed as the operator's code had it.
+#include <functional>
+
 #include "net/RigBackend.h"
 #include "receiver/Receiver.h"
 
@@ -9,6 +11,12 @@ namespace frgcat {
 class ReceiverBackend final : public RigBackend {
  public:
   explicit ReceiverBackend(Receiver& receiver) : receiver_(receiver) {}
+
+  // Told of every operating-data read, answered or not, so the program's
+  // live state (and with it the operator's band) learns what the network
+  // front read.
+  std::function<void(const OperatingData&)> onOperating;
+  std::function<void()> onUnanswered;
 
   RigReading readOperating() override;
   std::uint8_t readMeter() override;
