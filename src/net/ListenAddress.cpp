@@ -58,8 +58,7 @@ std::variant<ListenAddress, std::string> parseListenAddress(std::string_view set
   std::optional<ListenAddress> address;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
     address = ipv6(std::string(host.substr(1, host.size() - 2)), *port);
-  else if (host.find(':') == std::string_view::npos)
-    address = ipv4(std::string(host), *port);
+  else if (host.find(':') == std::string_view::npos) address = ipv4(std::string(host), *port);
   if (!address) return shown + ": not a numeric IPv4 address or a bracketed IPv6 address" + form;
   return *address;
 }

@@ -24,8 +24,7 @@ class NetListener final : public WaitSource {
   static constexpr std::size_t MaxPendingOutput = 64 * 1024;
 
   // Binds and listens; on failure nothing and the reason in problem.
-  static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service,
-                                           std::string& problem);
+  static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, std::string& problem);
   ~NetListener() override;
   NetListener(const NetListener&) = delete;
   NetListener& operator=(const NetListener&) = delete;

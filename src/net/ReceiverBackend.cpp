@@ -49,10 +49,8 @@ void ReceiverBackend::storeVfoToChannel(int channel) {
   receiver_.storeVfoToChannel(static_cast<std::uint8_t>(channel));
 }
 void ReceiverBackend::setDialLock(bool locked) {
-  if (locked)
-    receiver_.lockDial();
-  else
-    receiver_.unlockDial();
+  if (locked) receiver_.lockDial();
+  else receiver_.unlockDial();
 }
 
 }  // namespace frgcat

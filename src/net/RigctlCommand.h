@@ -9,9 +9,29 @@
 namespace frgcat {
 
 enum class RigctlId {
-  SetFreq, GetFreq, SetMode, GetMode, SetVfo, GetVfo, GetSplitVfo, GetPtt,
-  SetFunc, GetFunc, GetLevel, SetMem, GetMem, VfoOp, ChkVfo, DumpState, DumpCaps,
-  GetPowerstat, GetLockMode, GetVfoInfo, GetInfo, SetVfoOpt, Quit,
+  SetFreq,
+  GetFreq,
+  SetMode,
+  GetMode,
+  SetVfo,
+  GetVfo,
+  GetSplitVfo,
+  GetPtt,
+  SetFunc,
+  GetFunc,
+  GetLevel,
+  SetMem,
+  GetMem,
+  VfoOp,
+  ChkVfo,
+  DumpState,
+  DumpCaps,
+  GetPowerstat,
+  GetLockMode,
+  GetVfoInfo,
+  GetInfo,
+  SetVfoOpt,
+  Quit,
   // A receiver has no transmitter and no split: these are refused.
   Unavailable,
 };

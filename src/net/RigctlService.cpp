@@ -46,8 +46,8 @@ std::string nameOf(Mode mode) {
 // memory operation.
 bool isMainVfo(std::string_view name) { return name == "VFOA" || name == "Main" || name == "currVFO"; }
 bool isOtherVfo(std::string_view name) {
-  return name == "VFOB" || name == "VFOC" || name == "Sub" || name == "SubA" || name == "SubB" ||
-         name == "MainA" || name == "MainB" || name == "TX" || name == "RX";
+  return name == "VFOB" || name == "VFOC" || name == "Sub" || name == "SubA" || name == "SubB" || name == "MainA" ||
+         name == "MainB" || name == "TX" || name == "RX";
 }
 
 std::optional<long> wholeNumber(const std::string& text) {
@@ -58,9 +58,7 @@ std::optional<long> wholeNumber(const std::string& text) {
   return value;
 }
 
-int rprtFor(const RunTimeError& error) {
-  return error.number() == err::DeviceTimeout ? rprt::Timeout : rprt::IoError;
-}
+int rprtFor(const RunTimeError& error) { return error.number() == err::DeviceTimeout ? rprt::Timeout : rprt::IoError; }
 
 bool isChannel(long channel) { return channel >= 1 && channel <= kChannelCount; }
 

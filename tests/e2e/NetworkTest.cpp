@@ -2,12 +2,11 @@
 // against frgcat in tmux with the virtual receiver behind it, and a client of
 // the test's own for a receiver that stops answering.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <utility>
@@ -45,8 +44,7 @@ struct ClientRun {
 };
 
 ClientRun rigctl(int port, const std::string& commands) {
-  const std::string line =
-      "timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1";
+  const std::string line = "timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1";
   ClientRun run{"", -1};
   FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -118,17 +116,20 @@ TEST(NetworkSetting, APortInUseIsToldPlainly) {
   Session held({{"FRGCAT_PORT", receiver.port()}, {"FRGCAT_LISTEN", std::to_string(busy)}});
   ASSERT_TRUE(held.waitExit(8000));
   EXPECT_EQ(held.exitStatus(), 2);
-  EXPECT_TRUE(held.waitFor([&](const Capture& c) {
-    return c.dump().find("frgcat: FRGCAT_LISTEN: cannot listen on 127.0.0.1:" + std::to_string(busy) +
-                         ": Address already in use") != std::string::npos;
-  }, 3000)) << held.last().dump();
+  EXPECT_TRUE(held.waitFor(
+      [&](const Capture& c) {
+        return c.dump().find("frgcat: FRGCAT_LISTEN: cannot listen on 127.0.0.1:" + std::to_string(busy) +
+                             ": Address already in use") != std::string::npos;
+      },
+      3000))
+      << held.last().dump();
   ::close(holder);
 }
 
 struct ClientCase {
-  const char* commands;  // as rigctl takes them on its command line
-  const char* readBack;  // a second run's commands: the first client's own cache cannot answer them
-  const char* output;    // what the second run printed
+  const char* commands;             // as rigctl takes them on its command line
+  const char* readBack;             // a second run's commands: the first client's own cache cannot answer them
+  const char* output;               // what the second run printed
   std::vector<std::string> frames;  // of the first run, the operating-data reads left out
   std::map<std::string, std::string> state;
 };
@@ -205,13 +206,15 @@ class LineClient {
   void send(const std::string& bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   // Reads until the text ends with the given ending, the peer closes or timeoutMs pass.
   std::string readUntil(const std::string& ending, int timeoutMs = 10000) {
-    waitUntil([&] {
-      char buffer[4096];
-      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (got == 0) return true;
-      if (got > 0) received_.append(buffer, static_cast<std::size_t>(got));
-      return received_.size() >= ending.size() && received_.ends_with(ending);
-    }, timeoutMs);
+    waitUntil(
+        [&] {
+          char buffer[4096];
+          const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+          if (got == 0) return true;
+          if (got > 0) received_.append(buffer, static_cast<std::size_t>(got));
+          return received_.size() >= ending.size() && received_.ends_with(ending);
+        },
+        timeoutMs);
     return std::exchange(received_, "");
   }
 

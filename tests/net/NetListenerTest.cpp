@@ -1,12 +1,11 @@
 // The listener on a real socket of 127.0.0.1, served by hand the way the
 // console's wait serves it, with clients of the test's own.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -39,8 +38,12 @@ class TestClient {
 
   bool connected() const { return connected_; }
   // As much as the socket takes now, never waiting.
-  void sendSome(const std::string& bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
-  void send(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  void sendSome(const std::string& bytes) {
+    (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
   // What has arrived, without waiting; closed() afterwards when the listener hung up.
   std::string received() {
     std::string out;

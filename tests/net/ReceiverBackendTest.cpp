@@ -1,10 +1,9 @@
 // The network front's receiver over the real receiver operations and a fake
 // port: what it decodes, whom it tells, and the link left as it was found.
-#include "net/ReceiverBackend.h"
-
 #include <gtest/gtest.h>
 
 #include "core/RunTimeError.h"
+#include "net/ReceiverBackend.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -30,9 +29,8 @@ struct BackendFixture : ::testing::Test {
 
 TEST_F(BackendFixture, ReadsTheOperatingDataAndTellsTheLiveState) {
   // 1 420 000 (14.2 MHz), CW narrow (mode 2, flag bit 7), memory operation.
-  device.answer({0x00, 0x00, 0x00, 0x02, 0x10},
-                {0x01, 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80,
-                 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80});
+  device.answer({0x00, 0x00, 0x00, 0x02, 0x10}, {0x01, 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80, 0x00, 0xE0,
+                                                 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80});
   const RigReading reading = backend.readOperating();
   EXPECT_EQ(reading.frequency, 1'420'000u);
   EXPECT_EQ(reading.setting, (ModeSetting{Mode::Cw, Filter::Narrow}));

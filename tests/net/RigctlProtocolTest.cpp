@@ -47,7 +47,8 @@ TEST(RigctlProtocol, RepliesInEveryForm) {
       {"\\get_powerstat", {{0, {"1"}}}, "1\n"},
       {"+\\get_powerstat", {{0, {"1"}}}, "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
       {"\\get_vfo_info VFOA", {{0, {"14200000", "USB", "2400", "0", "0"}}}, "14200000\nUSB\n2400\n0\n0\n"},
-      {";\\get_vfo_info VFOA", {{0, {"14200000", "USB", "2400", "0", "0"}}},
+      {";\\get_vfo_info VFOA",
+       {{0, {"14200000", "USB", "2400", "0", "0"}}},
        "get_vfo_info: VFOA;Freq: 14200000;Mode: USB;Width: 2400;Split: 0;SatMode: 0;RPRT 0\n"},
       {"+\\dump_state", {{0, {"1\n2\ndone\n"}}}, "dump_state:\n1\n2\ndone\nRPRT 0\n"},
       {"\\dump_state", {{0, {"1\n2\ndone\n"}}}, "1\n2\ndone\n"},
@@ -73,7 +74,8 @@ TEST(RigctlProtocol, RepliesInEveryForm) {
 }
 
 TEST(RigctlProtocol, ParsesNamesPrefixesAndArguments) {
-  const std::vector<RigctlRequest> requests = parseRigctlLine("  +F   14200000\t;\\set_mode AM 6000 \\send_morse CQ  DE\r");
+  const std::vector<RigctlRequest> requests =
+      parseRigctlLine("  +F   14200000\t;\\set_mode AM 6000 \\send_morse CQ  DE\r");
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].command->id, RigctlId::SetFreq);
   EXPECT_EQ(requests[0].prefix, '+');
@@ -97,8 +99,8 @@ TEST(RigctlProtocol, ParsesNamesPrefixesAndArguments) {
 }
 
 TEST(RigctlProtocol, StrengthFollowsTheCalibrationTable) {
-  const std::pair<int, int> cases[] = {{0, -54}, {0x0C, -48}, {0x60, -6}, {0x78, 0}, {0x87, 5},
-                                       {0xD2, 40}, {0xF0, 60}, {0xFF, 60}, {-3, -54}};
+  const std::pair<int, int> cases[] = {{0, -54},   {0x0C, -48}, {0x60, -6}, {0x78, 0}, {0x87, 5},
+                                       {0xD2, 40}, {0xF0, 60},  {0xFF, 60}, {-3, -54}};
   for (const auto& [meter, db] : cases) EXPECT_EQ(strengthFromMeter(meter), db) << meter;
 }
 

@@ -51,7 +51,7 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"M USB 300", "RPRT 0\n", {"setMode 1 wide", "readOperating"}},
       {"M FM 0", "RPRT 0\n", {"setMode 4 wide", "readOperating"}},
       {"v", "VFOA\n", {"readOperating"}},
-      {"V VFOA", "RPRT 0\n", {}},  // the one VFO: nothing to change
+      {"V VFOA", "RPRT 0\n", {}},                // the one VFO: nothing to change
       {"V VFO", "RPRT 0\n", {"readOperating"}},  // already in VFO operation: nothing sent
       {"V MEM", "RPRT 0\n", {"readOperating", "readCurrentChannel", "recallChannel 7", "readOperating"}},
       {"V VFOB", "RPRT -11\n", {}},
@@ -152,8 +152,8 @@ TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswerAndTheOperatorsStatus) 
   EXPECT_EQ(service.statusText(), "");
   backend.failWith.reset();
   EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
-  EXPECT_EQ(statuses, (std::vector<std::string>{"Network: error 24 Device timeout",
-                                                "Network: error 57 Device I/O error", ""}));
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{"Network: error 24 Device timeout", "Network: error 57 Device I/O error", ""}));
   EXPECT_TRUE(changes.empty());
 }
 
