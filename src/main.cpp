@@ -71,7 +71,7 @@ struct NetworkFront {
   static frgcat::RigctlHooks hooks(frgcat::Trace& trace) {
     frgcat::RigctlHooks out;
     out.status = [&trace](const std::string& text) {
-      trace.event(text.empty() ? "network: the receiver answers again" : "network: " + text);
+      trace.event(text.empty() ? "Network: the receiver answers again" : text);
     };
     return out;
   }

@@ -126,13 +126,16 @@ void NetListener::readFrom(Client& client) {
     return;
   }
   client.input.append(buffer, static_cast<std::size_t>(got));
+  refuseOverlong(client);
+}
+
+void NetListener::refuseOverlong(Client& client) {
   const std::size_t end = client.input.find('\n');
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
-  if (lineLength > MaxLineBytes) {
-    client.input.clear();
-    send(client, "RPRT -1\n");
-    client.finished = true;
-  }
+  if (lineLength <= MaxLineBytes) return;
+  client.input.clear();
+  send(client, "RPRT -1\n");
+  client.finished = true;
 }
 
 bool NetListener::runOneLine() {
@@ -147,6 +150,7 @@ bool NetListener::runOneLine() {
     const RigctlLineResult result = service_.handleLine(line);
     send(client, result.reply);
     if (result.close) client.finished = true;
+    else refuseOverlong(client);  // what came after the line may be too long already
     return true;
   }
   return false;

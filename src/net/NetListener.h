@@ -40,6 +40,7 @@ class NetListener final : public WaitSource {
   NetListener(int fd, RigctlService& service);
   void acceptClients();
   void readFrom(Client& client);
+  void refuseOverlong(Client& client);
   bool runOneLine();
   void send(Client& client, const std::string& bytes);
   void flush(Client& client);

@@ -142,6 +142,12 @@ TEST_F(ListenerFixture, AnOverlongLineIsRefusedAndClosedWithNothingSent) {
   EXPECT_TRUE(client->closedByPeer());
   EXPECT_TRUE(backend.calls.empty());
 
+  auto behind = connect();  // an overlong line behind a good one: the good one is answered first
+  behind->send("f\n" + std::string(NetListener::MaxLineBytes + 1, 'x'));
+  turns(4);
+  EXPECT_EQ(behind->received(), "14200000\nRPRT -1\n");
+  EXPECT_TRUE(behind->closedByPeer());
+
   auto exact = connect();  // a line of exactly the limit is still a line
   std::string line = "f";
   line.resize(NetListener::MaxLineBytes, ' ');
