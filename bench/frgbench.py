@@ -38,6 +38,12 @@ REFRESH_WIRE_NS = (6 + BLOCK_BYTES) * BYTE_NS  # status request out and block in
 REFRESH_SIM_NS = (BLOCK_BYTES - 1) * BYTE_NS
 QUIET_NS = 300_000_000                        # output this long silent: the screen is drawn
 UP_FRAME = "00 00 01 00 07"
+OPERATING_FRAME = "00 00 00 02 10"
+METER_FRAME = "00 00 00 00 F7"
+UNLOCK_FRAME = "00 00 00 00 04"
+OPERATING_WIRE_NS = (5 + 19) * BYTE_NS        # request out and answer in: 55 ms
+METER_WIRE_NS = (5 + 5) * BYTE_NS             # 23 ms
+FOLLOW_PERIOD_MS = 200
 
 
 class BenchError(Exception):
@@ -64,12 +70,13 @@ def wait_for(predicate, timeout_s, what, step_s=0.002):
 class Receiver:
     """frgcat-sim on its own pty, its log stamped on CLOCK_MONOTONIC."""
 
-    def __init__(self, sim_binary, folder, fast=False):
+    def __init__(self, sim_binary, folder, fast=False, extra=()):
         self.log_path = os.path.join(folder, "sim.log")
         self.state_path = os.path.join(folder, "sim.state")
         self.port = os.path.join(folder, "port")
+        self.control_path = os.path.join(folder, "sim.control")
         arguments = [sim_binary, "--link", self.port, "--log", self.log_path, "--state", self.state_path,
-                     "--log-clock", "monotonic"]
+                     "--log-clock", "monotonic", "--control", self.control_path, *extra]
         if fast:
             arguments.append("--fast")
         self.stderr_path = os.path.join(folder, "sim.stderr")
@@ -97,6 +104,14 @@ class Receiver:
     def frames(self, since_ns=0):
         """Frames received at or after since_ns as (ns, hex bytes)."""
         return [(t, text[3:17]) for t, text in self.lines() if t >= since_ns and text.startswith("rx ")]
+
+    def turn(self, line):
+        """A dial or meter step through the control FIFO, as the operator's hand would."""
+        fd = os.open(self.control_path, os.O_WRONLY | os.O_NONBLOCK)
+        try:
+            os.write(fd, (line + "\n").encode())
+        finally:
+            os.close(fd)
 
     def frequency_text(self):
         """The receiver's frequency as frgcat shows it: '#####.##' in kHz."""
@@ -142,12 +157,13 @@ class Pane:
     def capture(self):
         return self.tmux("capture-pane", "-p", "-t", "bench").split("\n")
 
-    def start(self, frgcat_binary, port):
+    def start(self, frgcat_binary, port, follow_ms=None):
         """A fresh frgcat in the pane; returns its Program."""
         self.run_number += 1
         program = Program(self, os.path.join(self.folder, f"run{self.run_number}"))
+        follow = [f"FRGCAT_FOLLOW={follow_ms}"] if follow_ms else []
         command = " ".join(shlex.quote(w) for w in [
-            "env", f"FRGCAT_PORT={port}", sys.executable, os.path.join(HERE, "relay.py"),
+            "env", f"FRGCAT_PORT={port}", *follow, sys.executable, os.path.join(HERE, "relay.py"),
             "--events", program.events_path, "--control", program.control_path, "--stderr", program.stderr_path,
             "--", frgcat_binary])
         self.tmux("respawn-pane", "-k", "-t", "bench", command)
@@ -526,6 +542,71 @@ def line_speed_figures(pane, frgcat, sim_binary, folder, options):
     return result
 
 
+def exchanges(frames, kinds):
+    """(start, end) of each short read on the line: its request's arrival to
+    the last byte of its answer at the line's rate."""
+    answer = {OPERATING_FRAME: 19 * BYTE_NS, METER_FRAME: 5 * BYTE_NS}
+    return [(t, t + answer[f]) for t, f in frames if f in kinds]
+
+
+def follow_figures(pane, frgcat, sim_binary, folder, options):
+    """One session at line speed with FRGCAT_FOLLOW=200: dial change to the
+    screen, the line's share, key to frame, idle CPU."""
+    receiver = Receiver(sim_binary, folder, extra=["--meter", "0x80"])
+    result = {}
+    try:
+        program = pane.start(frgcat, receiver.port, FOLLOW_PERIOD_MS)
+        wait_for(lambda: program.check_alive() or shown_in_turn(program, 0, (23, "S "))[0], 10,
+                 "the band's row 23 while following")
+        start_ns = time.monotonic_ns()
+
+        # The dial turned at a random moment of the period; from the receiver's
+        # log line of the change to the output that shows the new frequency.
+        delays = []
+        for i in range(options.dial_changes):
+            time.sleep(random.uniform(0.3, 0.3 + FOLLOW_PERIOD_MS / 1000))
+            units = 500_000 + 1_000 * i + random.randrange(100) * 10
+            text = f"{units // 100:5d}.{units % 100:02d}"
+            before = len(receiver.lines())
+            receiver.turn(f"{units / 100:.2f}")
+            changed = wait_for(lambda: [t for t, line in receiver.lines()[before:] if line.startswith("dial ")], 2,
+                               "the receiver to turn its dial")[0]
+            shown = wait_for(lambda: shown_in_turn(program, changed, (22, f"Frequency: {text}"))[0], 5,
+                             f"{text} on the screen")
+            delays.append(shown - changed)
+        result["dial_to_screen"] = delays
+        # The share of the line: every short read's bytes over the time followed.
+        window_start = time.monotonic_ns()
+        time.sleep(options.cpu_seconds)
+        window_end = time.monotonic_ns()
+        frames = [f for f in receiver.frames(window_start) if f[0] < window_end]
+        wire = sum(OPERATING_WIRE_NS if f == OPERATING_FRAME else METER_WIRE_NS if f == METER_FRAME else 0
+                   for _, f in frames)
+        result["line_share"] = [100.0 * wire / (window_end - window_start)]
+        result["reads_per_s"] = [sum(1 for _, f in frames if f == OPERATING_FRAME) / ms(window_end - window_start)
+                                 * 1000]
+        result["idle_cpu"] = idle_cpu(program, options.cpu_seconds, options.cpu_runs)
+
+        # Key 8 (unlock, one frame, back to the menu) at random moments:
+        # to its frame, split by whether a short read was on the line.
+        in_flight, idle = [], []
+        for _ in range(options.presses):
+            time.sleep(random.uniform(0.05, 0.05 + FOLLOW_PERIOD_MS / 1000))
+            t = program.send(b"8")
+            frame = wait_for(lambda: [f for f in receiver.frames(t) if f[1] == UNLOCK_FRAME], 2,
+                             "the frame of key 8")[0]
+            reads = exchanges(receiver.frames(t - 200_000_000), (OPERATING_FRAME, METER_FRAME))
+            busy = any(a - 2 * BYTE_NS <= t < b for a, b in reads)
+            (in_flight if busy else idle).append(frame[0] - t)
+        result["key_in_flight"] = in_flight
+        result["key_idle"] = idle
+        result["followed_s"] = [ms(time.monotonic_ns() - start_ns) / 1000]
+        program.quit()
+    finally:
+        receiver.stop()
+    return result
+
+
 def renderer_figures(binary, folder, repetitions):
     """The renderer's benchmark: microseconds and bytes of each picture, per repetition."""
     out = os.path.join(folder, "renderer.json")
@@ -591,6 +672,7 @@ def main():
     options.presses = 10 if options.quick else 50
     options.bursts = 1 if options.quick else 3
     options.starts = 3 if options.quick else 10
+    options.dial_changes = 5 if options.quick else 20
 
     frgcat = os.path.join(options.build, "frgcat")
     sim = os.path.join(options.build, "frgcat-sim")
@@ -607,9 +689,11 @@ def main():
             if options.renderer_bench else None
         os.mkdir(os.path.join(folder, "fast"))
         os.mkdir(os.path.join(folder, "line"))
+        os.mkdir(os.path.join(folder, "follow"))
         starts, requests, first_paint, start_rss = start_figures(
             pane, frgcat, sim, os.path.join(folder, "fast"), options.starts)
         line = line_speed_figures(pane, frgcat, sim, os.path.join(folder, "line"), options)
+        follow = follow_figures(pane, frgcat, sim, os.path.join(folder, "follow"), options)
     finally:
         Pane.kill(folder)
         if options.keep:
@@ -642,6 +726,19 @@ def main():
         row("Bytes: first paint", first_paint, whole, "< 6 KB", 6 * 1024, unit=" B"),
         row("Bytes: key 6, nothing changed", line["redraw_bytes"], whole, "< 32 B", 32, unit=" B"),
         row("Bytes: one typed character", line["typed_bytes"], whole, "< 24 B", 24, unit=" B"),
+        row(f"Following ({FOLLOW_PERIOD_MS} ms): dial change to screen", follow["dial_to_screen"], msf,
+            f"< {FOLLOW_PERIOD_MS + 60} ms", (FOLLOW_PERIOD_MS + 60) * 1e6, unit=" ms"),
+        row(f"Following ({FOLLOW_PERIOD_MS} ms): share of line time", follow["line_share"], pct, "(information)",
+            float("inf"), f"{ms(OPERATING_WIRE_NS + METER_WIRE_NS):.0f} ms a round", unit=" %"),
+        row(f"Following ({FOLLOW_PERIOD_MS} ms): operating reads a second", follow["reads_per_s"], pct,
+            "(information)", float("inf")),
+        row("Following: key 8 to frame, a read on the line", follow["key_in_flight"] or [0.0], msf, "(information)",
+            float("inf"), unit=" ms"),
+        row("  worst of them", [max(follow["key_in_flight"] or [0.0])], msf, "< 65 ms", 65e6, unit=" ms"),
+        row("Following: key 8 to frame, no read on the line", follow["key_idle"] or [0.0], msf, "< 2 ms", 2e6,
+            unit=" ms"),
+        row("Following: CPU, idle main menu (%d s)" % options.cpu_seconds, follow["idle_cpu"], pct, "< 0.5 %",
+            0.5, unit=" %"),
         row("Peak resident memory (VmHWM)", start_rss + line["session_rss"], mib, "< 4 MiB", 4096, unit=" MiB"),
     ]
     if renderer:

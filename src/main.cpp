@@ -11,6 +11,7 @@
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
+#include "control/FollowSetting.h"
 #include "control/MainCycle.h"
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
@@ -42,6 +43,9 @@ constexpr std::string_view kUsage =
     "  FRGCAT_PORT   the serial device (default /dev/ttyS1; a USB adapter is\n"
     "                usually /dev/ttyUSB0)\n"
     "  FRGCAT_TRACE  a file to append a trace of the link to (off by default)\n"
+    "  FRGCAT_FOLLOW follow the dial: while the menu waits for a key, read the\n"
+    "                receiver every this many ms (100 or more; off by default)\n"
+    "                and show its frequency, mode, filter and S-meter in the band\n"
     "  FRGCAT_LISTEN serve other station software over the rigctld protocol:\n"
     "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"
     "                default; no authentication: see the README)\n"
@@ -83,13 +87,21 @@ std::string envOr(const char* name, const char* fallback) {
 }
 
 // Runs the program on the terminal; returns the exit status.
-int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, frgcat::WaitSource* listener,
-                  std::string& report) {
+int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, int followPeriodMs,
+                  NetworkFront* network, std::string& report) {
   using namespace frgcat;
   PosixTerminal terminal;
   Console console(terminal, clock);
-  if (listener != nullptr) console.addWaitSource(*listener);
   Program program{console, link, trace};
+  program.followPeriodMs = followPeriodMs;
+  if (network != nullptr) {
+    // What the network front reads reaches the band as the dial follower's does.
+    network->backend.onOperating = [&program, &clock](const OperatingData& data) {
+      program.live.setOperating(data, clock.nowMs());
+    };
+    network->backend.onUnanswered = [&program] { program.live.setUnanswered(); };
+    console.addWaitSource(*network->listener);
+  }
   try {
     try {
       runMainCycle(program);
@@ -134,6 +146,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }
+  const std::string follow = envOr("FRGCAT_FOLLOW", "");
+  const std::optional<int> followPeriodMs = frgcat::followPeriodMs(follow);
+  if (!followPeriodMs) {
+    std::fprintf(stderr, "frgcat: FRGCAT_FOLLOW must be a period in whole milliseconds from 100 to %d, not \"%s\"\n",
+                 frgcat::kLongestFollowPeriodMs, follow.c_str());
+    return 2;
+  }
   std::optional<frgcat::ListenAddress> listenAddress;
   if (const char* setting = std::getenv("FRGCAT_LISTEN"); setting != nullptr && *setting != '\0') {
     auto parsed = frgcat::parseListenAddress(setting);
@@ -174,7 +193,7 @@ int main(int argc, char** argv) {
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(link, trace, clock, network ? network->listener.get() : nullptr, report);
+    status = runOnTerminal(link, trace, clock, *followPeriodMs, network.get(), report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
   }

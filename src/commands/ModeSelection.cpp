@@ -6,10 +6,8 @@ namespace frgcat {
 
 namespace {
 constexpr ModeChoice kModeChoices[] = {
-    {'4', "LSB", {Mode::Lsb, Filter::Wide}},
-    {'5', "USB", {Mode::Usb, Filter::Wide}},
-    {'6', "CW", {Mode::Cw, Filter::Wide}},
-    {'1', "AM wide", {Mode::Am, Filter::Wide}},
+    {'4', "LSB", {Mode::Lsb, Filter::Wide}},        {'5', "USB", {Mode::Usb, Filter::Wide}},
+    {'6', "CW", {Mode::Cw, Filter::Wide}},          {'1', "AM wide", {Mode::Am, Filter::Wide}},
     {'2', "AM narrow", {Mode::Am, Filter::Narrow}},
 };
 }  // namespace

@@ -52,6 +52,18 @@ std::string Console::waitKey() {
   }
 }
 
+bool Console::takeWaitingKey(std::string_view key) {
+  std::string bytes;
+  std::vector<std::string> fresh;
+  if (terminal_.inputWaiting() && terminal_.read(bytes, 0)) decoder_.feed(bytes, clock_.nowMs(), fresh);
+  for (std::string& k : fresh)
+    if (keys_.size() < kKeyboardBuffer) keys_.push_back(std::move(k));
+  const auto found = std::find(keys_.begin(), keys_.end(), key);
+  if (found == keys_.end()) return false;
+  keys_.erase(found);
+  return true;
+}
+
 void Console::discardKeys() {
   std::string stale;
   while (terminal_.read(stale, 0)) stale.clear();

@@ -45,6 +45,11 @@ class Console {
   std::string pollKey();
   // Waits for the next key without spinning; draws first.
   std::string waitKey();
+  // Takes what the terminal holds without waiting and without serving the
+  // sources; true, with that key taken out and the others kept, when key is
+  // among the waiting keys. For waits that are not for a key (the receiver's
+  // answer) and must still see the operator's Ctrl+C.
+  bool takeWaitingKey(std::string_view key);
   // Empties the keyboard buffer, the terminal's pending input included.
   void discardKeys();
 

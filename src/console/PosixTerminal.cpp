@@ -101,6 +101,11 @@ void PosixTerminal::writeAll(std::string_view bytes, int timeoutMs) {
   }
 }
 
+bool PosixTerminal::inputWaiting() {
+  pollfd p{kIn, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;  // a hang-up counts too: the read that follows reports it
+}
+
 bool PosixTerminal::read(std::string& out, int timeoutMs) { return readWatching(out, timeoutMs, {}); }
 
 bool PosixTerminal::readWatching(std::string& out, int timeoutMs, std::span<pollfd> extra) {

@@ -30,6 +30,7 @@ class PosixTerminal final : public Terminal {
   void write(std::string_view bytes) override;
   bool read(std::string& out, int timeoutMs) override;
   bool readWatching(std::string& out, int timeoutMs, std::span<pollfd> extra) override;
+  bool inputWaiting() override;
   bool takeResize() override;
 
   // Default colours, the cursor shown in its default shape, and the settings

@@ -26,6 +26,9 @@ class Terminal {
     for (pollfd& fd : extra) fd.revents = 0;
     return read(out, timeoutMs);
   }
+  // True when a read would find input at once; never waits. A terminal that
+  // cannot tell says true, and the caller's read without waiting finds out.
+  virtual bool inputWaiting() { return true; }
   // True once after the terminal changed size: the next flush repaints all.
   virtual bool takeResize() = 0;
 };

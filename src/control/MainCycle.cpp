@@ -1,17 +1,24 @@
 #include "control/MainCycle.h"
 
+#include <optional>
+#include <string>
+
 #include "control/ErrorTrap.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
+#include "receiver/DialFollower.h"
 
 namespace frgcat {
 
 namespace {
 
+constexpr std::string_view kCtrlC = "\x03";
+
 // Every value of the pass back to its start; the screen is left as it is.
 void resetProgramState(Program& program, ErrorTrap& trap) {
   program.link.closeLink();
   program.status = {};
+  program.live = {};
   trap.disarm();
 }
 
@@ -25,14 +32,70 @@ void showWait(Console& console) {
   console.flush();  // the status read can take seconds: show why
 }
 
+// The status read, broken off by Ctrl+C as a question is: "*Break*" and the
+// end of the program. A block whose frequency the receiver cannot hold comes
+// from a line out of step: shown as read, marked in the band, traced.
+void readStatus(Program& program) {
+  Console& console = program.console;
+  program.link.setReadWatch([&console] {
+    if (!console.takeWaitingKey(kCtrlC)) return;
+    console.discardKeys();
+    console.printText("*Break*");
+    throw BreakRequested{};
+  });
+  try {
+    program.status = program.receiver.readStatusBlock();
+  } catch (...) {
+    program.link.setReadWatch({});
+    throw;
+  }
+  program.link.setReadWatch({});
+  const std::uint32_t frequency = program.status.operating().frequency;
+  if (!isTunable(frequency))
+    program.trace.event("status block: frequency " + std::to_string(frequency) +
+                        " x 10 Hz is not one the receiver can hold: the line is out of step");
+}
+
+// One poll of the keyboard; with a follower, it reads the receiver during
+// this wait and no other, and the band shows what changed.
+std::string pollKeyFollowing(Program& program, DialFollower* follower) {
+  if (follower == nullptr) {
+    std::string key = program.console.pollKey();
+    // The network front, when listening, leaves what it read in the live state.
+    if (program.live.takeChanged()) drawFollowedState(program.console, program.live);
+    return key;
+  }
+  Console& console = program.console;
+  const bool wasAnswering = program.live.answering();
+  console.addWaitSource(*follower);
+  std::string key;
+  try {
+    key = console.pollKey();
+  } catch (...) {
+    console.removeWaitSource(*follower);
+    throw;
+  }
+  console.removeWaitSource(*follower);
+  if (wasAnswering != program.live.answering())
+    program.trace.event(program.live.answering()
+                            ? "follow: the receiver answers again"
+                            : "follow: no answer, next read in " + std::to_string(follower->delayMs()) + " ms");
+  if (program.live.takeChanged()) drawFollowedState(console, program.live);
+  return key;
+}
+
 // Polls until a key of the table comes; runs it. Returns where to go next.
 After pollAndRun(Program& program) {
+  std::optional<DialFollower> follower;
+  if (program.followPeriodMs > 0)
+    follower.emplace(program.receiver, program.live, program.followPeriodMs, program.console.clock().nowMs());
   for (;;) {
-    const KeyEntry* entry = findKey(upperCase(program.console.pollKey()));
+    const KeyEntry* entry = findKey(upperCase(pollKeyFollowing(program, follower ? &*follower : nullptr)));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal
     if (entry->command != nullptr) entry->command(program.console, program.receiver);
     if (entry->then == After::Redraw) {
       drawMainScreen(program);
+      program.live.touch();  // what following read stays on the band
       continue;
     }
     if (entry->then == After::PollAgain) continue;
@@ -54,7 +117,7 @@ void runMainCycle(Program& program) {
     trap.arm();
     try {
       showWait(program.console);
-      program.status = program.receiver.readStatusBlock();
+      readStatus(program);
       drawMainScreen(program);
       if (pollAndRun(program) == After::Quit) {
         quitScreen(program);

@@ -1,8 +1,44 @@
 #include "control/MainScreen.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "core/Settings.h"
 
 namespace frgcat {
+
+namespace {
+constexpr std::string_view kLineFaultText = "not a frequency the receiver can hold: check the line";
+constexpr int kLineFaultColumn = 14;  // centred
+constexpr std::string_view kNoAnswerText = "no answer from the receiver";
+constexpr int kFollowColumn = 30;  // under "Frequency: "
+constexpr int kFrequencyColumn = 41;
+constexpr std::string_view kFrequencyPicture = "#####.##";
+constexpr int kMeterCells = 15;
+constexpr int kMeterStep = 0x10;
+constexpr char kFullCell = '\xDB';
+constexpr char kEmptyCell = '\xB0';
+
+std::string modeField(const Record& record) {
+  std::string field;
+  if (const std::optional<ModeSetting> setting = record.setting()) {
+    field = modeName(setting->mode);
+    if (setting->mode == Mode::Cw || setting->mode == Mode::Am)
+      field += setting->filter == Filter::Narrow ? "-N" : "-W";
+  } else {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", record.modeByte);
+    field = hex;
+  }
+  field.resize(6, ' ');
+  return field;
+}
+
+void lineFaultMark(Console& console) {
+  console.locate(23, kLineFaultColumn);
+  console.printText(kLineFaultText);
+}
+}  // namespace
 
 const std::array<std::string_view, 20>& mainMenuLines() {
   static const std::array<std::string_view, 20> lines{
@@ -47,6 +83,43 @@ void paintMainScreen(Screen& screen, float frequency) {
 
 void drawMainScreen(Program& program) {
   paintMainScreen(program.console.screen(), frequencyKHz(program.status));
+  if (!isTunable(program.status.operating().frequency)) {
+    lineFaultMark(program.console);
+    program.console.locate(23, 1);
+  }
+}
+
+std::string followedLine(const OperatingData& data, std::optional<MeterReading> meter) {
+  std::string line = modeField(data.operating);
+  if (!meter) return line.substr(0, line.find_last_not_of(' ') + 1);
+  line += "S ";
+  const int full = std::min(kMeterCells, meter->value / kMeterStep);
+  line.append(static_cast<std::size_t>(full), kFullCell);
+  line.append(static_cast<std::size_t>(kMeterCells - full), kEmptyCell);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, " 0x%02X", meter->value);
+  return line + hex;
+}
+
+void drawFollowedState(Console& console, const LiveState& live) {
+  const std::optional<OperatingData> data = live.latestOperating();
+  if (!data && live.answering()) return;  // nothing read yet: the band stays as drawn
+  if (data) {
+    console.locate(22, kFrequencyColumn);
+    console.printUsing(kFrequencyPicture, inKilohertz(data->operating.frequency));
+  }
+  console.locate(23, 1);
+  console.printText(std::string(80, ' '));  // the cursor waits at column 81: nothing scrolls
+  if (!live.answering()) {
+    console.locate(23, kFollowColumn);
+    console.printText(kNoAnswerText);
+  } else if (data && !isTunable(data->operating.frequency)) {
+    lineFaultMark(console);
+  } else if (data) {
+    console.locate(23, kFollowColumn);
+    console.printText(followedLine(*data, live.latestMeter()));
+  }
+  console.locate(23, 1);
 }
 
 }  // namespace frgcat

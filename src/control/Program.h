@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "link/CatLink.h"
 #include "link/Trace.h"
+#include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {
@@ -15,6 +16,9 @@ struct Program {
   Trace& trace;
   Receiver receiver{link};
   StatusBlock status{};
+  // Following the dial while the menu waits: the period in ms, 0 for off.
+  int followPeriodMs = 0;
+  LiveState live{};
 };
 
 }  // namespace frgcat

@@ -230,7 +230,11 @@ int CatLink::discardInput(int quietMs, int limitMs) {
       lineErrorNote_ = false;
       overflowNote_ = false;
       const std::int64_t now = clock_.nowMs();
-      if (now - lastByte >= quietMs || now - start >= limitMs) return discarded;
+      // A quiet line costs no wait; the first byte found starts the wait for quiet.
+      if (discarded == 0 || now - lastByte >= quietMs || now - start >= limitMs) {
+        if (discarded > 0) trace_.event("discarded " + std::to_string(discarded) + " bytes waiting on the line");
+        return discarded;
+      }
       throwIfStopRequested();
       device_.waitReadable(static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
     }
@@ -264,8 +268,10 @@ std::uint8_t CatLink::readNow(int timeoutMs) {
     if (waited >= timeoutMs)
       throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(timeoutMs) + " ms");
     throwIfStopRequested();
+    if (readWatch_) readWatch_();
     int wait = static_cast<int>(timeoutMs - waited);
     if (!transmit_.empty()) wait = std::min(wait, kLookAgainMs);  // keep the transmitter going
+    if (readWatch_) wait = std::min(wait, ReadWatchStepMs);
     device_.waitReadable(wait);
   }
 }

@@ -3,6 +3,8 @@
 // handshake, 512-byte receive and transmit buffers and the two notes.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,11 +49,17 @@ class CatLink {
   std::uint8_t readByte();
   // As readByte, waiting at most timeoutMs (0: only what has arrived).
   std::uint8_t readByte(int timeoutMs);
-  // Throws away every received byte, and what arrives until the line has been
-  // quiet for quietMs, for at most limitMs: a request must not follow bytes
-  // still arriving. Returns how many were thrown away. Raises 52 on a closed
-  // link and 57 when the device has gone.
+  // Throws away every received byte; when there were any, also what arrives
+  // until the line has been quiet for quietMs, for at most limitMs: a request
+  // must not follow bytes still arriving. Returns how many were thrown away.
+  // Raises 52 on a closed link and 57 when the device has gone.
   int discardInput(int quietMs, int limitMs);
+
+  // Called at least every ReadWatchStepMs while a read waits for its byte;
+  // it may raise to break the wait off (the operator's Ctrl+C). An empty
+  // function watches nothing.
+  static constexpr int ReadWatchStepMs = 50;
+  void setReadWatch(std::function<void()> watch) { readWatch_ = std::move(watch); }
 
   Clock& clock() { return clock_; }
 
@@ -80,6 +88,7 @@ class CatLink {
   bool overflowNote_ = false;
   std::optional<std::int64_t> lineEndAtMs_;  // when the last line end was queued, until a send follows
   std::vector<ReceivedByte> arrived_;        // scratch for pumpReceive
+  std::function<void()> readWatch_;
 };
 
 }  // namespace frgcat

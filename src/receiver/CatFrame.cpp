@@ -23,8 +23,8 @@ CatFrame setFrequency(std::uint32_t frequency) {
 
 }  // namespace frames
 
-void sendFrame(CatLink& link, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
-               std::uint8_t opcode, bool withLineEnd) {
+void sendFrame(CatLink& link, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4, std::uint8_t opcode,
+               bool withLineEnd) {
   const std::uint8_t bytes[] = {p1, p2, p3, p4, opcode};
   link.sendBytes(bytes);
   if (withLineEnd) link.endLine();

@@ -1,5 +1,6 @@
 #include "receiver/Receiver.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -8,6 +9,10 @@
 namespace frgcat {
 
 namespace {
+
+constexpr int kFrameBytes = 5;
+constexpr std::size_t kSleepingAnswerBytes = 19;  // the short reads; the status block's read watches for Ctrl+C
+constexpr int kSleepMarginMs = 5;
 
 // Runs one exchange on the link as it is, or on a link opened for it and
 // closed again afterwards, an error included.
@@ -71,16 +76,15 @@ void Receiver::setMode(std::uint8_t setCode) { send(frames::mode(setCode)); }
 
 StatusBlock Receiver::readStatusBlock() {
   reopen();
-  sendFrame(link_, frames::statusUpdate);
   StatusBlock block;
-  for (std::uint8_t& byte : block.bytes) byte = link_.readByte();
+  request(frames::statusUpdate, block.bytes, line::kStatusReadBoundMs);
   return block;
 }
 
 OperatingData Receiver::readOperatingData() {
   return onLink(link_, [&] {
     std::array<std::uint8_t, OperatingData::Size> answer{};
-    request(frames::operatingData, answer);
+    request(frames::operatingData, answer, line::kShortReadBoundMs);
     return decodeOperatingData(answer);
   });
 }
@@ -88,7 +92,7 @@ OperatingData Receiver::readOperatingData() {
 MeterReading Receiver::readMeter() {
   return onLink(link_, [&] {
     std::array<std::uint8_t, MeterReading::Size> answer{};
-    request(frames::meter, answer);
+    request(frames::meter, answer, line::kShortReadBoundMs);
     if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
     throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
                                                std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
@@ -96,9 +100,27 @@ MeterReading Receiver::readMeter() {
   });
 }
 
-void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer) {
+void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
+  link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
   sendFrame(link_, frame);
-  for (std::uint8_t& byte : answer) byte = link_.readByte();
+  Clock& clock = link_.clock();
+  const std::int64_t deadline = clock.nowMs() + boundMs;
+  // No short answer can come sooner than the line carries it: sleeping
+  // through most of that saves a wake-up for every byte.
+  if (answer.size() <= kSleepingAnswerBytes)
+    clock.sleepMs(line::lineTimeMs(kFrameBytes + static_cast<int>(answer.size())) - kSleepMarginMs);
+  std::size_t got = 0;
+  try {
+    for (; got < answer.size(); ++got) {
+      const std::int64_t left = deadline - clock.nowMs();
+      if (left <= 0) throw RunTimeError(err::DeviceTimeout);
+      answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(CatLink::ReadTimeoutMs, left)));
+    }
+  } catch (const RunTimeError& error) {
+    if (error.number() != err::DeviceTimeout || clock.nowMs() < deadline) throw;
+    throw RunTimeError(err::DeviceTimeout, std::to_string(got) + " of " + std::to_string(answer.size()) +
+                                               " bytes of the answer within " + std::to_string(boundMs) + " ms");
+  }
 }
 
 }  // namespace frgcat

@@ -9,7 +9,8 @@
 // it opens it first and closes it after. Every operation raises what the
 // link raises (68, 24, 57, 69, and StopRequested); the reads raise 24 when
 // the whole answer has not come within its bound and 57 for an answer that
-// contradicts itself (the meter's copies differ).
+// contradicts itself (the meter's copies differ). Before each request the
+// reads throw away what still waits on the line.
 #include <cstdint>
 #include <span>
 
@@ -30,31 +31,35 @@ class Receiver {
   void close();
   bool isOpen() const;
 
-  // Frequency in 10 Hz units, as eight BCD digits (frame 0A).
+  // Frequency in 10 Hz units, as eight BCD digits (frame 0A); 5 above
+  // 99 999 999, before any byte.
   void setFrequency(std::uint32_t frequency);
-  void stepMegahertz(Direction direction);  // frames 07 and 08
-  void fineStep(Direction direction);       // frame 8E
-  void recallChannel(std::uint8_t channel);     // frame 02
+  void stepMegahertz(Direction direction);       // frames 07 and 08
+  void fineStep(Direction direction);            // frame 8E
+  void recallChannel(std::uint8_t channel);      // frame 02
   void storeVfoToChannel(std::uint8_t channel);  // frame 03
-  void vfoOperation();                          // frame 05
-  void lockDial();                              // frame 04, P4 1
-  void unlockDial();                            // frame 04, P4 0
-  void setMode(std::uint8_t setCode);           // frame 0C and the line end
+  void vfoOperation();                           // frame 05
+  void lockDial();                               // frame 04, P4 1
+  void unlockDial();                             // frame 04, P4 0
+  void setMode(std::uint8_t setCode);            // frame 0C and the line end
   void setMode(ModeSetting setting) { setMode(modeSetCode(setting)); }
 
-  // The status request and its 292 bytes; the link is reopened first and stays open.
+  // The status request and its 292 bytes, 2 s for each and 5 s for all; the
+  // link is reopened first and stays open. The link's read watch, when set,
+  // can break the wait off.
   StatusBlock readStatusBlock();
-  // 00 00 00 02 10 and its 19 bytes.
+  // 00 00 00 02 10 (no line end) and its 19 bytes, 500 ms for all.
   OperatingData readOperatingData();
-  // 00 00 00 00 F7 and its 5 bytes.
+  // 00 00 00 00 F7 (no line end) and its 5 bytes, 500 ms for all.
   MeterReading readMeter();
 
   CatLink& link() { return link_; }
 
  private:
   void send(const CatFrame& frame);
-  // Sends frame and fills answer from the line.
-  void request(const CatFrame& frame, std::span<std::uint8_t> answer);
+  // Throws away what waits on the line, sends frame and fills answer from the
+  // line; 24 when the answer is not complete within boundMs.
+  void request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs);
 
   CatLink& link_;
 };

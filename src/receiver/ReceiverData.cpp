@@ -1,5 +1,7 @@
 #include "receiver/ReceiverData.h"
 
+#include <algorithm>
+
 #include "receiver/AnswerLayout.h"
 
 namespace frgcat {
@@ -57,7 +59,8 @@ Record recordAt(const std::uint8_t* start, const layout::RecordLayout& at) {
 
 OperatingData decodeOperatingData(const std::array<std::uint8_t, OperatingData::Size>& bytes) {
   using namespace layout::operating;
-  return {bytes[kMemoryFlag] != 0, recordAt(bytes.data() + kOperating, kRecord), recordAt(bytes.data() + kSecond, kRecord)};
+  return {bytes[kMemoryFlag] != 0, recordAt(bytes.data() + kOperating, kRecord),
+          recordAt(bytes.data() + kSecond, kRecord)};
 }
 
 std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterReading::Size>& bytes) {
@@ -68,23 +71,22 @@ std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterRead
 
 bool StatusBlock::dialLocked() const { return (bytes[layout::block::kFlags] & layout::block::kLockedFlag) != 0; }
 
-bool StatusBlock::memoryOperation() const {
-  return (bytes[layout::block::kFlags] & layout::block::kMemoryFlag) != 0;
-}
+bool StatusBlock::memoryOperation() const { return (bytes[layout::block::kFlags] & layout::block::kMemoryFlag) != 0; }
 
 int StatusBlock::currentChannel() const { return bytes[layout::block::kCurrentChannel]; }
 
-Record StatusBlock::operating() const { return recordAt(bytes.data() + layout::block::kOperating, layout::block::kRecord); }
+Record StatusBlock::operating() const {
+  return recordAt(bytes.data() + layout::block::kOperating, layout::block::kRecord);
+}
 
 Record StatusBlock::vfo() const { return recordAt(bytes.data() + layout::block::kVfo, layout::block::kRecord); }
 
 std::optional<Record> StatusBlock::channel(int number) const {
   if (number < 1 || number > kChannelCount) return std::nullopt;
-  const std::size_t start =
-      static_cast<std::size_t>(layout::block::kChannels + (number - 1) * layout::block::kChannelSize);
-  bool empty = true;
-  for (int i = 0; i < layout::block::kChannelSize; ++i) empty = empty && bytes[start + static_cast<std::size_t>(i)] == 0;
-  if (empty) return std::nullopt;
+  const int start = layout::block::kChannels + (number - 1) * layout::block::kChannelSize;
+  const auto first = bytes.begin() + start;
+  if (std::all_of(first, first + layout::block::kChannelSize, [](std::uint8_t b) { return b == 0; }))
+    return std::nullopt;
   return recordAt(bytes.data() + start, layout::block::kRecord);
 }
 

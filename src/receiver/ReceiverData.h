@@ -31,9 +31,9 @@ std::optional<Mode> modeFromName(std::string_view name);
 std::uint8_t modeSetCode(ModeSetting setting);
 
 // The lowest and highest frequency the receiver tunes, in 10 Hz units.
-inline constexpr std::uint32_t kLowestFrequency = 5'000;      // 50 kHz
+inline constexpr std::uint32_t kLowestFrequency = 5'000;       // 50 kHz
 inline constexpr std::uint32_t kHighestFrequency = 3'000'000;  // 30 MHz
-inline constexpr int kChannelCount = 52;  // 1-50, and the scan edges 51 and 52
+inline constexpr int kChannelCount = 52;                       // 1-50, and the scan edges 51 and 52
 
 // True for a frequency the receiver can be tuned to; anything else read back
 // is a line out of step, not a frequency.

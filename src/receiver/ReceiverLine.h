@@ -25,6 +25,17 @@ inline constexpr int kReadTimeoutMs = 2000;
 // that follows the lone line end sooner would be read as one with it.
 inline constexpr int kLineEndQuietMs = 120;
 
+// The whole answer to a request, bounded as well as each byte: a receiver
+// that paces its bytes must not hold the operator for minutes. The status
+// block's 298 bytes take 683 ms of line time, a short read's 24 bytes 55 ms.
+inline constexpr int kStatusReadBoundMs = 5000;
+inline constexpr int kShortReadBoundMs = 500;
+// Before a request: bytes waiting are thrown away, and when there were any,
+// what follows until the line has been quiet this long (two bytes' time), for
+// at most the limit.
+inline constexpr int kStaleQuietMs = 5;
+inline constexpr int kStaleLimitMs = 300;
+
 // The line's own time for a number of bytes, in whole ms rounded up.
 constexpr int lineTimeMs(int bytes) { return (bytes * kBitsPerByte * 1000 + kBitsPerSecond - 1) / kBitsPerSecond; }
 

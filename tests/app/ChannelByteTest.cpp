@@ -23,7 +23,7 @@ TEST(ChannelByte, RoundsToNearestWithHalvesToEven) {
     float typed;
     int byte;
   };
-  const Case cases[] = {{12.5f, 12}, {13.5f, 14}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {0.0f, 0},
+  const Case cases[] = {{12.5f, 12}, {13.5f, 14}, {2.5f, 2},     {3.5f, 4},     {-0.5f, 0},   {0.0f, 0},
                         {12.4f, 12}, {12.6f, 13}, {255.0f, 255}, {255.4f, 255}, {254.5f, 254}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -37,12 +37,18 @@ TEST(ChannelByte, OutOfRangeRaises5AndFarOutOfRangeRaises6) {
     int error;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{256.0f, err::IllegalFunctionCall},   {255.5f, err::IllegalFunctionCall},
-                        {-1.0f, err::IllegalFunctionCall},    {-0.51f, err::IllegalFunctionCall},
-                        {32767.0f, err::IllegalFunctionCall}, {-32768.0f, err::IllegalFunctionCall},
-                        {32767.5f, err::Overflow},            {-32768.6f, err::Overflow},
-                        {40000.0f, err::Overflow},            {-40000.0f, err::Overflow},
-                        {inf, err::Overflow},                 {-inf, err::Overflow},
+  const Case cases[] = {{256.0f, err::IllegalFunctionCall},
+                        {255.5f, err::IllegalFunctionCall},
+                        {-1.0f, err::IllegalFunctionCall},
+                        {-0.51f, err::IllegalFunctionCall},
+                        {32767.0f, err::IllegalFunctionCall},
+                        {-32768.0f, err::IllegalFunctionCall},
+                        {32767.5f, err::Overflow},
+                        {-32768.6f, err::Overflow},
+                        {40000.0f, err::Overflow},
+                        {-40000.0f, err::Overflow},
+                        {inf, err::Overflow},
+                        {-inf, err::Overflow},
                         {std::nanf(""), err::Overflow}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

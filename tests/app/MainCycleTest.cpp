@@ -235,5 +235,52 @@ TEST(ErrorTrap, CtrlCAtThePromptBreaksOff) {
   EXPECT_EQ(rig.row(24), "? 12*Break*");
 }
 
+TEST(StatusRead, CtrlCWhileTheReceiverIsSilentBreaksOffAtOnce) {
+  Rig rig(/*answers=*/false);
+  rig.terminal.type("\x03");
+  const std::int64_t start = rig.clock.nowMs();
+  EXPECT_THROW(runMainCycle(rig.program), BreakRequested);
+  EXPECT_LE(rig.clock.nowMs() - start, 100 + CatLink::ReadWatchStepMs);
+  EXPECT_EQ(rig.row(22), "Wait...");
+  EXPECT_EQ(rig.row(23), "*Break*");
+  EXPECT_EQ(hex(rig.device.written()), std::string(S));
+}
+
+TEST(StatusRead, KeysOtherThanCtrlCWaitForTheBlock) {
+  Rig rig;
+  rig.terminal.type("0");
+  rig.terminal.type("q");
+  rig.run("");
+  EXPECT_EQ(hex(rig.device.written()), std::string(S) + " " + S);
+}
+
+TEST(StatusRead, AFrequencyTheReceiverCannotHoldIsShownAndMarked) {
+  struct Case {
+    long tenHz;
+    const char* row22;
+    bool marked;
+  } cases[] = {
+      {5'000, "                             Frequency:    50.00", false},
+      {3'000'000, "                             Frequency: 30000.00", false},
+      {4'999, "                             Frequency:    49.99", true},
+      {3'000'001, "                             Frequency: 30000.01", true},
+      {0, "                             Frequency:     0.00", true},
+      {4'341'504, "                             Frequency: 43415.04", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tenHz);
+    Rig rig(/*answers=*/false);
+    rig.device.answer(kStatusRequest, statusBlock(c.tenHz));
+    rig.terminal.maxEmptyReads = 50;
+    rig.terminal.type("6");  // a redraw keeps the mark
+    EXPECT_THROW(runMainCycle(rig.program), StopRequested);
+    EXPECT_EQ(rig.row(22), c.row22);
+    EXPECT_EQ(rig.row(23), c.marked ? "             not a frequency the receiver can hold: check the line" : "");
+    EXPECT_EQ(rig.console.screen().cell(23, 14).background, 3);
+    EXPECT_EQ(rig.console.screen().cursorRow(), 23);
+    EXPECT_EQ(rig.console.screen().cursorColumn(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace frgcat

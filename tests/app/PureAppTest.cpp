@@ -62,11 +62,11 @@ TEST(KeyTable, RunsEachKeyAndGoesOnAsTabled) {
     bool command;
     After then;
   } cases[] = {
-      {"1", true, After::Restart},  {"2", true, After::Restart},   {"3", true, After::Restart},
-      {"4", true, After::Restart},  {"5", true, After::Redraw},    {"6", false, After::Redraw},
-      {"7", true, After::Redraw},   {"8", true, After::PollAgain}, {"0", false, After::Restart},
-      {"-", true, After::Restart},  {"*", true, After::Restart},   {"/", true, After::Restart},
-      {"I", true, After::Redraw},   {"Q", false, After::Quit},
+      {"1", true, After::Restart}, {"2", true, After::Restart},   {"3", true, After::Restart},
+      {"4", true, After::Restart}, {"5", true, After::Redraw},    {"6", false, After::Redraw},
+      {"7", true, After::Redraw},  {"8", true, After::PollAgain}, {"0", false, After::Restart},
+      {"-", true, After::Restart}, {"*", true, After::Restart},   {"/", true, After::Restart},
+      {"I", true, After::Redraw},  {"Q", false, After::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -76,9 +76,9 @@ TEST(KeyTable, RunsEachKeyAndGoesOnAsTabled) {
     EXPECT_EQ(entry->then, c.then);
   }
   EXPECT_EQ(findKey("1")->command, findKey("2")->command);
-  for (std::string_view other : {std::string_view(""), std::string_view("q"), std::string_view("i"),
-                                 std::string_view("9"), std::string_view("\0;", 2), std::string_view("\0H", 2),
-                                 std::string_view("QQ")})
+  for (std::string_view other :
+       {std::string_view(""), std::string_view("q"), std::string_view("i"), std::string_view("9"),
+        std::string_view("\0;", 2), std::string_view("\0H", 2), std::string_view("QQ")})
     EXPECT_EQ(findKey(other), nullptr) << other;
 }
 
@@ -109,8 +109,8 @@ TEST(FrequencyFrame, MakesTheFiveBytesOfEachSoundEntry) {
     std::string_view entry;
     std::uint8_t p2, p3, p4;
   } cases[] = {
-      {"14200", 0x00, 0x42, 0x01}, {"7050", 0x50, 0x70, 0x00}, {"999", 0x99, 0x09, 0x00},
-      {"50", 0x50, 0x00, 0x00},    {"5", 0x05, 0x00, 0x00},    {"", 0x00, 0x00, 0x00},
+      {"14200", 0x00, 0x42, 0x01}, {"7050", 0x50, 0x70, 0x00},  {"999", 0x99, 0x09, 0x00},
+      {"50", 0x50, 0x00, 0x00},    {"5", 0x05, 0x00, 0x00},     {"", 0x00, 0x00, 0x00},
       {"29999", 0x99, 0x99, 0x02}, {"00000", 0x00, 0x00, 0x00}, {"20000", 0x00, 0x00, 0x02},
   };
   for (const Case& c : cases) {

@@ -264,6 +264,19 @@ TEST_F(Network, AReceiverGoneIsTheClientsErrorNotTheOperatorsTrap) {
   client.send("\\get_powerstat\n");
   EXPECT_EQ(client.readUntil("\n"), "1\n");  // the listener is still up
   EXPECT_TRUE(session->waitFor(atMenu, 2000)) << session->last().dump();
+  // The operator's band says so.
+  EXPECT_TRUE(session->waitForText(23, "no answer from the receiver", 5000)) << session->last().dump();
+}
+
+TEST_F(Network, TheBandShowsWhatANetworkCommandChanged) {
+  start();
+  EXPECT_EQ(rigctl(port, "F 9410000").status, 0);
+  EXPECT_TRUE(session->waitFor([](const Capture& c) { return c.row(22).find(" 9410.00") != std::string::npos; }, 5000))
+      << session->last().dump();
+  EXPECT_EQ(rigctl(port, "M AM 0").status, 0);
+  EXPECT_TRUE(session->waitFor([](const Capture& c) { return c.row(23).find("AM-W") != std::string::npos; }, 5000))
+      << session->last().dump();
+  EXPECT_TRUE(atMenu(session->last()));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "receiver/BcdPair.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "receiver/BcdPair.h"
 
 namespace frgcat {
 namespace {
@@ -35,7 +35,19 @@ TEST(BcdPair, EveryPairGivesDecimalNibbles) {
 }
 
 TEST(BcdPair, AnythingElseComesBackUnchanged) {
-  const std::string cases[] = {"5", " 5", "5 ", "005", "", ".5", "-5", "5a", "a5", std::string("\0" "5", 2), "+5"};
+  const std::string cases[] = {"5",
+                               " 5",
+                               "5 ",
+                               "005",
+                               "",
+                               ".5",
+                               "-5",
+                               "5a",
+                               "a5",
+                               std::string("\0"
+                                           "5",
+                                           2),
+                               "+5"};
   for (const std::string& text : cases) {
     SCOPED_TRACE("[" + text + "]");
     EXPECT_EQ(encodeBcdPair(text), text);

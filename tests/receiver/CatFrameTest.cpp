@@ -1,10 +1,9 @@
-#include "receiver/CatFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "receiver/CatFrame.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -58,7 +57,6 @@ TEST_F(FrameOnTheLine, ExplicitArgumentsMatchTheTable) {
   sendFrame(link, 0x00, 0x00, 0x00, 0x00, 0x10, true);
   EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x0C, 0x02, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}));
 }
-
 
 TEST_F(FrameOnTheLine, ClosedLinkRaises52AndSendsNothing) {
   try {

@@ -1,7 +1,7 @@
 // Decoding what the receiver reports, from literal answers.
-#include "receiver/ReceiverData.h"
-
 #include <gtest/gtest.h>
+
+#include "receiver/ReceiverData.h"
 
 namespace frgcat {
 namespace {
@@ -11,11 +11,16 @@ TEST(ReadBackMode, ModeByteAndFlagsGiveModeAndFilter) {
     std::uint8_t modeByte, flags;
     std::optional<ModeSetting> setting;
   } cases[] = {
-      {0, 0x00, ModeSetting{Mode::Lsb, Filter::Wide}}, {1, 0xC0, ModeSetting{Mode::Usb, Filter::Wide}},
-      {2, 0x00, ModeSetting{Mode::Cw, Filter::Wide}},  {2, 0x80, ModeSetting{Mode::Cw, Filter::Narrow}},
-      {2, 0x40, ModeSetting{Mode::Cw, Filter::Wide}},  {3, 0x40, ModeSetting{Mode::Am, Filter::Narrow}},
-      {3, 0x80, ModeSetting{Mode::Am, Filter::Wide}},  {4, 0xFF, ModeSetting{Mode::Fm, Filter::Wide}},
-      {5, 0x00, std::nullopt},                         {0xFF, 0x00, std::nullopt},
+      {0, 0x00, ModeSetting{Mode::Lsb, Filter::Wide}},
+      {1, 0xC0, ModeSetting{Mode::Usb, Filter::Wide}},
+      {2, 0x00, ModeSetting{Mode::Cw, Filter::Wide}},
+      {2, 0x80, ModeSetting{Mode::Cw, Filter::Narrow}},
+      {2, 0x40, ModeSetting{Mode::Cw, Filter::Wide}},
+      {3, 0x40, ModeSetting{Mode::Am, Filter::Narrow}},
+      {3, 0x80, ModeSetting{Mode::Am, Filter::Wide}},
+      {4, 0xFF, ModeSetting{Mode::Fm, Filter::Wide}},
+      {5, 0x00, std::nullopt},
+      {0xFF, 0x00, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.modeByte) << "/" << int(c.flags));

@@ -1,13 +1,12 @@
 // Each operation of the receiver against a fake port: the bytes it puts on
 // the line, written out literally, and what it makes of the answers.
-#include "receiver/Receiver.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "receiver/Receiver.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -59,13 +58,41 @@ TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
       {"lock", [](Receiver& r) { r.lockDial(); }, {0x00, 0x00, 0x00, 0x01, 0x04}},
       {"unlock", [](Receiver& r) { r.unlockDial(); }, {0x00, 0x00, 0x00, 0x00, 0x04}},
       {"mode code 3", [](Receiver& r) { r.setMode(std::uint8_t{3}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
-      {"LSB", [](Receiver& r) { r.setMode({Mode::Lsb, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
-      {"USB", [](Receiver& r) { r.setMode({Mode::Usb, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
-      {"CW wide", [](Receiver& r) { r.setMode({Mode::Cw, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
-      {"CW narrow", [](Receiver& r) { r.setMode({Mode::Cw, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
-      {"AM wide", [](Receiver& r) { r.setMode({Mode::Am, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
-      {"AM narrow", [](Receiver& r) { r.setMode({Mode::Am, Filter::Narrow}); }, {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
-      {"FM", [](Receiver& r) { r.setMode({Mode::Fm, Filter::Wide}); }, {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
+      {"LSB",
+       [](Receiver& r) {
+         r.setMode({Mode::Lsb, Filter::Narrow});
+       },
+       {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
+      {"USB",
+       [](Receiver& r) {
+         r.setMode({Mode::Usb, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
+      {"CW wide",
+       [](Receiver& r) {
+         r.setMode({Mode::Cw, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
+      {"CW narrow",
+       [](Receiver& r) {
+         r.setMode({Mode::Cw, Filter::Narrow});
+       },
+       {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
+      {"AM wide",
+       [](Receiver& r) {
+         r.setMode({Mode::Am, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
+      {"AM narrow",
+       [](Receiver& r) {
+         r.setMode({Mode::Am, Filter::Narrow});
+       },
+       {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
+      {"FM",
+       [](Receiver& r) {
+         r.setMode({Mode::Fm, Filter::Wide});
+       },
+       {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,8 +113,8 @@ TEST_F(ReceiverTest, AnOpenLinkStaysOpenAndAClosedOneIsOpenedForTheFrameAlone) {
   receiver.unlockDial();
   EXPECT_EQ(device.opens(), 2);
   EXPECT_TRUE(receiver.isOpen());
-  EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00,
-                                     0x04}));
+  EXPECT_EQ(device.written(),
+            (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x04}));
 }
 
 TEST_F(ReceiverTest, AFrequencyOfNineDigitsIsRefusedBeforeAnyByte) {
@@ -100,6 +127,94 @@ TEST_F(ReceiverTest, ALinkErrorClosesALinkOpenedForTheOperation) {
   device.setLines(false, true);  // DSR opens the link; CTS down holds every byte
   EXPECT_EQ(errorOf([&] { receiver.vfoOperation(); }), err::DeviceTimeout);
   EXPECT_FALSE(receiver.isOpen());
+}
+
+// 14 200.00 kHz USB in memory operation, the second record 7 050.00 kHz AM narrow.
+const Bytes kOperatingAnswer{0x01, 0x11, 0xE0, 0xAA, 0x15, 0x22, 0x33, 0x01, 0x44, 0x00,
+                             0x55, 0xE8, 0xC1, 0x0A, 0x66, 0x77, 0x03, 0x88, 0x40};
+
+TEST_F(ReceiverTest, OperatingDataIsReadAndDecoded) {
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  const OperatingData data = receiver.readOperatingData();
+  EXPECT_EQ(device.written(), kOperatingRequest);
+  EXPECT_TRUE(data.memoryOperation);
+  EXPECT_EQ(data.operating, (Record{1'420'000, 0x01, 0x00}));
+  EXPECT_EQ(data.second, (Record{705'000, 0x03, 0x40}));
+  EXPECT_FALSE(receiver.isOpen());  // opened for the read alone
+  EXPECT_EQ(device.opens(), 1);
+
+  receiver.reopen();
+  receiver.readOperatingData();
+  EXPECT_TRUE(receiver.isOpen());
+}
+
+TEST_F(ReceiverTest, MeterIsReadAndItsCopiesMustAgree) {
+  receiver.reopen();
+  device.answer(kMeterRequest, {0x80, 0x80, 0x80, 0x80, 0x5A});
+  EXPECT_EQ(receiver.readMeter(), MeterReading{0x80});
+  EXPECT_EQ(device.written(), kMeterRequest);
+
+  testing::FakeSerialDevice other{clock};
+  CatLink otherLink{other, clock, trace};
+  Receiver disagreeing{otherLink};
+  other.answer(kMeterRequest, {0x80, 0x80, 0x7F, 0x80, 0x5A});
+  EXPECT_EQ(errorOf([&] { disagreeing.readMeter(); }), err::DeviceIoError);
+  EXPECT_FALSE(disagreeing.isOpen());
+}
+
+TEST_F(ReceiverTest, AnIncompleteAnswerEndsInDeviceTimeoutWithinItsBound) {
+  struct Case {
+    const char* name;
+    Bytes request;
+    Bytes answer;
+    std::function<void(Receiver&)> read;
+    int boundMs;
+  };
+  const Bytes half(kOperatingAnswer.begin(), kOperatingAnswer.begin() + 10);
+  const Case cases[] = {
+      {"operating data, silent", kOperatingRequest, {}, [](Receiver& r) { r.readOperatingData(); }, 500},
+      {"operating data, 10 of 19", kOperatingRequest, half, [](Receiver& r) { r.readOperatingData(); }, 500},
+      {"meter, 4 of 5", kMeterRequest, {1, 1, 1, 1}, [](Receiver& r) { r.readMeter(); }, 500},
+      {"status block, silent",
+       {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D},
+       {},
+       [](Receiver& r) { r.readStatusBlock(); },
+       2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeSerialDevice quiet{clock};
+    CatLink quietLink{quiet, clock, trace};
+    Receiver slow{quietLink};
+    if (!c.answer.empty()) quiet.answer(c.request, c.answer);
+    const std::int64_t start = clock.nowMs();
+    EXPECT_EQ(errorOf([&] { c.read(slow); }), err::DeviceTimeout);
+    const std::int64_t took = clock.nowMs() - start;
+    EXPECT_GE(took, c.boundMs);
+    EXPECT_LE(took, c.boundMs + 20);  // the quiet wait before the request, and no more
+  }
+}
+
+TEST_F(ReceiverTest, APacedStatusBlockEndsAfterTheWholeBoundNotAfterEveryByte) {
+  // A byte every 1.9 s keeps each byte's 2 s bound, but the block would take
+  // nine minutes.
+  receiver.reopen();
+  const std::int64_t start = clock.nowMs();
+  for (int i = 0; i < 10; ++i) device.arrive({0x11}, start + 30 + 1900 * i);
+  EXPECT_EQ(errorOf([&] { receiver.readStatusBlock(); }), err::DeviceTimeout);
+  EXPECT_GE(clock.nowMs() - start, 5000);
+  EXPECT_LE(clock.nowMs() - start, 5100);
+}
+
+TEST_F(ReceiverTest, BytesStillArrivingBeforeARequestAreThrownAway) {
+  receiver.reopen();
+  // The tail of an earlier answer, a byte every 2 ms, then the real one.
+  for (int i = 0; i < 8; ++i) device.arrive({0xEE}, clock.nowMs() + 2 * i);
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  const OperatingData data = receiver.readOperatingData();
+  EXPECT_EQ(data.operating.frequency, 1'420'000u);
+  EXPECT_EQ(device.written(), kOperatingRequest);
+  EXPECT_THROW(link.readByte(0), RunTimeError);  // nothing of either left over
 }
 
 }  // namespace

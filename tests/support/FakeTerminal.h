@@ -36,6 +36,7 @@ class FakeTerminal final : public Terminal {
     input_.pop_front();
     return true;
   }
+  bool inputWaiting() override { return !input_.empty() && !input_.front().empty(); }
   bool takeResize() override {
     bool r = resizePending;
     resizePending = false;

@@ -1,0 +1,52 @@
+#include "receiver/DialFollower.h"
+
+#include <algorithm>
+
+namespace frgcat {
+
+DialFollower::DialFollower(Receiver& receiver, LiveState& live, int periodMs, std::int64_t nowMs)
+    : receiver_(receiver),
+      live_(live),
+      periodMs_(periodMs),
+      delayMs_(periodMs),
+      dueMs_(nowMs + periodMs),
+      roundStartMs_(nowMs) {}
+
+int DialFollower::watch(std::vector<pollfd>&, std::int64_t nowMs) {
+  return static_cast<int>(std::clamp<std::int64_t>(dueMs_ - nowMs, 0, MaxBackOffMs));
+}
+
+void DialFollower::serve(std::span<const pollfd>, std::int64_t nowMs) {
+  if (nowMs < dueMs_) return;
+  try {
+    // The link stays open between reads, as after the status read.
+    if (!receiver_.isOpen()) receiver_.reopen();
+    if (next_ == Next::OperatingData) {
+      roundStartMs_ = nowMs;
+      const OperatingData data = receiver_.readOperatingData();
+      live_.setOperating(data, receiver_.link().clock().nowMs());
+      delayMs_ = periodMs_;
+      next_ = Next::Meter;
+      dueMs_ = nowMs;  // at once, but after a look at the keyboard
+    } else {
+      const MeterReading reading = receiver_.readMeter();
+      live_.setMeter(reading, receiver_.link().clock().nowMs());
+      next_ = Next::OperatingData;
+      dueMs_ = roundStartMs_ + periodMs_;
+    }
+  } catch (const RunTimeError&) {
+    failed(receiver_.link().clock().nowMs());  // counted from the end of the failed read
+  }
+}
+
+void DialFollower::failed(std::int64_t nowMs) {
+  live_.setUnanswered();
+  // Late bytes of the failed answer must not meet the next request, and a
+  // port that has gone must be opened afresh.
+  receiver_.close();
+  delayMs_ = std::min(std::max(periodMs_, MaxBackOffMs), delayMs_ * 2);
+  next_ = Next::OperatingData;
+  dueMs_ = nowMs + delayMs_;
+}
+
+}  // namespace frgcat

@@ -1,0 +1,43 @@
+#pragma once
+// Following the dial while the operator's menu waits for a key: once a
+// period the operating data, then the meter, each in a wait of its own so a
+// key typed meanwhile comes before the next read. A read that fails is noted
+// in the live state and the next one comes later and later (doubling up to
+// 5 s); the first answer brings the period back.
+#include "core/WaitSource.h"
+#include "receiver/LiveState.h"
+#include "receiver/Receiver.h"
+
+namespace frgcat {
+
+class DialFollower final : public WaitSource {
+ public:
+  static constexpr int MinPeriodMs = 100;
+  static constexpr int MaxBackOffMs = 5000;
+
+  // The first read is due one period after nowMs.
+  DialFollower(Receiver& receiver, LiveState& live, int periodMs, std::int64_t nowMs);
+
+  // No descriptors of its own; the time until the next read is due.
+  int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
+  // The read that is due, if one is. Raises only StopRequested: the
+  // receiver's errors become a failed read.
+  void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
+
+  // How long after a read the next operating-data read comes, now.
+  int delayMs() const { return delayMs_; }
+
+ private:
+  enum class Next { OperatingData, Meter };
+  void failed(std::int64_t nowMs);
+
+  Receiver& receiver_;
+  LiveState& live_;
+  int periodMs_;
+  int delayMs_;
+  Next next_ = Next::OperatingData;
+  std::int64_t dueMs_;
+  std::int64_t roundStartMs_;
+};
+
+}  // namespace frgcat
