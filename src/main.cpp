@@ -100,6 +100,9 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
       program.live.setOperating(data, clock.nowMs());
     };
     network->backend.onUnanswered = [&program] { program.live.setUnanswered(); };
+    network->backend.recent = [&program, &clock](int maxAgeMs) {
+      return program.live.operating(clock.nowMs(), maxAgeMs);
+    };
     console.addWaitSource(*network->listener);
   }
   try {

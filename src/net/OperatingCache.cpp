@@ -6,11 +6,8 @@ OperatingCache::OperatingCache(RigBackend& backend, const Clock& clock, int maxA
     : backend_(backend), clock_(clock), maxAgeMs_(maxAgeMs) {}
 
 RigReading OperatingCache::reading() {
-  const std::int64_t now = clock_.nowMs();
-  if (reading_ && now - readAtMs_ < maxAgeMs_) {
-    lastAgeMs_ = now - readAtMs_;
-    return *reading_;
-  }
+  if (reading_ && clock_.nowMs() - readAtMs_ < maxAgeMs_) return *reading_;
+  if (const std::optional<RigReading> recent = backend_.recentOperating(maxAgeMs_)) return *recent;
   return refresh();
 }
 
@@ -20,7 +17,6 @@ RigReading OperatingCache::refresh() {
   reading_ = fresh;
   // Stamped when the answer is in: the age a client sees starts there.
   readAtMs_ = clock_.nowMs();
-  lastAgeMs_ = 0;
   return fresh;
 }
 

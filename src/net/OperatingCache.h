@@ -1,7 +1,8 @@
 #pragma once
 // The latest operating data, shared by every client: a read is reused while
-// it is younger than the limit, so clients polling together put one read on
-// the line, not one each.
+// it is younger than the limit, and so is one the program made for itself
+// (following the dial), so clients polling together put one read on the
+// line, not one each.
 #include <cstdint>
 #include <optional>
 
@@ -15,14 +16,12 @@ class OperatingCache {
   static constexpr int DefaultMaxAgeMs = 200;
 
   OperatingCache(RigBackend& backend, const Clock& clock, int maxAgeMs = DefaultMaxAgeMs);
-  // The cached reading when fresh enough, else a new read (raising what the
-  // backend raises; the cache is then left empty).
+  // The freshest reading younger than the limit, else a new read (raising
+  // what the backend raises; the cache is then left empty).
   RigReading reading();
   // A new read now, whatever the age.
   RigReading refresh();
   void forget() { reading_.reset(); }
-  // Age of the reading reading() last gave, in ms.
-  std::int64_t lastAgeMs() const { return lastAgeMs_; }
 
  private:
   RigBackend& backend_;
@@ -30,7 +29,6 @@ class OperatingCache {
   int maxAgeMs_;
   std::optional<RigReading> reading_;
   std::int64_t readAtMs_ = 0;
-  std::int64_t lastAgeMs_ = 0;
 };
 
 }  // namespace frgcat

@@ -19,6 +19,18 @@ auto ReceiverBackend::keepingLinkState(Operation operation) {
   }
 }
 
+namespace {
+RigReading readingOf(const OperatingData& data) {
+  return {data.operating.frequency, data.operating.setting(), data.memoryOperation};
+}
+}  // namespace
+
+std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
+  if (!recent) return std::nullopt;
+  const std::optional<OperatingData> data = recent(maxAgeMs);
+  return data ? std::optional<RigReading>(readingOf(*data)) : std::nullopt;
+}
+
 RigReading ReceiverBackend::readOperating() {
   OperatingData data;
   try {
@@ -28,7 +40,7 @@ RigReading ReceiverBackend::readOperating() {
     throw;
   }
   if (onOperating) onOperating(data);
-  return {data.operating.frequency, data.operating.setting(), data.memoryOperation};
+  return readingOf(data);
 }
 
 std::uint8_t ReceiverBackend::readMeter() { return receiver_.readMeter().value; }

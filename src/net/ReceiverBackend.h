@@ -2,6 +2,7 @@
 // The network front's receiver: the receiver's own operations, with the
 // link left open or closed as the operator's code had it.
 #include <functional>
+#include <optional>
 
 #include "net/RigBackend.h"
 #include "receiver/Receiver.h"
@@ -17,8 +18,11 @@ class ReceiverBackend final : public RigBackend {
   // front read.
   std::function<void(const OperatingData&)> onOperating;
   std::function<void()> onUnanswered;
+  // The live state's operating data when read less than maxAgeMs ago.
+  std::function<std::optional<OperatingData>(int maxAgeMs)> recent;
 
   RigReading readOperating() override;
+  std::optional<RigReading> recentOperating(int maxAgeMs) override;
   std::uint8_t readMeter() override;
   bool readDialLocked() override;
   int readCurrentChannel() override;

@@ -22,6 +22,9 @@ class RigBackend {
  public:
   virtual ~RigBackend() = default;
   virtual RigReading readOperating() = 0;
+  // A reading the program made itself less than maxAgeMs ago (following the
+  // dial), without a byte on the line; nothing when there is none.
+  virtual std::optional<RigReading> recentOperating(int maxAgeMs) = 0;
   virtual std::uint8_t readMeter() = 0;
   // From the status block: the slow read, for what only it holds.
   virtual bool readDialLocked() = 0;

@@ -13,6 +13,7 @@ namespace frgcat::testing {
 class FakeRigBackend final : public RigBackend {
  public:
   RigReading readOperating() override { return call("readOperating"), state; }
+  std::optional<RigReading> recentOperating(int) override { return recent; }
   std::uint8_t readMeter() override { return call("readMeter"), meter; }
   bool readDialLocked() override { return call("readDialLocked"), locked; }
   int readCurrentChannel() override { return call("readCurrentChannel"), channel; }
@@ -44,7 +45,8 @@ class FakeRigBackend final : public RigBackend {
   std::uint8_t meter = 0x78;
   bool locked = false;
   int channel = 7;
-  std::optional<int> failWith;  // every call raises this error number
+  std::optional<RigReading> recent;  // what the program read for itself lately
+  std::optional<int> failWith;       // every call raises this error number
   std::vector<std::string> calls;
 
  private:

@@ -139,6 +139,16 @@ TEST_F(ServiceFixture, ClientsPollingTogetherShareOneRead) {
   EXPECT_EQ(backend.calls.size(), 5u);
 }
 
+TEST_F(ServiceFixture, AReadingTheProgramMadeItselfServesTheClients) {
+  RigctlService service = makeService();
+  backend.recent = RigReading{705'000, ModeSetting{Mode::Am, Filter::Narrow}, false};
+  EXPECT_EQ(service.handleLine("f m").reply, "7050000\nAM\n2400\n");
+  EXPECT_TRUE(backend.calls.empty());
+  backend.recent.reset();  // aged past the limit
+  EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
+  EXPECT_EQ(backend.calls, (std::vector<std::string>{"readOperating"}));
+}
+
 TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswerAndTheOperatorsStatus) {
   RigctlService service = makeService();
   backend.failWith = err::DeviceTimeout;
