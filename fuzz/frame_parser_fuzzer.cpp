@@ -245,7 +245,7 @@ class Run {
     else if (frame[4] == 0x10) FUZZ_CHECK(outcome.answer == (frame[3] == 0 ? Answer::Status : Answer::OperatingData));
     else if (frame[4] == 0xF7) FUZZ_CHECK(outcome.answer == Answer::Meter);
     else FUZZ_CHECK(outcome.answer == Answer::None);
-    const CommandSpec* command = findCommand(frame[4]);
+    const OpcodeRow* command = findCommand(frame[4]);
     FUZZ_CHECK(outcome.name == (command == nullptr ? std::string_view("unknown") : command->name));
     checkState(state_);
   }

@@ -75,7 +75,7 @@ std::string fineStep(ReceiverState& state, const FrameBytes& f) {
   return done();
 }
 
-constexpr std::array<CommandSpec, 12> Commands{{
+constexpr std::array<OpcodeRow, 12> Commands{{
     {0x02, "recall-channel", {Zero, Zero, Zero, Any}, true, Answer::None, recallChannel},
     {0x03, "vfo-to-memory", {Zero, Zero, Zero, Any}, false, Answer::None, storeToMemory},
     {0x04, "dial-lock", {Zero, Zero, Zero, Flag}, false, Answer::None, dialLock},
@@ -113,11 +113,11 @@ const RuleEntry& ruleEntry(ParamRule rule) {
 
 }  // namespace
 
-std::span<const CommandSpec> commandTable() { return Commands; }
+std::span<const OpcodeRow> commandTable() { return Commands; }
 
-const CommandSpec* findCommand(std::uint8_t opcode) {
+const OpcodeRow* findCommand(std::uint8_t opcode) {
   const auto* it = std::find_if(Commands.begin(), Commands.end(),
-                                [opcode](const CommandSpec& c) { return c.opcode == opcode; });
+                                [opcode](const OpcodeRow& c) { return c.opcode == opcode; });
   return it == Commands.end() ? nullptr : it;
 }
 
@@ -125,7 +125,7 @@ bool satisfiesRule(ParamRule rule, std::uint8_t value) { return ruleEntry(rule).
 
 std::string_view ruleViolation(ParamRule rule) { return ruleEntry(rule).violation; }
 
-Answer answerFor(const CommandSpec& command, const FrameBytes& frame) {
+Answer answerFor(const OpcodeRow& command, const FrameBytes& frame) {
   if (command.answer == Answer::Status && frame[3] == OperatingDataRequest) return Answer::OperatingData;
   return command.answer;
 }

@@ -33,7 +33,7 @@ inline constexpr std::uint8_t OperatingDataRequest = 0x02;
 // 7"), or an empty text when the frame took effect.
 using Effect = std::string (*)(ReceiverState&, const FrameBytes&);
 
-struct CommandSpec {
+struct OpcodeRow {
   std::uint8_t opcode;
   std::string_view name;           // as written in the log
   std::array<ParamRule, 4> rules;  // P1 to P4
@@ -43,14 +43,14 @@ struct CommandSpec {
 };
 
 // Every opcode the receiver knows, in opcode order.
-std::span<const CommandSpec> commandTable();
+std::span<const OpcodeRow> commandTable();
 // The entry of the opcode; nullptr when the receiver does not know it.
-const CommandSpec* findCommand(std::uint8_t opcode);
+const OpcodeRow* findCommand(std::uint8_t opcode);
 bool satisfiesRule(ParamRule rule, std::uint8_t value);
 // The log note for a byte that breaks the rule: "rejected: bad BCD".
 std::string_view ruleViolation(ParamRule rule);
 // What an accepted frame is answered with: the entry's answer, but the
 // operating data for a status update that asks for it.
-Answer answerFor(const CommandSpec& command, const FrameBytes& frame);
+Answer answerFor(const OpcodeRow& command, const FrameBytes& frame);
 
 }  // namespace frgcat::sim

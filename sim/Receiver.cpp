@@ -13,7 +13,7 @@ std::string unknownOpcode(std::uint8_t opcode) {
 }  // namespace
 
 FrameOutcome actOnFrame(ReceiverState& state, const FrameBytes& frame) {
-  const CommandSpec* command = findCommand(frame[4]);
+  const OpcodeRow* command = findCommand(frame[4]);
   if (command == nullptr) return {"unknown", unknownOpcode(frame[4]), Answer::None};
   for (std::size_t i = 0; i < command->rules.size(); ++i) {
     if (!satisfiesRule(command->rules[i], frame[i]))

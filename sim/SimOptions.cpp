@@ -20,7 +20,7 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
 // Sets one option from its value; false when the value does not fit.
 using Setter = bool (*)(SimOptions&, std::string_view);
 
-struct OptionSpec {
+struct OptionRow {
   std::string_view name;
   bool takesValue;
   Setter set;
@@ -31,7 +31,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionSpec, 16> Options{{
+constexpr std::array<OptionRow, 16> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -126,7 +126,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
     const auto equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const auto* known = std::find_if(Options.begin(), Options.end(),
-                                    [name](const OptionSpec& o) { return o.name == name; });
+                                    [name](const OptionRow& o) { return o.name == name; });
     if (known == Options.end()) return failure("unknown option " + std::string(word));
     std::string_view value;
     if (equals != std::string_view::npos) {

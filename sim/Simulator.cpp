@@ -30,7 +30,7 @@ namespace {
 constexpr std::string_view WaitingForLine = "waiting for 4800 8N2 raw";
 
 std::string_view frameName(const FrameBytes& frame) {
-  const CommandSpec* command = findCommand(frame[4]);
+  const OpcodeRow* command = findCommand(frame[4]);
   return command == nullptr ? "unknown" : command->name;
 }
 
@@ -49,7 +49,7 @@ Simulator::Simulator(const SimOptions& options)
       schedule_(options.fast),
       meter_(options.meter) {
   applyMemoryPlan(state_, options_.memoryPlan);
-  if (!options_.linkPath.empty()) portLink_ = std::make_unique<PortLink>(options_.linkPath, portPath_);
+  if (!options_.linkPath.empty()) portSymlink_ = std::make_unique<PortSymlink>(options_.linkPath, portPath_);
   if (!options_.controlPath.empty()) control_ = std::make_unique<ControlFifo>(options_.controlPath);
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " +

@@ -14,7 +14,7 @@
 #include "sim/DialScript.h"
 #include "sim/EventLog.h"
 #include "sim/FrameParser.h"
-#include "sim/PortLink.h"
+#include "sim/PortSymlink.h"
 #include "sim/Pty.h"
 #include "sim/ReceiverState.h"
 #include "sim/SendSchedule.h"
@@ -80,7 +80,7 @@ class Simulator {
   std::int64_t startNs_;
   Pty pty_;
   std::string portPath_;
-  std::unique_ptr<PortLink> portLink_;
+  std::unique_ptr<PortSymlink> portSymlink_;
   std::unique_ptr<ControlFifo> control_;
   EventLog log_;
   ReceiverState state_;

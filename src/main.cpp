@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
@@ -17,18 +18,33 @@
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "link/PosixSerialDevice.h"
+#include "memory/LoadInterrupt.h"
+#include "memory/MemoryCommandLine.h"
+#include "memory/MemoryForms.h"
 #include "net/ListenAddress.h"
 #include "net/NetListener.h"
 #include "net/ReceiverBackend.h"
 #include "net/RigctlService.h"
+#include "receiver/Receiver.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: frgcat [--help | --version]\n"
+    "       frgcat --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
+    "\n"
+    "The memory channels, without a screen (a channel file is CSV with the header\n"
+    "channel,frequency_khz,mode,filter,name; see frgcat(1)):\n"
+    "  --save-memory FILE  write channels 1-52 and the VFO to FILE (- for stdout)\n"
+    "  --list-memory       show the channels as a table, the current one marked\n"
+    "  --load-memory FILE  check the whole file, then store each row in its\n"
+    "                      channel, put the VFO back and read every channel back;\n"
+    "                      Ctrl+C stops between channels\n"
+    "  --dry-run           with --load-memory: print the frames, send nothing\n"
+    "  Exit status 0 done, 1 receiver or file failure, 2 bad command line.\n"
     "\n"
     "Keys of the menu:\n"
     "  /  input frequency (kHz)     *  recall channels (0 ends)\n"
@@ -133,9 +149,38 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
   }
 }
 
+// The memory channel forms: the same port, link and trace as the screen
+// program, no terminal. Returns the exit status.
+int runMemoryForm(const frgcat::MemoryCommand& command) {
+  using namespace frgcat;
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return showLoad(command.path);
+  installSignalHandlers();
+  if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
+  const std::string tracePath = envOr("FRGCAT_TRACE", "");
+  Trace trace = tracePath.empty() ? Trace() : Trace(tracePath);
+  SteadyClock clock;
+  PosixSerialDevice device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace);
+  CatLink link(device, clock, trace);
+  Receiver receiver(link);
+  switch (command.form) {
+    case MemoryCommand::Form::Save: return saveMemory(receiver, trace, command.path);
+    case MemoryCommand::Form::List: return listMemory(receiver, trace);
+    case MemoryCommand::Form::Load: return loadMemory(receiver, trace, command.path);
+    case MemoryCommand::Form::None: break;
+  }
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  const frgcat::MemoryCommand memory = frgcat::parseMemoryCommand(words);
+  if (!memory.error.empty()) {
+    std::fprintf(stderr, "frgcat: %s\n", memory.error.c_str());
+    return 2;
+  }
+  if (memory.form != frgcat::MemoryCommand::Form::None) return runMemoryForm(memory);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == "--help" || arg == "-h") {

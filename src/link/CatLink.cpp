@@ -134,7 +134,16 @@ void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
 void CatLink::endLine() {
   const std::uint8_t lineEnd[] = {kLineEnd};
   sendBytes(lineEnd);
-  lineEndAtMs_ = clock_.nowMs();
+  // The receiver's quiet begins once the line end has left, behind the bytes
+  // queued before it: a frame and a mode frame sent together take 25 ms.
+  std::size_t ahead = transmit_.size();
+  try {
+    ahead += device_.outputPending();
+  } catch (const RunTimeError& error) {
+    traceError(error);
+    throw;
+  }
+  lineEndAtMs_ = clock_.nowMs() + line::lineTimeMs(static_cast<int>(ahead));
 }
 
 void CatLink::waitAfterLineEnd() {

@@ -42,7 +42,8 @@ class CatLink {
   // a line end, across a close and reopen too, wait first until
   // LineEndQuietMs after it.
   void sendBytes(std::span<const std::uint8_t> bytes);
-  // The single byte 0x0D, sent as sendBytes would.
+  // The single byte 0x0D, sent as sendBytes would; the quiet after it counts
+  // from when it will have left, behind the bytes still waiting to go.
   void endLine();
   // The oldest received byte. Raises 57 (line-error note), then 69 (overflow
   // note), 24 after 2000 ms without a byte, 52 on a closed link, 57 when gone.
@@ -86,7 +87,7 @@ class CatLink {
   std::deque<std::uint8_t> transmit_;
   bool lineErrorNote_ = false;
   bool overflowNote_ = false;
-  std::optional<std::int64_t> lineEndAtMs_;  // when the last line end was queued, until a send follows
+  std::optional<std::int64_t> lineEndAtMs_;  // when the last line end will have left, until a send follows
   std::vector<ReceivedByte> arrived_;        // scratch for pumpReceive
   std::function<void()> readWatch_;
 };

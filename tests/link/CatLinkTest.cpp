@@ -176,12 +176,15 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
     bool reopen;            // a close and an open between the two sends
     std::int64_t idleMs;    // time passing between them
     std::int64_t waitedMs;  // what the second send then waits
+    std::size_t pendingAtLineEnd = 0;  // bytes the driver still holds, the line end among them
   };
   const Case cases[] = {
       {"straight after the line end", true, false, 0, CatLink::LineEndQuietMs},
       {"after a reopen", true, true, 30, CatLink::LineEndQuietMs - 30},
       {"quiet long enough already", true, false, CatLink::LineEndQuietMs, 0},
       {"frames without a line end go back to back", false, false, 0, 0},
+      // A frame and the mode frame with its line end: 11 bytes, 26 ms on the line.
+      {"behind bytes still in the driver", true, false, 0, CatLink::LineEndQuietMs + 26, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +193,7 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
     CatLink caseLink{caseDevice, caseClock, trace};
     caseLink.openLink();
     caseLink.sendBytes(Bytes{0x00, 0x00, 0x00, 0x01, 0x0C});
+    caseDevice.setOutputPendingUntil(caseClock.nowMs() + 1, c.pendingAtLineEnd);
     if (c.lineEndFirst) caseLink.endLine();
     if (c.reopen) {
       caseLink.closeLink();

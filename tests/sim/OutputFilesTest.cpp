@@ -7,7 +7,7 @@
 
 #include "core/RunTimeError.h"
 #include "sim/EventLog.h"
-#include "sim/PortLink.h"
+#include "sim/PortSymlink.h"
 #include "sim/ScratchDirectory.h"
 #include "sim/StateFile.h"
 
@@ -56,27 +56,27 @@ TEST(StateFile, ReplacedWholeAndOldKeptOnFailure) {
   EXPECT_THROW(writeStateFile(dir.file("missing/state"), {"x"}), RunTimeError);
 }
 
-TEST(PortLink, MadeReplacedAndRemoved) {
+TEST(PortSymlink, MadeReplacedAndRemoved) {
   ScratchDirectory dir;
   const std::string link = dir.file("port");
   ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
   {
-    PortLink portLink(link, "/dev/pts/77");
+    PortSymlink portLink(link, "/dev/pts/77");
     EXPECT_EQ(fs::read_symlink(link), "/dev/pts/77");
   }
   EXPECT_FALSE(fs::is_symlink(link));
 }
 
-TEST(PortLink, LeavesAFileAloneAndALinkSomeoneElseRemade) {
+TEST(PortSymlink, LeavesAFileAloneAndALinkSomeoneElseRemade) {
   ScratchDirectory dir;
   const std::string file = dir.file("file");
   std::ofstream(file) << "keep";
-  EXPECT_THROW(PortLink(file, "/dev/pts/77"), RunTimeError);
+  EXPECT_THROW(PortSymlink(file, "/dev/pts/77"), RunTimeError);
   EXPECT_EQ(contents(file), "keep");
 
   const std::string link = dir.file("port");
   {
-    PortLink portLink(link, "/dev/pts/77");
+    PortSymlink portLink(link, "/dev/pts/77");
     fs::remove(link);
     fs::create_symlink("/dev/pts/78", link);
   }

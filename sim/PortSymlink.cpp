@@ -1,4 +1,4 @@
-#include "sim/PortLink.h"
+#include "sim/PortSymlink.h"
 
 #include <errno.h>
 #include <string.h>
@@ -9,7 +9,7 @@
 
 namespace frgcat::sim {
 
-PortLink::PortLink(std::string path, const std::string& target) : path_(std::move(path)), target_(target) {
+PortSymlink::PortSymlink(std::string path, const std::string& target) : path_(std::move(path)), target_(target) {
   struct stat existing{};
   if (lstat(path_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode))
     throw RunTimeError(err::FileAlreadyOpen, path_ + ": exists and is not a symlink");
@@ -26,7 +26,7 @@ PortLink::PortLink(std::string path, const std::string& target) : path_(std::mov
   }
 }
 
-PortLink::~PortLink() {
+PortSymlink::~PortSymlink() {
   char buffer[4096];
   const ssize_t n = readlink(path_.c_str(), buffer, sizeof buffer);
   if (n >= 0 && std::string(buffer, static_cast<std::size_t>(n)) == target_) unlink(path_.c_str());

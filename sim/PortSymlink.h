@@ -4,16 +4,16 @@
 
 namespace frgcat::sim {
 
-class PortLink {
+class PortSymlink {
  public:
   // Makes path a symlink to target, replacing a symlink already there.
   // Raises RunTimeError 55 when path exists and is not a symlink, 52 when
   // the link cannot be made; nothing is changed then.
-  PortLink(std::string path, const std::string& target);
+  PortSymlink(std::string path, const std::string& target);
   // Removes the link if it still points to the target.
-  ~PortLink();
-  PortLink(const PortLink&) = delete;
-  PortLink& operator=(const PortLink&) = delete;
+  ~PortSymlink();
+  PortSymlink(const PortSymlink&) = delete;
+  PortSymlink& operator=(const PortSymlink&) = delete;
 
  private:
   std::string path_;

@@ -1,0 +1,25 @@
+#include "memory/LoadInterrupt.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace frgcat {
+
+namespace {
+volatile std::sig_atomic_t gInterrupted = 0;
+void onInterrupt(int) { gInterrupted = 1; }
+}  // namespace
+
+void catchInterruptBetweenChannels() {
+  gInterrupted = 0;
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool interruptAsked() { return gInterrupted != 0; }
+
+}  // namespace frgcat

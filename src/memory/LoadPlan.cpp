@@ -1,0 +1,124 @@
+#include "memory/LoadPlan.h"
+
+#include <algorithm>
+
+#include "receiver/ReceiverLine.h"
+
+namespace frgcat {
+
+namespace {
+
+constexpr double kByteSeconds = static_cast<double>(line::kBitsPerByte) / line::kBitsPerSecond;
+constexpr double kLineEndQuietSeconds = line::kLineEndQuietMs / 1000.0;
+
+// "CW narrow" for 3: the setting the receiver module gives that code.
+std::string settingOfCode(std::uint32_t code) {
+  for (const Mode mode : {Mode::Lsb, Mode::Usb, Mode::Cw, Mode::Am, Mode::Fm})
+    for (const Filter filter : {Filter::Wide, Filter::Narrow})
+      if (modeSetCode({mode, filter}) == code) {
+        const bool twoFilters = modeSetCode({mode, Filter::Wide}) != modeSetCode({mode, Filter::Narrow});
+        return std::string(modeName(mode)) + (twoFilters ? " " + std::string(filterName(filter)) : "");
+      }
+  return "unknown";
+}
+
+LoadEnd endFrom(const Record& record, std::optional<std::uint8_t> recall) {
+  LoadEnd end{record.frequency, std::nullopt, recall};
+  if (const std::optional<ModeSetting> setting = record.setting()) end.modeCode = modeSetCode(*setting);
+  return end;
+}
+
+}  // namespace
+
+namespace {
+
+// The channel rows in the order they are stored: grouped by mode, the groups
+// in the order their modes first appear, the one in the mode the VFO ends in
+// last; file order within a group.
+std::vector<const ChannelRow*> storingOrder(const std::vector<ChannelRow>& rows, std::optional<std::uint8_t> endCode) {
+  std::vector<std::uint8_t> codes;
+  for (const ChannelRow& row : rows) {
+    const std::uint8_t code = modeSetCode(row.setting);
+    if (row.channel != kVfoRow && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  std::stable_partition(codes.begin(), codes.end(), [&](std::uint8_t code) { return code != endCode; });
+  std::vector<const ChannelRow*> order;
+  for (const std::uint8_t code : codes)
+    for (const ChannelRow& row : rows)
+      if (row.channel != kVfoRow && modeSetCode(row.setting) == code) order.push_back(&row);
+  return order;
+}
+
+}  // namespace
+
+LoadPlan planLoad(const std::vector<ChannelRow>& rows, const StatusBlock* before) {
+  LoadPlan plan;
+  std::optional<std::uint8_t> recall;
+  if (before != nullptr && before->memoryOperation()) {
+    plan.opening.push_back({LoadStep::Kind::VfoOperation});
+    recall = static_cast<std::uint8_t>(before->currentChannel());
+  }
+  const auto vfoRow =
+      std::find_if(rows.begin(), rows.end(), [](const ChannelRow& row) { return row.channel == kVfoRow; });
+  if (vfoRow != rows.end()) plan.end = LoadEnd{vfoRow->frequency, modeSetCode(vfoRow->setting), recall};
+  else if (before != nullptr) plan.end = endFrom(before->vfo(), recall);
+
+  std::optional<std::uint8_t> modeNow;
+  for (const ChannelRow* row : storingOrder(rows, plan.end ? plan.end->modeCode : std::nullopt)) {
+    const std::uint8_t code = modeSetCode(row->setting);
+    ChannelSteps channel{row->channel, row->line, code, {{LoadStep::Kind::SetFrequency, row->frequency}}};
+    if (modeNow != code) channel.steps.push_back({LoadStep::Kind::SetMode, code});
+    channel.steps.push_back({LoadStep::Kind::Store, static_cast<std::uint32_t>(row->channel)});
+    modeNow = code;
+    plan.channels.push_back(std::move(channel));
+  }
+  return plan;
+}
+
+std::vector<LoadStep> LoadPlan::closing(std::size_t done) const {
+  std::vector<LoadStep> steps;
+  if (!end) return steps;
+  const std::optional<std::uint8_t> modeNow =
+      done == 0 ? std::nullopt : std::optional<std::uint8_t>(channels.at(done - 1).modeCode);
+  steps.push_back({LoadStep::Kind::SetFrequency, end->frequency});
+  if (end->modeCode && end->modeCode != modeNow) steps.push_back({LoadStep::Kind::SetMode, *end->modeCode});
+  if (end->recall) steps.push_back({LoadStep::Kind::Recall, *end->recall});
+  return steps;
+}
+
+CatFrame stepFrame(const LoadStep& step) {
+  const auto byte = static_cast<std::uint8_t>(step.value);
+  switch (step.kind) {
+    case LoadStep::Kind::VfoOperation: return frames::vfoOperation;
+    case LoadStep::Kind::SetMode: return frames::mode(byte);
+    case LoadStep::Kind::Store: return frames::vfoToMemory(byte);
+    case LoadStep::Kind::Recall: return frames::recallMemoryChannel(byte);
+    case LoadStep::Kind::SetFrequency: break;
+  }
+  return frames::setFrequency(step.value);
+}
+
+std::string describeStep(const LoadStep& step) {
+  switch (step.kind) {
+    case LoadStep::Kind::VfoOperation: return "VFO operation";
+    case LoadStep::Kind::SetFrequency: return "set frequency " + formatKilohertz(step.value) + " kHz";
+    case LoadStep::Kind::SetMode: return "mode " + std::to_string(step.value) + " (" + settingOfCode(step.value) + ")";
+    case LoadStep::Kind::Store: return "VFO to channel " + std::to_string(step.value);
+    case LoadStep::Kind::Recall: return "recall channel " + std::to_string(step.value);
+  }
+  return {};
+}
+
+double lineSeconds(const std::vector<LoadStep>& steps) {
+  double seconds = 0;
+  for (const LoadStep& step : steps) {
+    const CatFrame frame = stepFrame(step);
+    seconds += (frame.withLineEnd ? 6 : 5) * kByteSeconds;
+    if (frame.withLineEnd) seconds += kLineEndQuietSeconds;
+  }
+  return seconds;
+}
+
+double statusReadSeconds() { return (6 + StatusBlock::Size) * kByteSeconds; }
+
+}  // namespace frgcat

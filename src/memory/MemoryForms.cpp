@@ -1,0 +1,228 @@
+#include "memory/MemoryForms.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "memory/ChannelFile.h"
+#include "memory/ChannelListing.h"
+#include "memory/ChannelLoader.h"
+#include "memory/LoadInterrupt.h"
+#include "memory/TextFile.h"
+
+namespace frgcat {
+
+namespace {
+
+void say(Trace& trace, const std::string& text) {
+  trace.event(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+int reportError(Trace& trace, const RunTimeError& error) {
+  std::string report = "frgcat: error " + std::to_string(error.number()) + " " + std::string(error.message());
+  if (!error.detail().empty()) report += " (" + error.detail() + ")";
+  say(trace, report);
+  return 1;
+}
+
+int reportStop(Trace& trace, const StopRequested& stop) {
+  trace.event("stopped by signal " + std::to_string(stop.signal));
+  return 128 + stop.signal;
+}
+
+// "1-4, 7, 9-10": in order, runs of consecutive numbers joined.
+std::string channelList(std::vector<int> channels) {
+  if (channels.empty()) return "none";
+  std::sort(channels.begin(), channels.end());
+  std::string text;
+  for (std::size_t i = 0; i < channels.size();) {
+    std::size_t last = i;
+    while (last + 1 < channels.size() && channels[last + 1] == channels[last] + 1) ++last;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(channels[i]);
+    if (last > i) text += "-" + std::to_string(channels[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
+// After a failure or a stop in the middle of a load.
+std::string whatIsLeft(const ChannelLoader& loader) {
+  if (!loader.changedReceiver()) return "nothing written";
+  return "channels written: " + channelList(loader.written()) + "; the VFO is not put back";
+}
+
+bool writeStandardOutput(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+// The rows of a file with no bad row; nothing after every problem is reported.
+std::optional<std::vector<ChannelRow>> checkedRows(const std::string& path) {
+  ChannelFile file;
+  try {
+    file = parseChannelFile(readTextFile(path));
+  } catch (const FileFailure& failure) {
+    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    return std::nullopt;
+  }
+  for (const RowProblem& problem : file.problems)
+    std::fprintf(stderr, "frgcat: %s:%d: %s\n", path.c_str(), problem.line, problem.reason.c_str());
+  if (!file.problems.empty()) {
+    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", path.c_str(), file.problems.size(),
+                 file.problems.size() == 1 ? "row" : "rows");
+    return std::nullopt;
+  }
+  return file.rows;
+}
+
+class ProgressLine {
+ public:
+  ProgressLine() : overwrite_(isatty(STDERR_FILENO) == 1) {}
+  void show(const LoadProgress& progress) {
+    std::fprintf(stderr, "%schannel %zu of %zu, %.1f s left%s", overwrite_ ? "\r" : "", progress.channel,
+                 progress.count, progress.secondsLeft, overwrite_ ? "  " : "\n");
+    shown_ = true;
+  }
+  // A terminal's line is ended before anything else is said.
+  void end() {
+    if (overwrite_ && shown_) std::fputc('\n', stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool overwrite_;
+  bool shown_ = false;
+};
+
+std::string frameText(const CatFrame& frame) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X%s", frame.p1, frame.p2, frame.p3, frame.p4, frame.opcode,
+                frame.withLineEnd ? " 0D" : "   ");
+  return text;
+}
+
+std::string stepLines(const std::vector<LoadStep>& steps) {
+  std::string text;
+  for (const LoadStep& step : steps) text += frameText(stepFrame(step)) + "  " + describeStep(step) + "\n";
+  return text;
+}
+
+}  // namespace
+
+int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
+  try {
+    const StatusBlock block = receiver.readStatusBlock();
+    receiver.close();
+    const ChannelFileText file = formatChannelFile(block);
+    if (!file.problems.empty()) {
+      for (const std::string& problem : file.problems) say(trace, "frgcat: " + problem);
+      say(trace, "frgcat: nothing written");
+      return 1;
+    }
+    if (path == "-") {
+      if (writeStandardOutput(file.text)) return 0;
+      say(trace, "frgcat: cannot write the standard output");
+      return 1;
+    }
+    replaceTextFile(path, file.text);
+    return 0;
+  } catch (const RunTimeError& error) {
+    return reportError(trace, error);
+  } catch (const StopRequested& stop) {
+    return reportStop(trace, stop);
+  } catch (const FileFailure& failure) {
+    say(trace, std::string("frgcat: ") + failure.what());
+    return 1;
+  }
+}
+
+int listMemory(Receiver& receiver, Trace& trace) {
+  try {
+    const StatusBlock block = receiver.readStatusBlock();
+    receiver.close();
+    return writeStandardOutput(formatChannelListing(block)) ? 0 : 1;
+  } catch (const RunTimeError& error) {
+    return reportError(trace, error);
+  } catch (const StopRequested& stop) {
+    return reportStop(trace, stop);
+  }
+}
+
+int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
+  const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
+  if (!rows) return 1;
+  if (rows->empty()) {
+    std::fprintf(stderr, "frgcat: %s holds no rows, nothing sent\n", path.c_str());
+    return 0;
+  }
+  ChannelLoader loader(receiver, *rows);
+  ProgressLine progress;
+  loader.onStopAsked(interruptAsked);
+  loader.onProgress([&](const LoadProgress& p) {
+    trace.event("load: channel " + std::to_string(p.channel) + " of " + std::to_string(p.count));
+    progress.show(p);
+  });
+  try {
+    const LoadOutcome outcome = loader.run();
+    progress.end();
+    const std::size_t count = loader.written().size();
+    switch (outcome.result) {
+      case LoadOutcome::Result::Loaded:
+        say(trace, "frgcat: " + std::to_string(count) + (count == 1 ? " channel" : " channels") + " loaded from " +
+                       path + " and read back as written");
+        return 0;
+      case LoadOutcome::Result::NotReadBack:
+        say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
+        return 1;
+      case LoadOutcome::Result::Interrupted:
+        if (!loader.changedReceiver()) say(trace, "frgcat: stopped; nothing written");
+        else
+          say(trace, "frgcat: stopped; channels written: " + channelList(loader.written()) + "; the VFO is put back");
+        if (!outcome.notReadBack.empty())
+          say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
+        return 128 + SIGINT;
+      case LoadOutcome::Result::DialLocked:
+        say(trace, "frgcat: the dial is locked: unlock it (key 8) and load again; nothing written");
+        return 1;
+    }
+    return 1;
+  } catch (const RunTimeError& error) {
+    progress.end();
+    reportError(trace, error);
+    say(trace, "frgcat: " + whatIsLeft(loader));
+    return 1;
+  } catch (const StopRequested& stop) {
+    progress.end();
+    say(trace, "frgcat: stopped; " + whatIsLeft(loader));
+    return reportStop(trace, stop);
+  }
+}
+
+int showLoad(const std::string& path) {
+  const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
+  if (!rows) return 1;
+  const LoadPlan plan = planLoad(*rows, nullptr);
+  std::string text = "# The frames a load of " + path + " would send; nothing is sent now.\n";
+  text += "00 00 00 00 10 0D  status request\n";
+  text += "# Only when the receiver is in memory operation:\n";
+  text += stepLines({{LoadStep::Kind::VfoOperation}});
+  for (const ChannelSteps& channel : plan.channels) {
+    text += "# line " + std::to_string(channel.line) + ": channel " + std::to_string(channel.channel) + "\n";
+    text += stepLines(channel.steps);
+  }
+  if (plan.end) {
+    text += "# The VFO as the VFO row has it:\n" + stepLines(plan.closing(plan.channels.size()));
+  } else {
+    text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
+  }
+  text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
+  text += "00 00 00 00 10 0D  status request, to compare every channel written\n";
+  return writeStandardOutput(text) ? 0 : 1;
+}
+
+}  // namespace frgcat

@@ -1,0 +1,401 @@
+// The memory channel forms end to end: frgcat --save-memory, --list-memory and
+// --load-memory against the virtual receiver on a pseudo-terminal, with no
+// terminal of their own. What the receiver took is read from its state file
+// and its log.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+
+extern char** environ;
+
+namespace frgcat::e2e {
+namespace {
+
+// frgcat started with these words on the port, its output in files.
+class Frgcat {
+ public:
+  Frgcat(const std::vector<std::string>& words, const std::string& port) {
+    std::vector<std::string> argv{frgcatBinary()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string(*e).rfind("FRGCAT_", 0) != 0) environment.emplace_back(*e);
+    environment.push_back("FRGCAT_PORT=" + port);
+    environment.push_back("FRGCAT_TRACE=" + dir_.file("trace"));
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = dir_.file("out"), err = dir_.file("err");
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = -1;
+  }
+  ~Frgcat() {
+    if (pid_ > 0 && !done_) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status; -1 when it did not end within the time.
+  int wait(int timeoutMs = 20000) {
+    if (!done_ && pid_ > 0) {
+      int raw = 0;
+      if (!waitUntil([&] { return waitpid(pid_, &raw, WNOHANG) == pid_; }, timeoutMs)) return -1;
+      done_ = true;
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    return status_;
+  }
+  pid_t pid() const { return pid_; }
+  std::string out() const { return readFile(dir_.file("out")); }
+  std::string err() const { return readFile(dir_.file("err")); }
+  std::string trace() const { return readFile(dir_.file("trace")); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int status_ = -1;
+};
+
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(d))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The state's "memory" lines, all of them (Simulator::state keeps one a key);
+// the state file lies beside the port.
+std::vector<std::string> memoryState(const Simulator& sim) {
+  const std::string stateText = readFile(sim.port().substr(0, sim.port().rfind('/')) + "/state");
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < stateText.size()) {
+    const std::size_t end = stateText.find('\n', at);
+    const std::string line = stateText.substr(at, end - at);
+    if (line.rfind("memory ", 0) == 0) lines.push_back(line.substr(7));
+    at = end == std::string::npos ? stateText.size() : end + 1;
+  }
+  return lines;
+}
+
+const std::string kHeader = "channel,frequency_khz,mode,filter,name\n";
+
+// A plan as an operator might keep it: comments, names, quotes, every
+// setting, the scan edges and the VFO.
+const std::string kKeptPlan = "# the evening plan\n" + kHeader +
+                              "1,7050,LSB,wide,40 m net\n"
+                              "2,14200.5,USB,wide,\n"
+                              "3,10100.00,CW,wide,\n"
+                              "4,7030.10,CW,narrow,QRP\n"
+                              "12,9410.00,AM,narrow,\"BBC, evening\"\n"
+                              "13,6000.00,AM,wide,\n"
+                              "51,29600.00,FM,wide,scan edge\n"
+                              "52,29700,FM,wide,\n"
+                              "VFO,3700.00,LSB,wide,\n";
+const std::string kSavedPlan = kHeader +
+                               "1,7050.00,LSB,wide,\n"
+                               "2,14200.50,USB,wide,\n"
+                               "3,10100.00,CW,wide,\n"
+                               "4,7030.10,CW,narrow,\n"
+                               "12,9410.00,AM,narrow,\n"
+                               "13,6000.00,AM,wide,\n"
+                               "51,29600.00,FM,wide,\n"
+                               "52,29700.00,FM,wide,\n"
+                               "VFO,3700.00,LSB,wide,\n";
+
+TEST(MemorySave, WritesThePlanTheReceiverHoldsAndListsIt) {
+  TempDir dir;
+  writeText(dir.file("kept.csv"), kKeptPlan);
+  Simulator sim({"--memory", dir.file("kept.csv")});
+  const std::string saved = dir.file("saved.csv");
+  writeText(saved, "the old plan\n");
+  Frgcat save({"--save-memory", saved}, sim.port());
+  ASSERT_EQ(save.wait(), 0) << save.err();
+  EXPECT_EQ(readFile(saved), kSavedPlan);
+  EXPECT_EQ(save.err(), "");
+  EXPECT_EQ(sim.frames(), std::vector<std::string>{"00 00 00 00 10"});  // one block, nothing else
+
+  Frgcat toOutput({"--save-memory", "-"}, sim.port());
+  ASSERT_EQ(toOutput.wait(), 0) << toOutput.err();
+  EXPECT_EQ(toOutput.out(), kSavedPlan);
+
+  Frgcat list({"--list-memory"}, sim.port());
+  ASSERT_EQ(list.wait(), 0) << list.err();
+  EXPECT_EQ(list.out(),
+            "Channel  Frequency (kHz)  Mode  Filter\n"
+            "      1          7050.00  LSB   wide\n"
+            "      2         14200.50  USB   wide\n"
+            "      3         10100.00  CW    wide\n"
+            "      4          7030.10  CW    narrow\n"
+            "     12          9410.00  AM    narrow\n"
+            "     13          6000.00  AM    wide\n"
+            "     51         29600.00  FM    wide\n"
+            "     52         29700.00  FM    wide\n"
+            "    VFO          3700.00  LSB   wide    current\n");
+
+  // What was saved loads into an empty receiver as the same channels.
+  Simulator empty;
+  Frgcat load({"--load-memory", saved}, empty.port());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  EXPECT_EQ(memoryState(empty), memoryState(sim));
+  EXPECT_EQ(empty.state().at("vfo"), sim.state().at("vfo"));
+}
+
+TEST(MemoryLoad, StoresEachRowPutsTheVfoBackAndReadsItBack) {
+  TempDir dir;
+  Simulator sim;
+  writeText(dir.file("plan.csv"), "# forty metres\n" + kHeader +
+                                      "1,7050.00,LSB,wide,net\n"
+                                      "2,7100.00,LSB,wide,\"QRP, evening\"\n"
+                                      "13,9410.50,USB,wide,\n"
+                                      "52,29600.00,CW,wide,\n");
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  EXPECT_NE(load.err().find("frgcat: 4 channels loaded from " + dir.file("plan.csv") + " and read back as written\n"),
+            std::string::npos)
+      << load.err();
+  EXPECT_NE(load.err().find("channel 1 of 4, "), std::string::npos);
+  EXPECT_NE(load.err().find("channel 4 of 4, "), std::string::npos);
+  EXPECT_EQ(sim.frames(), (std::vector<std::string>{
+                              "00 00 00 00 10",
+                              // grouped by mode, USB (the VFO's) last, one mode frame a group
+                              "00 50 70 00 0A",
+                              "00 00 00 00 0C",
+                              "00 00 00 01 03",
+                              "00 00 71 00 0A",
+                              "00 00 00 02 03",
+                              "00 00 96 02 0A",
+                              "00 00 00 02 0C",
+                              "00 00 00 34 03",
+                              "50 10 94 00 0A",
+                              "00 00 00 01 0C",
+                              "00 00 00 0D 03",
+                              "00 00 42 01 0A",  // the VFO back; USB already
+                              "00 00 00 00 10",
+                          }));
+  EXPECT_EQ(memoryState(sim), (std::vector<std::string>{"1 705000 0", "2 710000 0", "13 941050 1", "52 2960000 2"}));
+  const auto state = sim.state();
+  EXPECT_EQ(state.at("vfo"), "1420000 1");
+  EXPECT_EQ(state.at("operation"), "vfo");
+  EXPECT_NE(load.trace().find("tx 00 00 00 34 03"), std::string::npos) << load.trace();
+}
+
+TEST(MemoryLoad, ABadRowSendsNothing) {
+  TempDir dir;
+  Simulator sim;
+  struct Case {
+    const char* row;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"53,7050.00,LSB,wide,", "channel 53 is not 1 to 52 or VFO"},
+      {"5,31000.00,LSB,wide,", "frequency 31000.00 kHz is outside 50 to 30000 kHz"},
+      {"5,7050.00,DSB,wide,", "mode \"DSB\" is not LSB, USB, CW, AM or FM"},
+      {"5,7050.00,LSB", "3 fields, not the 5 of channel,frequency_khz,mode,filter,name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::string plan = dir.file("plan.csv");
+    writeText(plan, kHeader + "1,7050.00,LSB,wide,\n" + c.row + "\n2,7100.00,LSB,wide,\n");
+    Frgcat load({"--load-memory", plan}, sim.port());
+    EXPECT_EQ(load.wait(), 1);
+    EXPECT_EQ(load.err(), "frgcat: " + plan + ":3: " + c.reason + "\nfrgcat: " + plan + ": 1 bad row, nothing sent\n");
+  }
+  Frgcat missing({"--load-memory", dir.file("none.csv")}, sim.port());
+  EXPECT_EQ(missing.wait(), 1);
+  EXPECT_EQ(missing.err(), "frgcat: cannot read " + dir.file("none.csv") + ": No such file or directory\n");
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
+}
+
+TEST(MemoryLoad, ADryRunPrintsTheFramesAndOpensNoPort) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "3,7050.00,CW,narrow,\nVFO,14200,USB,wide,\n");
+  Frgcat dry({"--load-memory", dir.file("plan.csv"), "--dry-run"}, dir.file("no-such-port"));
+  ASSERT_EQ(dry.wait(), 0) << dry.err();
+  EXPECT_EQ(dry.out(), "# The frames a load of " + dir.file("plan.csv") +
+                           " would send; nothing is sent now.\n"
+                           "00 00 00 00 10 0D  status request\n"
+                           "# Only when the receiver is in memory operation:\n"
+                           "00 00 00 00 05     VFO operation\n"
+                           "# line 2: channel 3\n"
+                           "00 50 70 00 0A     set frequency 7050.00 kHz\n"
+                           "00 00 00 03 0C 0D  mode 3 (CW narrow)\n"
+                           "00 00 00 03 03     VFO to channel 3\n"
+                           "# The VFO as the VFO row has it:\n"
+                           "00 00 42 01 0A     set frequency 14200.00 kHz\n"
+                           "00 00 00 01 0C 0D  mode 1 (USB)\n"
+                           "# Only when the receiver was in memory operation: recall the channel it was on (02).\n"
+                           "00 00 00 00 10 0D  status request, to compare every channel written\n");
+  EXPECT_EQ(dry.err(), "");
+}
+
+// Rows 1 to count, their modes taking turns.
+std::string turnsPlan(int count, const std::vector<std::string>& settings) {
+  std::string plan = kHeader;
+  for (int channel = 1; channel <= count; ++channel)
+    plan += std::to_string(channel) + "," + std::to_string(7000 + channel) + ".00," +
+            settings[static_cast<std::size_t>(channel) % settings.size()] + ",\n";
+  return plan;
+}
+
+// "1-4, 7": the channels as frgcat names them.
+std::string channelList(const std::vector<int>& channels) {
+  std::string text;
+  for (std::size_t i = 0; i < channels.size();) {
+    std::size_t last = i;
+    while (last + 1 < channels.size() && channels[last + 1] == channels[last] + 1) ++last;
+    text += (text.empty() ? "" : ", ") + std::to_string(channels[i]);
+    if (last > i) text += "-" + std::to_string(channels[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
+std::vector<int> channelsHeld(const Simulator& sim) {
+  std::vector<int> channels;
+  for (const std::string& line : memoryState(sim)) channels.push_back(std::stoi(line));
+  return channels;
+}
+
+TEST(MemoryLoad, AReceiverThatGoesSilentHalfWayNamesTheChannelsWritten) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), turnsPlan(8, {"USB,wide", "LSB,wide"}));
+  // The status request, then channels 1, 3, 5 and 7 in LSB (three frames for
+  // the first, two for the others): the 10th frame is the store of channel 7,
+  // the last one the receiver acts on.
+  Simulator sim({"--hangup-after", "10"});
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  EXPECT_EQ(load.wait(), 1);
+  EXPECT_NE(load.err().find("frgcat: error 57 Device I/O error"), std::string::npos) << load.err();
+  EXPECT_NE(load.err().find("frgcat: channels written: 1, 3, 5, 7; the VFO is not put back\n"), std::string::npos)
+      << load.err();
+  EXPECT_EQ(memoryState(sim), (std::vector<std::string>{"1 700100 0", "3 700300 0", "5 700500 0", "7 700700 0"}));
+}
+
+TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
+  TempDir dir;
+  // Seven settings: the quiet after each group's mode frame leaves time to stop.
+  writeText(dir.file("plan.csv"),
+            turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide", "AM,narrow", "FM,wide"}));
+  Simulator sim({"--frequency", "9500"});
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_EQ(::kill(load.pid(), SIGINT), 0);
+  EXPECT_EQ(load.wait(), 128 + SIGINT) << load.err();
+  const std::vector<int> held = channelsHeld(sim);
+  EXPECT_GE(held.size(), 3u);
+  EXPECT_LT(held.size(), 52u);
+  EXPECT_NE(load.err().find("frgcat: stopped; channels written: " + channelList(held) + "; the VFO is put back\n"),
+            std::string::npos)
+      << load.err();
+  const auto state = sim.state();
+  EXPECT_EQ(state.at("vfo"), "950000 1");
+  EXPECT_EQ(state.at("frequency"), "950000");
+  EXPECT_EQ(state.at("operation"), "vfo");
+  // Whole channels only: after the last store, the VFO's frequency (and mode), then the read-back.
+  std::vector<std::string> frames = sim.frames();
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_EQ(frames.back(), "00 00 00 00 10");
+  frames.pop_back();
+  if (frames.back() == "00 00 00 01 0C") frames.pop_back();
+  EXPECT_EQ(frames.back(), "00 00 95 00 0A");
+  frames.pop_back();
+  EXPECT_EQ(frames.back().substr(12), "03");
+}
+
+TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
+  TempDir dir;
+  const std::string missing = dir.file("no-such-port");
+  Frgcat list({"--list-memory"}, missing);
+  EXPECT_EQ(list.wait(), 1);
+  EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable (", 0), 0u) << list.err();
+  EXPECT_NE(list.trace().find("error 68 Device unavailable"), std::string::npos) << list.trace();
+
+  writeText(dir.file("plan.csv"), kHeader + "1,7050,LSB,wide,\n");
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, missing);
+  EXPECT_EQ(load.wait(), 1);
+  EXPECT_NE(load.err().find("\nfrgcat: nothing written\n"), std::string::npos) << load.err();
+
+  // A receiver that does not answer: the old file stays as it was, and no
+  // temporary file is left beside it.
+  Simulator silent({"--silent"});
+  const std::string saved = dir.file("saved.csv");
+  writeText(saved, "the old plan\n");
+  Frgcat save({"--save-memory", saved}, silent.port());
+  EXPECT_EQ(save.wait(), 1);
+  EXPECT_EQ(save.err().rfind("frgcat: error 24 Device timeout", 0), 0u) << save.err();
+  EXPECT_EQ(readFile(saved), "the old plan\n");
+  Frgcat none({"--save-memory", dir.file("never.csv")}, silent.port());
+  EXPECT_EQ(none.wait(), 1);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"plan.csv", "saved.csv"}));
+}
+
+TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
+  TempDir dir;
+  {
+    Simulator sim({"--silent"});
+    Frgcat list({"--list-memory"}, sim.port());
+    ASSERT_TRUE(waitUntil([&] { return !sim.frames().empty(); }, 5000));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(list.pid(), SIGTERM), 0);
+    EXPECT_EQ(list.wait(1000), 128 + SIGTERM);  // well inside the 2 s the read would wait
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
+    EXPECT_EQ(list.out(), "");
+  }
+  writeText(dir.file("plan.csv"), turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide"}));
+  Simulator sim;
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_EQ(::kill(load.pid(), SIGTERM), 0);
+  EXPECT_EQ(load.wait(1000), 128 + SIGTERM);
+  EXPECT_NE(load.err().find("frgcat: stopped; channels written: "), std::string::npos) << load.err();
+  EXPECT_NE(load.err().find("; the VFO is not put back\n"), std::string::npos) << load.err();
+}
+
+TEST(MemoryForms, ABadCommandLineExitsTwo) {
+  const std::string cases[] = {"--load-memory", "--dry-run", "--list-memory --save-memory x",
+                               "--save-memory=", "--list-memory extra"};
+  for (const std::string& words : cases) {
+    SCOPED_TRACE(words);
+    std::vector<std::string> split;
+    std::size_t at = 0;
+    while (at <= words.size()) {
+      const std::size_t end = std::min(words.find(' ', at), words.size());
+      split.push_back(words.substr(at, end - at));
+      at = end + 1;
+    }
+    Frgcat run(split, "/nonexistent");
+    EXPECT_EQ(run.wait(), 2);
+    EXPECT_EQ(run.err().rfind("frgcat: ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace frgcat::e2e
