@@ -2,8 +2,10 @@
 # two minutes and no figure is a pass or fail of the build).
 #   make bench                  the renderer's benchmark, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
+#                               then the network front (bench/netbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
-# Needs tmux, python3 and Google Benchmark (libbenchmark-dev).
+# Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
+# (libhamlib-utils).
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -13,3 +15,5 @@ bench: | $(BUILD)/CMakeCache.txt
 	@command -v python3 >/dev/null || { echo "bench: python3 is not installed" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target frgcat frgcat-sim frgcat-renderer-bench
 	python3 bench/frgbench.py $(BUILD) --renderer-bench $(BUILD)/bench/frgcat-renderer-bench $(BENCH_ARGS)
+	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
+	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "console/PosixTerminal.h"
@@ -21,6 +23,10 @@
 #include "memory/LoadInterrupt.h"
 #include "memory/MemoryCommandLine.h"
 #include "memory/MemoryForms.h"
+#include "net/ListenAddress.h"
+#include "net/NetListener.h"
+#include "net/ReceiverBackend.h"
+#include "net/RigctlService.h"
 #include "receiver/Receiver.h"
 
 namespace {
@@ -60,6 +66,9 @@ constexpr std::string_view kUsage =
     "  FRGCAT_FOLLOW follow the dial: while the menu waits for a key, read the\n"
     "                receiver every this many ms (100 or more; off by default)\n"
     "                and show its frequency, mode, filter and S-meter in the band\n"
+    "  FRGCAT_LISTEN serve other station software over the rigctld protocol:\n"
+    "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"
+    "                default; no authentication: see the README)\n"
     "\n"
     "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
     "   5  Illegal function call  a channel outside 0 to 255\n"
@@ -81,6 +90,26 @@ int printOrFail(std::string_view text, const char* what) {
   return 1;
 }
 
+// The network front when FRGCAT_LISTEN asks for it: the setting read and the
+// socket bound before the screen, so a fault is told plainly on stderr.
+struct NetworkFront {
+  frgcat::Receiver receiver;
+  frgcat::ReceiverBackend backend{receiver};
+  frgcat::RigctlService service;
+  std::unique_ptr<frgcat::NetListener> listener;
+
+  NetworkFront(frgcat::CatLink& link, frgcat::Clock& clock, frgcat::Trace& trace)
+      : receiver(link), service(backend, clock, hooks(trace)) {}
+
+  static frgcat::RigctlHooks hooks(frgcat::Trace& trace) {
+    frgcat::RigctlHooks out;
+    out.status = [&trace](const std::string& text) {
+      trace.event(text.empty() ? "Network: the receiver answers again" : text);
+    };
+    return out;
+  }
+};
+
 std::string envOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;
@@ -88,12 +117,23 @@ std::string envOr(const char* name, const char* fallback) {
 
 // Runs the program on the terminal; returns the exit status.
 int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, int followPeriodMs,
-                  std::string& report) {
+                  NetworkFront* network, std::string& report) {
   using namespace frgcat;
   PosixTerminal terminal;
   Console console(terminal, clock);
   Program program{console, link, trace};
   program.followPeriodMs = followPeriodMs;
+  if (network != nullptr) {
+    // What the network front reads reaches the band as the dial follower's does.
+    network->backend.onOperating = [&program, &clock](const OperatingData& data) {
+      program.live.setOperating(data, clock.nowMs());
+    };
+    network->backend.onUnanswered = [&program] { program.live.setUnanswered(); };
+    network->backend.recent = [&program, &clock](int maxAgeMs) {
+      return program.live.operating(clock.nowMs(), maxAgeMs);
+    };
+    console.addWaitSource(*network->listener);
+  }
   try {
     try {
       runMainCycle(program);
@@ -168,6 +208,15 @@ int main(int argc, char** argv) {
                  frgcat::kLongestFollowPeriodMs, follow.c_str());
     return 2;
   }
+  std::optional<frgcat::ListenAddress> listenAddress;
+  if (const char* setting = std::getenv("FRGCAT_LISTEN"); setting != nullptr && *setting != '\0') {
+    auto parsed = frgcat::parseListenAddress(setting);
+    if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+      std::fprintf(stderr, "frgcat: %s\n", problem->c_str());
+      return 2;
+    }
+    listenAddress = std::get<frgcat::ListenAddress>(parsed);
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
@@ -183,11 +232,23 @@ int main(int argc, char** argv) {
   frgcat::SteadyClock clock;
   frgcat::PosixSerialDevice device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace);
   frgcat::CatLink link(device, clock, trace);
+  std::unique_ptr<NetworkFront> network;
+  if (listenAddress) {
+    network = std::make_unique<NetworkFront>(link, clock, trace);
+    std::string problem;
+    network->listener = frgcat::NetListener::open(*listenAddress, network->service, problem);
+    if (network->listener == nullptr) {
+      std::fprintf(stderr, "frgcat: FRGCAT_LISTEN: cannot listen on %s: %s\n", listenAddress->text.c_str(),
+                   problem.c_str());
+      return 2;
+    }
+    trace.event("network: listening on " + listenAddress->text);
+  }
 
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(link, trace, clock, *followPeriodMs, report);
+    status = runOnTerminal(link, trace, clock, *followPeriodMs, network.get(), report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
   }

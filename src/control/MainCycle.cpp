@@ -62,7 +62,12 @@ void readStatus(Program& program) {
 // One poll of the keyboard; with a follower, it reads the receiver during
 // this wait and no other, and the band shows what changed.
 std::string pollKeyFollowing(Program& program, DialFollower* follower) {
-  if (follower == nullptr) return program.console.pollCommandKey(kMenuTypeAhead);
+  if (follower == nullptr) {
+    std::string key = program.console.pollCommandKey(kMenuTypeAhead);
+    // The network front, when listening, leaves what it read in the live state.
+    if (program.live.takeChanged()) drawFollowedState(program.console, program.live);
+    return key;
+  }
   Console& console = program.console;
   const bool wasAnswering = program.live.answering();
   console.addWaitSource(*follower);

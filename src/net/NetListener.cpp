@@ -1,0 +1,187 @@
+#include "net/NetListener.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace frgcat {
+
+struct NetListener::Client {
+  explicit Client(int socket) : fd(socket) {}
+  ~Client() { ::close(fd); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool hasLine() const { return !finished && input.find('\n') != std::string::npos; }
+
+  int fd;
+  std::string input;
+  std::string output;
+  bool peerDone = false;  // the client sent its end: its whole lines are still answered
+  bool finished = false;  // to be closed at the end of this turn
+};
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kSendBuffer = 32 * 1024;
+
+int openSocket(const ListenAddress& address, std::string& problem) {
+  const int fd = ::socket(address.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return -1;
+  }
+  const int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (address.address.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0) {
+    problem = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service,
+                                               std::string& problem) {
+  const int fd = openSocket(address, problem);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<NetListener>(new NetListener(fd, service));
+}
+
+NetListener::NetListener(int fd, RigctlService& service) : fd_(fd), service_(service) {}
+
+NetListener::~NetListener() {
+  clients_.clear();
+  ::close(fd_);
+}
+
+std::uint16_t NetListener::port() const {
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return 0;
+  if (bound.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port);
+  return ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
+}
+
+int NetListener::watch(std::vector<pollfd>& fds, std::int64_t) {
+  fds.push_back({fd_, POLLIN, 0});
+  bool work = false;
+  for (const auto& client : clients_) {
+    // A client with a whole line waiting is not read further until it is answered.
+    short events = client->hasLine() || client->peerDone ? 0 : POLLIN;
+    if (!client->output.empty()) events |= POLLOUT;
+    fds.push_back({client->fd, events, 0});
+    work = work || client->hasLine();
+  }
+  return work ? 0 : -1;
+}
+
+void NetListener::serve(std::span<const pollfd> fds, std::int64_t) {
+  if (fds.size() != clients_.size() + 1) return;  // not the wait this listener watched
+  for (std::size_t i = 0; i < clients_.size(); ++i) {
+    Client& client = *clients_[i];
+    const short revents = fds[i + 1].revents;
+    if (revents & POLLOUT) flush(client);
+    if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(client);
+  }
+  runOneLine();
+  if (fds[0].revents & POLLIN) acceptClients();
+  removeFinished();
+}
+
+void NetListener::acceptClients() {
+  for (;;) {
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // EAGAIN, or a client gone before it was taken
+    if (clients_.size() >= MaxClients) {
+      ::close(fd);
+      continue;
+    }
+    // The system's own buffer for a client's replies stays small too, so a
+    // client that stops reading is found out after little.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+    clients_.push_back(std::make_unique<Client>(fd));
+  }
+}
+
+void NetListener::readFrom(Client& client) {
+  if (client.finished || client.peerDone) return;
+  char buffer[kReadChunk];
+  const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+  if (got == 0) {
+    client.peerDone = true;
+    return;
+  }
+  if (got < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) client.finished = true;
+    return;
+  }
+  client.input.append(buffer, static_cast<std::size_t>(got));
+  refuseOverlong(client);
+}
+
+void NetListener::refuseOverlong(Client& client) {
+  const std::size_t end = client.input.find('\n');
+  const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
+  if (lineLength <= MaxLineBytes) return;
+  client.input.clear();
+  send(client, "RPRT -1\n");
+  client.finished = true;
+}
+
+bool NetListener::runOneLine() {
+  for (std::size_t n = 0; n < clients_.size(); ++n) {
+    const std::size_t index = (nextTurn_ + n) % clients_.size();
+    Client& client = *clients_[index];
+    if (!client.hasLine()) continue;
+    nextTurn_ = index + 1;
+    const std::size_t end = client.input.find('\n');
+    const std::string line = client.input.substr(0, end);
+    client.input.erase(0, end + 1);
+    const RigctlLineResult result = service_.handleLine(line);
+    send(client, result.reply);
+    if (result.close) client.finished = true;
+    else refuseOverlong(client);  // what came after the line may be too long already
+    return true;
+  }
+  return false;
+}
+
+void NetListener::send(Client& client, const std::string& bytes) {
+  client.output += bytes;
+  flush(client);
+  if (client.output.size() > MaxPendingOutput) client.finished = true;
+}
+
+void NetListener::flush(Client& client) {
+  while (!client.output.empty()) {
+    const ssize_t sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        client.output.clear();
+        client.finished = true;
+      }
+      return;
+    }
+    client.output.erase(0, static_cast<std::size_t>(sent));
+  }
+}
+
+void NetListener::removeFinished() {
+  std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
+    return client->finished || (client->peerDone && !client->hasLine() && client->output.empty());
+  });
+  if (nextTurn_ > clients_.size()) nextTurn_ = 0;
+}
+
+}  // namespace frgcat

@@ -1,0 +1,34 @@
+#pragma once
+// The latest operating data, shared by every client: a read is reused while
+// it is younger than the limit, and so is one the program made for itself
+// (following the dial), so clients polling together put one read on the
+// line, not one each.
+#include <cstdint>
+#include <optional>
+
+#include "core/Clock.h"
+#include "net/RigBackend.h"
+
+namespace frgcat {
+
+class OperatingCache {
+ public:
+  static constexpr int DefaultMaxAgeMs = 200;
+
+  OperatingCache(RigBackend& backend, const Clock& clock, int maxAgeMs = DefaultMaxAgeMs);
+  // The freshest reading younger than the limit, else a new read (raising
+  // what the backend raises; the cache is then left empty).
+  RigReading reading();
+  // A new read now, whatever the age.
+  RigReading refresh();
+  void forget() { reading_.reset(); }
+
+ private:
+  RigBackend& backend_;
+  const Clock& clock_;
+  int maxAgeMs_;
+  std::optional<RigReading> reading_;
+  std::int64_t readAtMs_ = 0;
+};
+
+}  // namespace frgcat

@@ -1,0 +1,41 @@
+#pragma once
+// What the network front needs of the receiver, in its own terms, so the
+// protocol can be tried against a fake. The real one works through the
+// receiver's operations; every call may raise what they raise
+// (RunTimeError 24 when the receiver does not answer, 57/68/69 for the line).
+#include <cstdint>
+#include <optional>
+
+#include "receiver/ReceiverData.h"
+
+namespace frgcat {
+
+// The operating data as the network front uses it.
+struct RigReading {
+  std::uint32_t frequency = 0;         // 10 Hz units
+  std::optional<ModeSetting> setting;  // nothing for a mode byte frgcat cannot read
+  bool memoryOperation = false;
+  bool operator==(const RigReading&) const = default;
+};
+
+class RigBackend {
+ public:
+  virtual ~RigBackend() = default;
+  virtual RigReading readOperating() = 0;
+  // A reading the program made itself less than maxAgeMs ago (following the
+  // dial), without a byte on the line; nothing when there is none.
+  virtual std::optional<RigReading> recentOperating(int maxAgeMs) = 0;
+  virtual std::uint8_t readMeter() = 0;
+  // From the status block: the slow read, for what only it holds.
+  virtual bool readDialLocked() = 0;
+  virtual int readCurrentChannel() = 0;
+
+  virtual void setFrequency(std::uint32_t frequency) = 0;  // 10 Hz units, in range
+  virtual void setMode(ModeSetting setting) = 0;
+  virtual void vfoOperation() = 0;
+  virtual void recallChannel(int channel) = 0;
+  virtual void storeVfoToChannel(int channel) = 0;
+  virtual void setDialLock(bool locked) = 0;
+};
+
+}  // namespace frgcat

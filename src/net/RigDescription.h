@@ -1,0 +1,13 @@
+#pragma once
+// What a client learns of the receiver when it connects: the state dump
+// (ranges, modes, filters, capability masks, key=value lines ending in
+// "done") and the caps dump loggers read.
+#include <string_view>
+
+namespace frgcat {
+
+std::string_view rigDumpState();
+// Without the closing RPRT line, which the reply adds.
+std::string_view rigDumpCaps();
+
+}  // namespace frgcat

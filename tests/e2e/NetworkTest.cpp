@@ -1,0 +1,283 @@
+// Other station software through frgcat: Hamlib's own client, rigctl -m 2,
+// against frgcat in tmux with the virtual receiver behind it, and a client of
+// the test's own for a receiver that stops answering.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "Harness.h"
+
+namespace frgcat::e2e {
+namespace {
+
+constexpr const char* S = "00 00 00 00 10";  // the status request
+constexpr const char* R = "00 00 00 02 10";  // the operating-data request
+
+constexpr int OperatingCacheAgeMs = 200;  // how long frgcat reuses an operating-data read
+
+bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
+
+// A port nothing listens on just now.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+  ::close(fd);
+  return ntohs(at.sin_port);
+}
+
+bool haveRigctl() { return std::system("command -v rigctl >/dev/null 2>&1") == 0; }
+
+struct ClientRun {
+  std::string output;
+  int status;
+};
+
+ClientRun rigctl(int port, const std::string& commands) {
+  const std::string line = "timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1";
+  ClientRun run{"", -1};
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  run.status = ::pclose(pipe);
+  return run;
+}
+
+// The frames that change the receiver or read more than the operating data:
+// the operating-data reads come and go with the cache's age.
+std::vector<std::string> withoutOperatingReads(const std::vector<std::string>& frames) {
+  std::vector<std::string> out;
+  for (const std::string& frame : frames)
+    if (frame != R) out.push_back(frame);
+  return out;
+}
+
+class Network : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveRigctl()) GTEST_SKIP() << "rigctl is not installed (Debian package libhamlib-utils)";
+  }
+  void start(const std::vector<std::string>& simArguments = {"--frequency", "14200"}) {
+    port = freePort();
+    sim = std::make_unique<Simulator>(simArguments);
+    session = std::make_unique<Session>(
+        std::map<std::string, std::string>{{"FRGCAT_PORT", sim->port()}, {"FRGCAT_LISTEN", std::to_string(port)}});
+    ASSERT_TRUE(session->waitFor(atMenu, 8000)) << session->last().dump();
+  }
+  int port = 0;
+  std::unique_ptr<Simulator> sim;
+  std::unique_ptr<Session> session;
+};
+
+// frgcat started outside a terminal: a bad setting is told before the terminal is checked.
+ClientRun frgcatWith(const std::string& environment) {
+  const std::string line = environment + " " + frgcatBinary() + " </dev/null 2>&1";
+  ClientRun run{"", -1};
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  run.status = ::pclose(pipe);
+  return run;
+}
+
+TEST(NetworkSetting, ABadValueOrABusyPortEndsFrgcatBeforeTheScreen) {
+  const ClientRun bad = frgcatWith("FRGCAT_LISTEN=localhost:4532");
+  EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+  EXPECT_EQ(bad.output,
+            "frgcat: FRGCAT_LISTEN=localhost:4532: not a numeric IPv4 address or a bracketed IPv6 address "
+            "(PORT, ADDR:PORT or [ADDR6]:PORT, e.g. 4532)\n");
+  const ClientRun unset = frgcatWith("FRGCAT_LISTEN=");
+  EXPECT_EQ(unset.output, "frgcat: needs a terminal on standard input and output\n");
+}
+
+TEST(NetworkSetting, APortInUseIsToldPlainly) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
+  const int busy = ntohs(at.sin_port);
+  Simulator receiver;
+  Session held({{"FRGCAT_PORT", receiver.port()}, {"FRGCAT_LISTEN", std::to_string(busy)}});
+  ASSERT_TRUE(held.waitExit(8000));
+  EXPECT_EQ(held.exitStatus(), 2);
+  EXPECT_TRUE(held.waitFor(
+      [&](const Capture& c) {
+        return c.dump().find("frgcat: FRGCAT_LISTEN: cannot listen on 127.0.0.1:" + std::to_string(busy) +
+                             ": Address already in use") != std::string::npos;
+      },
+      3000))
+      << held.last().dump();
+  ::close(holder);
+}
+
+struct ClientCase {
+  const char* commands;             // as rigctl takes them on its command line
+  const char* readBack;             // a second run's commands: the first client's own cache cannot answer them
+  const char* output;               // what the second run printed
+  std::vector<std::string> frames;  // of the first run, the operating-data reads left out
+  std::map<std::string, std::string> state;
+};
+
+TEST_F(Network, HamlibsClientDrivesTheReceiver) {
+  start();
+  const ClientCase cases[] = {
+      {"f", "f", "14200000\n", {}, {}},
+      {"F 7050000", "f", "7050000\n", {"00 50 70 00 0A"}, {{"frequency", "705000"}}},
+      {"F 14200004.9", "f", "14200000\n", {"00 00 42 01 0A"}, {{"frequency", "1420000"}}},
+      {"M AM 2400", "m", "AM\n2400\n", {"00 00 00 05 0C"}, {}},
+      {"M AM 0", "m", "AM\n6000\n", {"00 00 00 04 0C"}, {}},
+      {"M CW 500", "m", "CW\n500\n", {"00 00 00 03 0C"}, {}},
+      {"M CW 2400", "m", "CW\n2400\n", {"00 00 00 02 0C"}, {}},
+      {"M USB 0", "m", "USB\n2400\n", {"00 00 00 01 0C"}, {}},
+      {"U LOCK 1", "u LOCK", "1\n", {"00 00 00 01 04"}, {}},
+      {"U LOCK 0", "u LOCK", "0\n", {"00 00 00 00 04"}, {}},
+      {"G FROM_VFO", "v", "VFOA\n", {S, "00 00 00 01 03"}, {}},
+      {"E 1", "v", "MEM\n", {"00 00 00 01 02"}, {}},
+      {"f", "v", "MEM\n", {}, {}},  // a client's opening selects VFO A: memory operation stays
+      {"V VFO", "v", "VFOA\n", {"00 00 00 00 05"}, {}},
+      {"V MEM", "v", "MEM\n", {S, "00 00 00 01 02"}, {}},
+  };
+  for (const ClientCase& c : cases) {
+    SCOPED_TRACE(c.commands);
+    const std::size_t before = sim->frames().size();
+    const ClientRun run = rigctl(port, c.commands);
+    EXPECT_EQ(run.status, 0) << run.output;
+    usleep(100000);
+    const std::vector<std::string> all = sim->frames();
+    EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}), c.frames) << sim->log();
+    const auto state = sim->state();
+    for (const auto& [key, value] : c.state) EXPECT_EQ(state.at(key), value) << key;
+    EXPECT_EQ(rigctl(port, c.readBack).output, c.output);
+  }
+  // The operator's screen is still the menu: no client's command went to the error trap.
+  EXPECT_TRUE(session->waitFor(atMenu, 2000)) << session->last().dump();
+  EXPECT_EQ(sim->log().find("rejected"), std::string::npos) << sim->log();
+}
+
+TEST_F(Network, RefusedCommandsSendNothingAndTheMeterIsRead) {
+  start();
+  const std::size_t before = sim->frames().size();
+  const ClientRun refused = rigctl(port, "F 40000000");
+  EXPECT_NE(refused.output.find("Invalid parameter"), std::string::npos) << refused.output;
+  const ClientRun level = rigctl(port, "l RAWSTR l STRENGTH");
+  EXPECT_EQ(level.status, 0) << level.output;
+  int raw = -1, strength = 0;
+  EXPECT_EQ(std::sscanf(level.output.c_str(), "%d\n%d", &raw, &strength), 2) << level.output;
+  EXPECT_GE(raw, 0);
+  EXPECT_LE(raw, 255);
+  const std::vector<std::string> all = sim->frames();
+  EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}),
+            (std::vector<std::string>{"00 00 00 00 F7", "00 00 00 00 F7"}));
+  EXPECT_EQ(sim->state().at("frequency"), "1420000");
+}
+
+// A client of the test's own, with a bounded wait for each answer.
+class LineClient {
+ public:
+  explicit LineClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    timeval limit{0, 100000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~LineClient() { ::close(fd_); }
+  LineClient(const LineClient&) = delete;
+  LineClient& operator=(const LineClient&) = delete;
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Reads until the text ends with the given ending, the peer closes or timeoutMs pass.
+  std::string readUntil(const std::string& ending, int timeoutMs = 10000) {
+    waitUntil(
+        [&] {
+          char buffer[4096];
+          const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+          if (got == 0) return true;
+          if (got > 0) received_.append(buffer, static_cast<std::size_t>(got));
+          return received_.size() >= ending.size() && received_.ends_with(ending);
+        },
+        timeoutMs);
+    return std::exchange(received_, "");
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::string received_;
+};
+
+TEST_F(Network, OwnClientsExtendedFormsAndFaultsWhileTheOperatorWorks) {
+  start();
+  LineClient silent(port);
+  LineClient overlong(port);
+  std::vector<std::unique_ptr<LineClient>> many;
+  for (int i = 0; i < 16; ++i) many.push_back(std::make_unique<LineClient>(port));
+  overlong.send(std::string(2000, 'f'));
+  EXPECT_EQ(overlong.readUntil("RPRT -1\n"), "RPRT -1\n");
+  for (auto& client : many) client->send("+f +m +v\n");
+  for (auto& client : many) {
+    EXPECT_TRUE(client->connected());
+    EXPECT_EQ(client->readUntil("VFO: VFOA\nRPRT 0\n"),
+              "get_freq:\nFrequency: 14200000\nRPRT 0\n"
+              "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+              "get_vfo:\nVFO: VFOA\nRPRT 0\n");
+  }
+  // The operator's keys still work with a silent client connected.
+  session->type("5");
+  EXPECT_TRUE(session->waitForText(22, "4 LSB", 3000)) << session->last().dump();
+  session->type("4");
+  EXPECT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
+  EXPECT_TRUE(waitUntil([&] { return sim->frames().back() == "00 00 00 00 0C"; }, 3000)) << sim->log();
+  usleep(OperatingCacheAgeMs * 1000 + 50000);  // a reading from before the operator's key has aged
+  many.front()->send(";m\n");
+  EXPECT_EQ(many.front()->readUntil("RPRT 0\n"), "get_mode:;Mode: LSB;Passband: 2400;RPRT 0\n");
+}
+
+TEST_F(Network, AReceiverGoneIsTheClientsErrorNotTheOperatorsTrap) {
+  start();
+  LineClient client(port);
+  client.send("f\n");
+  EXPECT_EQ(client.readUntil("\n"), "14200000\n");
+  sim->stop();
+  usleep(300000);  // the cached reading has aged
+  client.send("f\n");
+  const std::string reply = client.readUntil("\n", 15000);
+  EXPECT_TRUE(reply == "RPRT -5\n" || reply == "RPRT -6\n") << reply;
+  client.send("\\get_powerstat\n");
+  EXPECT_EQ(client.readUntil("\n"), "1\n");  // the listener is still up
+  EXPECT_TRUE(session->waitFor(atMenu, 2000)) << session->last().dump();
+  // The operator's band says so.
+  EXPECT_TRUE(session->waitForText(23, "no answer from the receiver", 5000)) << session->last().dump();
+}
+
+TEST_F(Network, TheBandShowsWhatANetworkCommandChanged) {
+  start();
+  EXPECT_EQ(rigctl(port, "F 9410000").status, 0);
+  EXPECT_TRUE(session->waitFor([](const Capture& c) { return c.row(22).find(" 9410.00") != std::string::npos; }, 5000))
+      << session->last().dump();
+  EXPECT_EQ(rigctl(port, "M AM 0").status, 0);
+  EXPECT_TRUE(session->waitFor([](const Capture& c) { return c.row(23).find("AM-W") != std::string::npos; }, 5000))
+      << session->last().dump();
+  EXPECT_TRUE(atMenu(session->last()));
+}
+
+}  // namespace
+}  // namespace frgcat::e2e

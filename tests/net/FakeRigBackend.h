@@ -1,0 +1,59 @@
+#pragma once
+// A receiver for the network front's tests: it keeps what a set made of it,
+// logs every call and fails on demand.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/RunTimeError.h"
+#include "net/RigBackend.h"
+
+namespace frgcat::testing {
+
+class FakeRigBackend final : public RigBackend {
+ public:
+  RigReading readOperating() override { return call("readOperating"), state; }
+  std::optional<RigReading> recentOperating(int) override { return recent; }
+  std::uint8_t readMeter() override { return call("readMeter"), meter; }
+  bool readDialLocked() override { return call("readDialLocked"), locked; }
+  int readCurrentChannel() override { return call("readCurrentChannel"), channel; }
+  void setFrequency(std::uint32_t frequency) override {
+    call("setFrequency " + std::to_string(frequency));
+    state.frequency = frequency;
+  }
+  void setMode(ModeSetting setting) override {
+    call("setMode " + std::to_string(static_cast<int>(setting.mode)) +
+         (setting.filter == Filter::Narrow ? " narrow" : " wide"));
+    state.setting = setting;
+  }
+  void vfoOperation() override {
+    call("vfoOperation");
+    state.memoryOperation = false;
+  }
+  void recallChannel(int number) override {
+    call("recallChannel " + std::to_string(number));
+    state.memoryOperation = true;
+    channel = number;
+  }
+  void storeVfoToChannel(int number) override { call("storeVfoToChannel " + std::to_string(number)); }
+  void setDialLock(bool lock) override {
+    call(lock ? "lock" : "unlock");
+    locked = lock;
+  }
+
+  RigReading state{1'420'000, ModeSetting{Mode::Usb, Filter::Wide}, false};
+  std::uint8_t meter = 0x78;
+  bool locked = false;
+  int channel = 7;
+  std::optional<RigReading> recent;  // what the program read for itself lately
+  std::optional<int> failWith;       // every call raises this error number
+  std::vector<std::string> calls;
+
+ private:
+  void call(std::string what) {
+    calls.push_back(std::move(what));
+    if (failWith) throw RunTimeError(*failWith, "fake receiver");
+  }
+};
+
+}  // namespace frgcat::testing

@@ -1,0 +1,216 @@
+// The listener on a real socket of 127.0.0.1, served by hand the way the
+// console's wait serves it, with clients of the test's own.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "FakeRigBackend.h"
+#include "net/NetListener.h"
+#include "tests/support/FakeClock.h"
+
+namespace frgcat {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeRigBackend;
+
+class TestClient {
+ public:
+  explicit TestClient(std::uint16_t port, bool smallReceiveBuffer = false) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (smallReceiveBuffer) {
+      const int size = 4096;
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~TestClient() { close(); }
+  TestClient(const TestClient&) = delete;
+  TestClient& operator=(const TestClient&) = delete;
+
+  bool connected() const { return connected_; }
+  // As much as the socket takes now, never waiting.
+  void sendSome(const std::string& bytes) {
+    (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
+  // What has arrived, without waiting; closed() afterwards when the listener hung up.
+  std::string received() {
+    std::string out;
+    char buffer[8192];
+    for (;;) {
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got == 0) closedByPeer_ = true;
+      if (got <= 0) return out;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  bool closedByPeer() const { return closedByPeer_; }
+  void shutdownWrite() { ::shutdown(fd_, SHUT_WR); }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  bool closedByPeer_ = false;
+};
+
+struct ListenerFixture : ::testing::Test {
+  void SetUp() override {
+    ListenAddress address;
+    auto* in = reinterpret_cast<sockaddr_in*>(&address.address);
+    in->sin_family = AF_INET;
+    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.length = sizeof(sockaddr_in);  // port 0: the system picks a free one
+    std::string problem;
+    listener = NetListener::open(address, service, problem);
+    ASSERT_NE(listener, nullptr) << problem;
+  }
+  // One turn of the wait: watch, poll up to 20 ms, serve. Returns watch's deadline.
+  int turn() {
+    std::vector<pollfd> fds;
+    const int due = listener->watch(fds, clock.nowMs());
+    ::poll(fds.data(), fds.size(), due == 0 ? 0 : 20);
+    listener->serve(fds, clock.nowMs());
+    return due;
+  }
+  void turns(int count) {
+    for (int i = 0; i < count; ++i) turn();
+  }
+  // Connected and taken by the listener.
+  std::unique_ptr<TestClient> connect(bool smallReceiveBuffer = false) {
+    auto client = std::make_unique<TestClient>(listener->port(), smallReceiveBuffer);
+    EXPECT_TRUE(client->connected());
+    turn();
+    return client;
+  }
+
+  FakeClock clock;
+  FakeRigBackend backend;
+  RigctlService service{backend, clock};
+  std::unique_ptr<NetListener> listener;
+};
+
+TEST_F(ListenerFixture, AnswersTheExtendedFormsAndEndsOnQuit) {
+  auto client = connect();
+  client->send("+f +m +v\n;\\chk_vfo\n");
+  turns(4);
+  EXPECT_EQ(client->received(),
+            "get_freq:\nFrequency: 14200000\nRPRT 0\n"
+            "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+            "get_vfo:\nVFO: VFOA\nRPRT 0\n"
+            "ChkVFO: 0\n");
+  client->send("q\nf\n");
+  turns(3);
+  EXPECT_EQ(client->received(), "RPRT 0\n");
+  EXPECT_TRUE(client->closedByPeer());
+  EXPECT_EQ(listener->clientCount(), 0u);
+}
+
+TEST_F(ListenerFixture, CarriesOutOneLineATurnSoAKeyWaitsForOneCommandAtMost) {
+  auto first = connect();
+  auto second = connect();
+  turn();  // both accepted
+  first->send("f\nf\nf\n");
+  second->send("v\n");
+  turn();  // read, and one line run
+  EXPECT_EQ(turn(), 0) << "lines still waiting: the wait must come back at once";
+  turns(4);
+  EXPECT_EQ(first->received(), "14200000\n14200000\n14200000\n");
+  EXPECT_EQ(second->received(), "VFOA\n");
+  EXPECT_EQ(turn(), -1);
+}
+
+TEST_F(ListenerFixture, AnOverlongLineIsRefusedAndClosedWithNothingSent) {
+  auto client = connect();
+  client->send("F 14200000" + std::string(NetListener::MaxLineBytes, ' '));
+  turns(4);
+  EXPECT_EQ(client->received(), "RPRT -1\n");
+  EXPECT_TRUE(client->closedByPeer());
+  EXPECT_TRUE(backend.calls.empty());
+
+  auto behind = connect();  // an overlong line behind a good one: the good one is answered first
+  behind->send("f\n" + std::string(NetListener::MaxLineBytes + 1, 'x'));
+  turns(4);
+  EXPECT_EQ(behind->received(), "14200000\nRPRT -1\n");
+  EXPECT_TRUE(behind->closedByPeer());
+
+  auto exact = connect();  // a line of exactly the limit is still a line
+  std::string line = "f";
+  line.resize(NetListener::MaxLineBytes, ' ');
+  exact->send(line + "\n");
+  turns(4);
+  EXPECT_EQ(exact->received(), "14200000\n");
+}
+
+TEST_F(ListenerFixture, SilentGoneAndNonReadingClientsHoldUpNobody) {
+  auto silent = connect();
+  auto leaving = connect();
+  auto hog = connect(true);
+  auto good = connect();
+  turn();
+  leaving->send("F 7000");  // half a command, then gone
+  leaving->close();
+  // A client that asks and never reads: its replies pile up until it is dropped.
+  const std::string dumps = [] {
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "\\dump_state\n";
+    return many;
+  }();
+  for (int round = 0; round < 100 && listener->clientCount() > 2; ++round) {
+    hog->sendSome(dumps);
+    turns(40);
+  }
+  EXPECT_EQ(listener->clientCount(), 2u) << "the one gone mid-command and the one not reading are dropped";
+  good->send("f\n");
+  turns(3);
+  EXPECT_EQ(good->received(), "14200000\n");
+  EXPECT_EQ(silent->received(), "");
+  EXPECT_FALSE(silent->closedByPeer());
+  EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "setFrequency 700"), 0);
+}
+
+TEST_F(ListenerFixture, ServesManyClientsWithOneReadOfTheReceiver) {
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int i = 0; i < 20; ++i) clients.push_back(connect());
+  turn();
+  for (auto& client : clients) client->send("f m\n");
+  turns(25);
+  for (auto& client : clients) EXPECT_EQ(client->received(), "14200000\nUSB\n2400\n");
+  EXPECT_EQ(backend.calls, (std::vector<std::string>{"readOperating"}));
+}
+
+TEST_F(ListenerFixture, ClientsBeyondTheLimitAreTurnedAway) {
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (std::size_t i = 0; i < NetListener::MaxClients + 2; ++i) clients.push_back(connect());
+  turns(3);
+  EXPECT_EQ(listener->clientCount(), NetListener::MaxClients);
+  clients.back()->received();
+  EXPECT_TRUE(clients.back()->closedByPeer());
+}
+
+TEST_F(ListenerFixture, AClientThatEndsItsSideStillGetsItsAnswers) {
+  auto client = connect();
+  client->send("f\nv\nm");  // the last line unfinished
+  client->shutdownWrite();
+  turns(5);
+  EXPECT_EQ(client->received(), "14200000\nVFOA\n");
+  EXPECT_TRUE(client->closedByPeer());
+  EXPECT_EQ(listener->clientCount(), 0u);
+}
+
+}  // namespace
+}  // namespace frgcat

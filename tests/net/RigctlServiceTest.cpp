@@ -1,0 +1,204 @@
+// The handlers against a fake receiver: what each command answers and what
+// it asks of the receiver, refusals that send nothing, and failures.
+#include <gtest/gtest.h>
+
+#include "FakeRigBackend.h"
+#include "net/RigDescription.h"
+#include "net/RigctlService.h"
+#include "tests/support/FakeClock.h"
+
+namespace frgcat {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeRigBackend;
+
+struct ServiceFixture : ::testing::Test {
+  RigctlService makeService() {
+    RigctlHooks hooks;
+    hooks.receiverChanged = [this](const RigReading& reading) { changes.push_back(reading); };
+    hooks.status = [this](const std::string& text) { statuses.push_back(text); };
+    return RigctlService(backend, clock, hooks);
+  }
+  FakeClock clock;
+  FakeRigBackend backend;
+  std::vector<RigReading> changes;
+  std::vector<std::string> statuses;
+};
+
+struct CommandCase {
+  const char* line;
+  const char* reply;
+  std::vector<std::string> calls;
+};
+
+TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
+  const CommandCase cases[] = {
+      {"f", "14200000\n", {"readOperating"}},
+      {"F 7050000.000000", "RPRT 0\n", {"setFrequency 705000", "readOperating"}},
+      {"F   14200004", "RPRT 0\n", {"setFrequency 1420000", "readOperating"}},  // GPredict pads; 10 Hz steps
+      {"F 14200005", "RPRT 0\n", {"setFrequency 1420001", "readOperating"}},
+      {"F 50000", "RPRT 0\n", {"setFrequency 5000", "readOperating"}},
+      {"F 30000000", "RPRT 0\n", {"setFrequency 3000000", "readOperating"}},
+      {"m", "USB\n2400\n", {"readOperating"}},
+      {"M AM 0", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
+      {"M AM -1", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
+      {"M AM 6000", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
+      {"M AM 2401", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
+      {"M AM 2400", "RPRT 0\n", {"setMode 3 narrow", "readOperating"}},
+      {"M CW 500", "RPRT 0\n", {"setMode 2 narrow", "readOperating"}},
+      {"M CW 501", "RPRT 0\n", {"setMode 2 wide", "readOperating"}},
+      {"M USB 300", "RPRT 0\n", {"setMode 1 wide", "readOperating"}},
+      {"M FM 0", "RPRT 0\n", {"setMode 4 wide", "readOperating"}},
+      {"v", "VFOA\n", {"readOperating"}},
+      {"V VFOA", "RPRT 0\n", {}},                // the one VFO: nothing to change
+      {"V VFO", "RPRT 0\n", {"readOperating"}},  // already in VFO operation: nothing sent
+      {"V MEM", "RPRT 0\n", {"readOperating", "readCurrentChannel", "recallChannel 7", "readOperating"}},
+      {"V VFOB", "RPRT -11\n", {}},
+      {"s", "0\nVFOA\n", {}},
+      {"t", "0\n", {}},
+      {"U LOCK 1", "RPRT 0\n", {"lock"}},
+      {"U LOCK 0", "RPRT 0\n", {"unlock"}},
+      {"u LOCK", "0\n", {"readDialLocked"}},
+      {"l RAWSTR", "120\n", {"readMeter"}},
+      {"l STRENGTH", "0\n", {"readMeter"}},
+      {"E 12", "RPRT 0\n", {"recallChannel 12", "readOperating"}},
+      {"e", "7\n", {"readCurrentChannel"}},
+      {"G FROM_VFO", "RPRT 0\n", {"readCurrentChannel", "storeVfoToChannel 7"}},
+      {"G TO_VFO", "RPRT -11\n", {}},
+      {"G MCL", "RPRT -11\n", {}},
+      {"\\chk_vfo", "0\n", {}},
+      {"\\get_powerstat", "1\n", {}},
+      {"\\get_lock_mode", "0\nRPRT 0\n", {}},
+      {"\\get_vfo_info VFOA", "14200000\nUSB\n2400\n0\n0\n", {"readOperating"}},
+      {"T 1", "RPRT -11\n", {}},
+      {"\\send_morse CQ CQ", "RPRT -11\n", {}},
+      {"\\set_powerstat 0", "RPRT -11\n", {}},
+      // Refused before anything goes to the receiver.
+      {"F 49990", "RPRT -1\n", {}},
+      {"F 30000010", "RPRT -1\n", {}},
+      {"F abc", "RPRT -1\n", {}},
+      {"F nan", "RPRT -1\n", {}},
+      {"F 14e", "RPRT -1\n", {}},
+      {"F", "RPRT -1\n", {}},
+      {"M XYZ 0", "RPRT -1\n", {}},
+      {"M USB wide", "RPRT -1\n", {}},
+      {"M AM -2", "RPRT -1\n", {}},
+      {"V NOWHERE", "RPRT -1\n", {}},
+      {"U NB 1", "RPRT -1\n", {}},
+      {"U LOCK 2", "RPRT -1\n", {}},
+      {"l AF", "RPRT -1\n", {}},
+      {"E 0", "RPRT -1\n", {}},
+      {"E 53", "RPRT -1\n", {}},
+      {"G NOTHING", "RPRT -1\n", {}},
+      {"Z 100", "RPRT -11\n", {}},
+      {"Z", "RPRT -1\n", {}},
+      {"\\no_such_command", "RPRT -1\n", {}},
+      {"k", "RPRT -1\n", {}},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    FakeRigBackend fresh;
+    backend = fresh;
+    clock.advance(1000);  // every case starts with nothing cached
+    RigctlService service = makeService();
+    const RigctlLineResult result = service.handleLine(c.line);
+    EXPECT_EQ(result.reply, c.reply);
+    EXPECT_FALSE(result.close);
+    EXPECT_EQ(backend.calls, c.calls);
+  }
+}
+
+TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
+  RigctlService service = makeService();
+  EXPECT_EQ(service.handleLine("F 9410000 +f |m").reply,
+            "RPRT 0\nget_freq:\nFrequency: 9410000\nRPRT 0\nget_mode:|Mode: USB|Passband: 2400|RPRT 0\n");
+  // The read after the set serves the reads that follow.
+  EXPECT_EQ(backend.calls, (std::vector<std::string>{"setFrequency 941000", "readOperating"}));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].frequency, 941'000u);
+
+  backend.state.memoryOperation = true;
+  clock.advance(OperatingCache::DefaultMaxAgeMs);
+  // Selecting VFO A, as clients do when they connect, leaves memory operation alone.
+  EXPECT_EQ(service.handleLine("v V VFOA v V MEM").reply, "MEM\nRPRT 0\nMEM\nRPRT 0\n");
+  EXPECT_EQ(changes.size(), 1u);
+  EXPECT_EQ(service.handleLine("V VFO v").reply, "RPRT 0\nVFOA\n");
+  EXPECT_EQ(backend.calls.back(), "readOperating");
+  EXPECT_EQ(backend.calls.end()[-2], "vfoOperation");
+  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ServiceFixture, ClientsPollingTogetherShareOneRead) {
+  RigctlService service = makeService();
+  for (int tick = 0; tick < 10; ++tick) {  // ten clients, each asking f and m every 100 ms
+    for (int client = 0; client < 10; ++client) EXPECT_EQ(service.handleLine("f m").reply, "14200000\nUSB\n2400\n");
+    clock.advance(100);
+  }
+  EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readOperating"), 5);
+  EXPECT_EQ(backend.calls.size(), 5u);
+}
+
+TEST_F(ServiceFixture, AReadingTheProgramMadeItselfServesTheClients) {
+  RigctlService service = makeService();
+  backend.recent = RigReading{705'000, ModeSetting{Mode::Am, Filter::Narrow}, false};
+  EXPECT_EQ(service.handleLine("f m").reply, "7050000\nAM\n2400\n");
+  EXPECT_TRUE(backend.calls.empty());
+  backend.recent.reset();  // aged past the limit
+  EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
+  EXPECT_EQ(backend.calls, (std::vector<std::string>{"readOperating"}));
+}
+
+TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswerAndTheOperatorsStatus) {
+  RigctlService service = makeService();
+  backend.failWith = err::DeviceTimeout;
+  EXPECT_EQ(service.handleLine("f +m").reply, "RPRT -5\nget_mode:\nRPRT -5\n");
+  EXPECT_EQ(service.statusText(), "Network: error 24 Device timeout");
+  backend.failWith = err::DeviceIoError;
+  EXPECT_EQ(service.handleLine("F 7000000").reply, "RPRT -6\n");
+  EXPECT_EQ(service.statusText(), "Network: error 57 Device I/O error");
+  // Answers that need no receiver still come.
+  EXPECT_EQ(service.handleLine("\\get_powerstat").reply, "1\n");
+  EXPECT_EQ(service.statusText(), "");
+  backend.failWith.reset();
+  EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{"Network: error 24 Device timeout", "Network: error 57 Device I/O error", ""}));
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ServiceFixture, AModeByteFrgcatCannotReadIsAProtocolError) {
+  backend.state.setting.reset();
+  RigctlService service = makeService();
+  EXPECT_EQ(service.handleLine("m f").reply, "RPRT -8\n14200000\n");
+}
+
+TEST_F(ServiceFixture, QuitAnswersAndEndsTheLineThere) {
+  RigctlService service = makeService();
+  const RigctlLineResult result = service.handleLine("f q f");
+  EXPECT_EQ(result.reply, "14200000\nRPRT 0\n");
+  EXPECT_TRUE(result.close);
+  EXPECT_TRUE(service.handleLine("Q").close);
+}
+
+TEST(RigDescription, StateDumpHasTheShapeClientsRead) {
+  const std::string dump(rigDumpState());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < dump.size();) {
+    const std::size_t end = dump.find('\n', at);
+    lines.push_back(dump.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(lines.size(), 27u);
+  EXPECT_EQ(lines[0], "1");  // protocol version: the key=value lines follow
+  EXPECT_EQ(lines[3], "50000.000000 30000000.000000 0x2f -1 -1 0x30000001 0x0");
+  EXPECT_EQ(lines[4], "0 0 0 0 0 0 0");
+  EXPECT_EQ(lines[5], "0 0 0 0 0 0 0");  // no transmit range
+  EXPECT_EQ(lines.back(), "done");
+  const std::string caps(rigDumpCaps());
+  for (const char* label : {"Can get VFO:\t", "Can set Power Stat:\t", "Can send Morse:\t", "Can send Voice:\t"})
+    EXPECT_NE(caps.find(std::string("\n") + label), std::string::npos) << label;
+}
+
+}  // namespace
+}  // namespace frgcat
