@@ -1151,7 +1151,8 @@ std::vector<std::uint8_t> randomKeys(std::size_t count, unsigned seed, const std
   std::vector<std::uint8_t> keys;
   while (keys.size() < count) {
     const auto b = static_cast<std::uint8_t>(byte(generator));
-    if (b == 0x03 || b == 'Q' || b == 'q') continue;  // Ctrl+C and Q end the program by design
+    // Ctrl+C and Q end the program by design, and Ctrl+Z suspends it.
+    if (b == 0x03 || b == 0x1a || b == 'Q' || b == 'q') continue;
     if (std::find(keptOut.begin(), keptOut.end(), b) != keptOut.end()) continue;
     keys.push_back(b);
   }
