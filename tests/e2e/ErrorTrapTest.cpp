@@ -12,10 +12,6 @@ namespace {
 
 constexpr int Black = 0, Cyan = 3;
 
-bool showsTrap(const Capture& c, const std::string& number) {
-  return c.text(23, 1, static_cast<int>(number.size()) + 2) == " " + number + " " && c.text(24, 1, 2) == "? ";
-}
-
 TEST(ErrorTrap, NoPortShowsSixtyEightAndEnterTriesAgain) {
   TempDir dir;
   Session session({{"FRGCAT_PORT", dir.file("nothing-here")}, {"FRGCAT_TRACE", dir.file("trace")}});

@@ -37,13 +37,6 @@ long msSince(Steady::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count());
 }
 
-bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
-
-// The trap's picture: the number between blanks on row 23, "? " below it.
-bool showsTrap(const Capture& c, const std::string& number) {
-  return c.text(23, 1, static_cast<int>(number.size()) + 2) == " " + number + " " && c.text(24, 1, 2) == "? ";
-}
-
 // The number the trap shows, or "" when it shows none: a blank, the digits
 // and a blank on one row of the band, "? " at the start of the next.
 std::string trapNumber(const Capture& c) {
@@ -1022,13 +1015,6 @@ struct Resize {
 
 void PrintTo(const Resize& r, std::ostream* os) { *os << r.place.name; }
 
-void play(Session& session, const std::vector<std::string>& steps) {
-  for (const std::string& step : steps) {
-    if (step.size() > 2 && step.front() == '{') session.keys({step.substr(1, step.size() - 2)});
-    else session.type(step);
-  }
-}
-
 // The same cells, and the cursor where it is when it shows.
 bool sameView(Session& session, const Capture& screen, const CursorState& cursor) {
   if (!sameScreen(session.last(), screen)) return false;
@@ -1043,7 +1029,7 @@ TEST_P(TerminalResized, ShrunkAndBackGivesTheSameScreenAndDrawingGoesOn) {
   Simulator sim(r.place.simArguments);
   Session session({{"FRGCAT_PORT", sim.port()}});
   ASSERT_TRUE(reach(session, r.place)) << session.last().dump();
-  play(session, r.typed);
+  session.play(r.typed);
   usleep(200000);
   const Capture before = session.capture();
   const CursorState cursorBefore = session.cursor();
@@ -1061,7 +1047,7 @@ TEST_P(TerminalResized, ShrunkAndBackGivesTheSameScreenAndDrawingGoesOn) {
       << session.last().dump();
 
   // What is drawn next lands where it belongs on the repainted screen.
-  play(session, r.leave);
+  session.play(r.leave);
   if (r.leavesToMenu) {
     EXPECT_TRUE(session.waitFor([](const Capture& c) { return atMenu(c) && shownFrequency(c) == "14200.00"; }, 4000))
         << session.last().dump();

@@ -199,6 +199,12 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
   }
 }
 
+bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
+
+bool showsTrap(const Capture& c, const std::string& number) {
+  return c.text(23, 1, static_cast<int>(number.size()) + 2) == " " + number + " " && c.text(24, 1, 2) == "? ";
+}
+
 std::string frgcatBinary() { return FRGCAT_BINARY; }
 std::string simBinary() { return FRGCAT_SIM_BINARY; }
 
@@ -340,6 +346,13 @@ void Session::sendBytes(const std::vector<std::uint8_t>& bytes) {
       hex += word;
     }
     tmux("send-keys -t main -H" + hex);
+  }
+}
+
+void Session::play(const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    if (step.size() > 2 && step.front() == '{') keys({step.substr(1, step.size() - 2)});
+    else type(step);
   }
 }
 

@@ -99,6 +99,9 @@ class Session {
 
   void keys(const std::vector<std::string>& tmuxKeys);  // send-keys names: "Enter", "F1", "Up"
   void type(const std::string& literal);                // send-keys -l, one character at a time
+  // Steps in order: each typed literally, or sent as a tmux key name when it
+  // is in braces ("{Enter}").
+  void play(const std::vector<std::string>& steps);
   // Raw bytes as typed (send-keys -H), in chunks; any value 0 to 255.
   void sendBytes(const std::vector<std::uint8_t>& bytes);
   // Bytes typed and not yet read by the program (the pane's input queue);
@@ -133,6 +136,11 @@ class Session {
   std::string socket_;
   Capture last_{""};
 };
+
+// The main screen: the band's "Frequency: " on row 22.
+bool atMenu(const Capture& c);
+// The trap's picture: the number between blanks on row 23, "? " below it.
+bool showsTrap(const Capture& c, const std::string& number);
 
 // The binaries under test.
 std::string frgcatBinary();

@@ -21,8 +21,6 @@ constexpr const char* R = "00 00 00 02 10";  // the operating-data request
 
 constexpr int OperatingCacheAgeMs = 200;  // how long frgcat reuses an operating-data read
 
-bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
-
 // A port nothing listens on just now.
 int freePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
