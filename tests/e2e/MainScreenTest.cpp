@@ -78,15 +78,23 @@ TEST_F(MainScreen, FirstScreenIsTheMenuAndTheBandInTheirColours) {
 
 TEST_F(MainScreen, RedrawAndUnknownKeysChangeNothing) {
   waitForMenu();
-  const std::string before = session.capture().dump();
+  const Capture before = session.capture();
   const auto framesBefore = sim.frames().size();
   session.keys({"6"});
   session.keys({"F1"});
   session.keys({"x"});
   session.keys({"Up"});
   session.type("9");
-  usleep(300000);
-  EXPECT_EQ(session.capture().dump(), before);
+  // The mode dialogue opens only after every key typed before it was acted on.
+  session.type("5");
+  ASSERT_TRUE(session.waitForText(22, "4 LSB  5] USB")) << session.last().dump();
+  for (int row = 1; row <= 21; ++row) EXPECT_EQ(session.last().row(row), before.row(row)) << row;
+  EXPECT_EQ(sim.frames().size(), framesBefore);
+  session.type("3");  // none of its choices: it closes with nothing sent
+  EXPECT_TRUE(session.waitFor([&](const Capture& c) { return c.dump() == before.dump(); }))
+      << "before:\n"
+      << before.dump() << "after:\n"
+      << session.last().dump();
   EXPECT_EQ(sim.frames().size(), framesBefore);
   EXPECT_FALSE(session.exited());
 }
