@@ -1097,10 +1097,13 @@ TEST_P(KeysTypedAhead, EveryFrameReachesTheReceiverWhole) {
   session.tmux("send-keys -t main -l " + t.keys);
   EXPECT_TRUE(waitUntil([&] { return sim.frames().size() >= t.frames.size(); }, 6000)) << sim.log();
   EXPECT_TRUE(session.waitFor(atMenu, 4000)) << session.last().dump();
-  usleep(300000);
+  EXPECT_EQ(trapNumber(session.last()), "");
+  // The mode dialogue opens only after every key typed before it was acted on,
+  // and opening it sends nothing.
+  session.type("5");
+  ASSERT_TRUE(session.waitForText(22, "4 LSB  5] USB", 4000)) << session.last().dump();
   EXPECT_EQ(sim.frames(), t.frames) << sim.log();
   EXPECT_EQ(receiverSawOtherThanWholeFrames(sim.log()), "") << sim.log();
-  EXPECT_EQ(trapNumber(session.last()), "");
   const auto state = sim.state();
   for (const auto& [key, value] : t.state) EXPECT_EQ(state.at(key), value) << key;
 }
