@@ -120,13 +120,19 @@ TEST(Following, AKeyIsActedOnAtOnceAndNothingIsReadWhileItsCommandRuns) {
   ASSERT_TRUE(f.session.waitForText(22, "                           Up=8  Down=2  5=Quit", 1000))
       << f.session.last().dump();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  const int readsBefore = f.count(kOperatingRequest) + f.count(kMeterRequest);
+  const auto framesBefore = static_cast<long>(f.sim.frames().size());
   usleep(800000);  // eight periods in Fast up/down
   f.session.type("8");
-  usleep(300000);
-  EXPECT_EQ(f.count(kOperatingRequest) + f.count(kMeterRequest), readsBefore);
   f.session.type("5");
   ASSERT_TRUE(f.showsFrequency("15200.00")) << f.session.last().dump();
+  // Leaving reads the status before following goes on: that request closes
+  // the span in which no read went out.
+  const std::vector<std::string> frames = f.sim.frames();
+  const auto during = frames.begin() + framesBefore;
+  const auto leaving = std::find(during, frames.end(), kStatusRequest);
+  ASSERT_NE(leaving, frames.end()) << f.sim.log();
+  EXPECT_EQ(std::count(during, leaving, kOperatingRequest) + std::count(during, leaving, kMeterRequest), 0)
+      << f.sim.log();
   // Back at the menu, following goes on.
   const int readsAtMenu = f.count(kOperatingRequest);
   EXPECT_TRUE(waitUntil([&] { return f.count(kOperatingRequest) > readsAtMenu; }, 2000));
