@@ -1098,10 +1098,7 @@ TEST_P(KeysTypedAhead, EveryFrameReachesTheReceiverWhole) {
   EXPECT_TRUE(waitUntil([&] { return sim.frames().size() >= t.frames.size(); }, 6000)) << sim.log();
   EXPECT_TRUE(session.waitFor(atMenu, 4000)) << session.last().dump();
   EXPECT_EQ(trapNumber(session.last()), "");
-  // The mode dialogue opens only after every key typed before it was acted on,
-  // and opening it sends nothing.
-  session.type("5");
-  ASSERT_TRUE(session.waitForText(22, "4 LSB  5] USB", 4000)) << session.last().dump();
+  ASSERT_TRUE(session.everyKeyActedOn(4000)) << session.last().dump();
   EXPECT_EQ(sim.frames(), t.frames) << sim.log();
   EXPECT_EQ(receiverSawOtherThanWholeFrames(sim.log()), "") << sim.log();
   const auto state = sim.state();

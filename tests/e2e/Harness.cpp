@@ -389,6 +389,11 @@ bool Session::waitForText(int row, const std::string& text, int timeoutMs) {
   return waitFor([&](const Capture& c) { return c.row(row).find(text) != std::string::npos; }, timeoutMs);
 }
 
+bool Session::everyKeyActedOn(int timeoutMs) {
+  type("5");
+  return waitForText(22, "4 LSB  5] USB", timeoutMs);
+}
+
 bool Session::exited() const {
   struct stat st{};
   return stat(dir_.file("status").c_str(), &st) == 0;

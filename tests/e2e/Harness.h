@@ -112,6 +112,11 @@ class Session {
   // Waits until a capture satisfies the predicate; the last capture is kept.
   bool waitFor(const std::function<bool(const Capture&)>& predicate, int timeoutMs = 5000);
   bool waitForText(int row, const std::string& text, int timeoutMs = 5000);
+  // At the main screen: types "5" and waits for the mode dialogue it opens.
+  // The menu reads that key only after every key typed before it was acted
+  // on, and opening the dialogue sends nothing; a key that is none of its
+  // choices ("3") closes it again with nothing sent.
+  bool everyKeyActedOn(int timeoutMs = 5000);
   bool exited() const;
   bool waitExit(int timeoutMs = 5000);
   int exitStatus() const;

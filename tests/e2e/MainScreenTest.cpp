@@ -85,9 +85,7 @@ TEST_F(MainScreen, RedrawAndUnknownKeysChangeNothing) {
   session.keys({"x"});
   session.keys({"Up"});
   session.type("9");
-  // The mode dialogue opens only after every key typed before it was acted on.
-  session.type("5");
-  ASSERT_TRUE(session.waitForText(22, "4 LSB  5] USB")) << session.last().dump();
+  ASSERT_TRUE(session.everyKeyActedOn()) << session.last().dump();
   for (int row = 1; row <= 21; ++row) EXPECT_EQ(session.last().row(row), before.row(row)) << row;
   EXPECT_EQ(sim.frames().size(), framesBefore);
   session.type("3");  // none of its choices: it closes with nothing sent
