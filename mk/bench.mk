@@ -15,5 +15,6 @@ bench: | $(BUILD)/CMakeCache.txt
 	@command -v python3 >/dev/null || { echo "bench: python3 is not installed" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target frgcat frgcat-sim frgcat-renderer-bench
 	python3 bench/frgbench.py $(BUILD) --renderer-bench $(BUILD)/bench/frgcat-renderer-bench $(BENCH_ARGS)
+	python3 bench/memorybench.py $(BUILD)
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
