@@ -2,7 +2,8 @@
 # two minutes and no figure is a pass or fail of the build).
 #   make bench                  the renderer's benchmark, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
-#                               then the network front (bench/netbench.py)
+#                               then the memory channels (bench/memorybench.py)
+#                               and the network front (bench/netbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
 # (libhamlib-utils).
