@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/Palette.h"
 #include "core/Settings.h"
 
 namespace frgcat {
@@ -70,11 +71,11 @@ float frequencyKHz(const StatusBlock& status) { return inKilohertz(status.operat
 
 void paintMainScreen(Screen& screen, float frequency) {
   screen.setPrintWindow(1, 21);
-  screen.setColours(14, 1, 1);
+  screen.setColours(palette::kYellow, palette::kBlue, palette::kBlue);
   screen.clearWindow();
   for (std::string_view line : mainMenuLines()) screen.printLine(line);
   screen.setPrintWindow(22, 25);
-  screen.setColours(0, 3, 1);
+  screen.setColours(palette::kBlack, palette::kCyan, palette::kBlue);
   screen.clearWindow();
   screen.locate(22, 30);
   screen.printText("Frequency: ");
