@@ -138,7 +138,7 @@ TEST(InterfacePages, LinesHaveTheirLeadingBlanksAndLengths) {
   const int page2Lengths[] = {73, 73, 37, 0, 31, 0, 53, 22, 0, 41, 41, 28, 0, 62, 54, 52, 42, 0, 62, 63, 63, 49, 0, 65};
   auto characters = [](std::string_view utf8) {
     int n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
   };
   ASSERT_EQ(interfacePage1().size(), 23u);
