@@ -9,7 +9,7 @@
 namespace frgcat {
 
 // The 20 lines of the menu area, rows 1 to 20.
-const std::array<std::string_view, 20>& mainMenuLines();
+const std::array<std::string, 20>& mainMenuLines();
 
 // The operating frequency of the block in kHz (positions 5 to 7).
 float frequencyKHz(const StatusBlock& status);
