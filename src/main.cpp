@@ -145,8 +145,7 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
     return 0;
   } catch (const RunTimeError& error) {
     link.closeLink();
-    report = "frgcat: error " + std::to_string(error.number()) + " " + std::string(error.message());
-    if (!error.detail().empty()) report += " (" + error.detail() + ")";
+    report = "frgcat: " + frgcat::errorLine(error);
     trace.event(report);
     console.finish();
     return 1;
@@ -249,7 +248,7 @@ int main(int argc, char** argv) {
   try {
     status = runOnTerminal(link, trace, clock, *followPeriodMs, network.get(), report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
-    report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
+    report = "frgcat: " + frgcat::errorLine(error);
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
   // Only now: printed before the first screen, it would be painted over.

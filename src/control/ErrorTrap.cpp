@@ -17,8 +17,7 @@ bool ErrorTrap::handle(Program& program, const RunTimeError& error) {
   if (state_ != State::Armed) return false;
   state_ = State::Active;
   // The link has traced its own errors with their detail; this marks what the operator saw.
-  program.trace.event("trap: error " + std::to_string(error.number()) + " " + std::string(error.message()) +
-                      (error.detail().empty() ? "" : ": " + error.detail()));
+  program.trace.event("trap: " + errorLine(error));
   handleRunTimeError(program, error.number());
   return true;
 }

@@ -24,9 +24,7 @@ void say(Trace& trace, const std::string& text) {
 }
 
 int reportError(Trace& trace, const RunTimeError& error) {
-  std::string report = "frgcat: error " + std::to_string(error.number()) + " " + std::string(error.message());
-  if (!error.detail().empty()) report += " (" + error.detail() + ")";
-  say(trace, report);
+  say(trace, "frgcat: " + errorLine(error));
   return 1;
 }
 
