@@ -23,7 +23,4 @@ class ErrorTrap {
   State state_ = State::Disarmed;
 };
 
-// The picture of the trap in the current window and colours; nothing closed.
-void handleRunTimeError(Program& program, int number);
-
 }  // namespace frgcat
