@@ -57,7 +57,8 @@ std::string keyHelpLines() {
   for (const KeyEntry& entry : kKeys) byRow.push_back(&entry);
   std::ranges::sort(byRow, {}, &KeyEntry::menuRow);
   std::string lines;
-  for (const KeyEntry* entry : byRow) lines.append("  ").append(entry->key).append("  ").append(entry->help).append("\n");
+  for (const KeyEntry* entry : byRow)
+    lines.append("  ").append(entry->key).append("  ").append(entry->help).append("\n");
   return lines;
 }
 

@@ -16,9 +16,9 @@ struct KeyEntry {
   std::string_view key;
   void (*command)(Console&, Receiver&);  // nullptr: the key runs no command
   After then;
-  int menuRow;              // the main screen's row of the key's menu line
-  std::string_view label;   // the menu line's name before the dashes; empty: dashes only
-  std::string_view help;    // what --help says the key does
+  int menuRow;             // the main screen's row of the key's menu line
+  std::string_view label;  // the menu line's name before the dashes; empty: dashes only
+  std::string_view help;   // what --help says the key does
 };
 
 // In the order the polling loop compares them.
