@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "commands/FrequencyEntry.h"
 #include "commands/MemoryChannels.h"
@@ -53,8 +52,8 @@ std::string menuKeyField(const KeyEntry& entry) {
 }
 
 std::string keyHelpLines() {
-  std::vector<const KeyEntry*> byRow;
-  for (const KeyEntry& entry : kKeys) byRow.push_back(&entry);
+  std::array<const KeyEntry*, kKeys.size()> byRow{};
+  std::ranges::transform(kKeys, byRow.begin(), [](const KeyEntry& entry) { return &entry; });
   std::ranges::sort(byRow, {}, &KeyEntry::menuRow);
   std::string lines;
   for (const KeyEntry* entry : byRow)

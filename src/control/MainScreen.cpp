@@ -73,7 +73,7 @@ const std::array<std::string, 20>& mainMenuLines() {
     for (std::size_t row = 0; row < built.size(); ++row) built[row] = kMenuNotes[row];
     for (const KeyEntry& entry : keyTable()) {
       std::string& line = built.at(static_cast<std::size_t>(entry.menuRow - 1));
-      line = menuKeyField(entry) + line;
+      line.insert(0, menuKeyField(entry));
     }
     return built;
   }();
