@@ -2,7 +2,8 @@
 # two minutes and no figure is a pass or fail of the build).
 #   make bench                  the renderer's benchmark, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
-#                               then the network front (bench/netbench.py)
+#                               then the memory channels (bench/memorybench.py)
+#                               and the network front (bench/netbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
 # (libhamlib-utils).
@@ -15,5 +16,6 @@ bench: | $(BUILD)/CMakeCache.txt
 	@command -v python3 >/dev/null || { echo "bench: python3 is not installed" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target frgcat frgcat-sim frgcat-renderer-bench
 	python3 bench/frgbench.py $(BUILD) --renderer-bench $(BUILD)/bench/frgcat-renderer-bench $(BENCH_ARGS)
+	python3 bench/memorybench.py $(BUILD)
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)

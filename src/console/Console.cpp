@@ -18,6 +18,8 @@ constexpr std::size_t kKeyboardBuffer = 4096;
 // 16 kB is left for the next time.
 constexpr int kDrainReads = 64;
 
+constexpr std::string_view kSuspendKey = "\x1a";
+
 }  // namespace
 
 std::string upperCase(std::string_view text) {
@@ -78,8 +80,7 @@ bool Console::takeWaitingKey(std::string_view key) {
   std::string bytes;
   std::vector<std::string> fresh;
   if (terminal_.inputWaiting() && terminal_.read(bytes, 0)) decoder_.feed(bytes, clock_.nowMs(), fresh);
-  for (std::string& k : fresh)
-    if (keys_.size() < kKeyboardBuffer) keys_.push_back(std::move(k));
+  queueKeys(fresh);
   const auto found = std::find(keys_.begin(), keys_.end(), key);
   if (found == keys_.end()) return false;
   keys_.erase(found);
@@ -133,8 +134,19 @@ void Console::collectInput(int timeoutMs, bool drain) {
   std::vector<std::string> keys;
   if (arrived) decoder_.feed(bytes, clock_.nowMs(), keys);
   decoder_.expire(clock_.nowMs(), keys);
-  for (std::string& key : keys)
+  queueKeys(keys);
+}
+
+void Console::queueKeys(std::vector<std::string>& keys) {
+  for (std::string& key : keys) {
+    // Ctrl+Z suspends, as in any program of a job-control shell: the
+    // terminal's own signal keys are off, so that Ctrl+C reaches the questions.
+    if (key == kSuspendKey) {
+      terminal_.suspend();
+      continue;
+    }
     if (keys_.size() < kKeyboardBuffer) keys_.push_back(std::move(key));
+  }
 }
 
 bool Console::readServingSources(std::string& bytes, int timeoutMs) {

@@ -92,6 +92,8 @@ class Console {
   // How long a poll may wait: up to 100 ms, less when a lone Esc expires sooner.
   int pollWaitMs() const;
   // With drain, everything the terminal has waiting, not one read's worth.
+  // Into the keyboard buffer, Ctrl+Z excepted: it suspends the program.
+  void queueKeys(std::vector<std::string>& keys);
   void collectInput(int timeoutMs, bool drain);
   // The terminal and the sources in one wait; the sources are served when no key came.
   bool readServingSources(std::string& bytes, int timeoutMs);

@@ -136,6 +136,8 @@ bool PosixTerminal::readWatching(std::string& out, int timeoutMs, std::span<poll
   return false;
 }
 
+void PosixTerminal::suspend() { ::kill(0, SIGTSTP); }
+
 bool PosixTerminal::takeResize() {
   const bool resized = frgcat::takeResize();
   const bool retaken = takeRetaken();  // back from a stop: the shell drew over the screen

@@ -32,6 +32,9 @@ class PosixTerminal final : public Terminal {
   bool readWatching(std::string& out, int timeoutMs, std::span<pollfd> extra) override;
   bool inputWaiting() override;
   bool takeResize() override;
+  // SIGTSTP to the program's process group, whose handler hands the
+  // terminal over and takes it again on SIGCONT.
+  void suspend() override;
 
   // Default colours, the cursor shown in its default shape, and the settings
   // exactly as found. Raises nothing; a second call does nothing.

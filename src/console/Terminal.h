@@ -32,6 +32,10 @@ class Terminal {
   // True once after the terminal changed size or was taken again after a
   // stop: the next flush repaints all.
   virtual bool takeResize() = 0;
+  // Ctrl+Z was typed: stop the program as the shell's job control would
+  // (the terminal is given back meanwhile), returning once it is continued.
+  // This one does nothing: a terminal without job control.
+  virtual void suspend() {}
 };
 
 }  // namespace frgcat

@@ -27,14 +27,14 @@ void CatLink::traceError(const RunTimeError& error) {
 
 void CatLink::openLink() {
   try {
-    openNow();
+    openUntraced();
   } catch (const RunTimeError& error) {
     traceError(error);
     throw;
   }
 }
 
-void CatLink::openNow() {
+void CatLink::openUntraced() {
   if (open_) throw RunTimeError(err::FileAlreadyOpen, "open while the link is open");
   receive_.clear();
   transmit_.clear();
@@ -117,7 +117,7 @@ void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
   try {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "send on a closed link");
     if (!bytes.empty()) waitAfterLineEnd();
-    for (const std::uint8_t byte : bytes) sendNow(byte);
+    for (const std::uint8_t byte : bytes) queueByteUntraced(byte);
     pumpTransmit();
   } catch (const RunTimeError& error) {
     traceError(error);
@@ -153,7 +153,7 @@ void CatLink::waitAfterLineEnd() {
   lineEndAtMs_.reset();
 }
 
-void CatLink::sendNow(std::uint8_t byte) {
+void CatLink::queueByteUntraced(std::uint8_t byte) {
   waitHandshake();
   // A receiver that stops reading with its lines up would hold the program
   // here for good: room must come within the bound of the handshake.
@@ -216,7 +216,7 @@ std::uint8_t CatLink::readByte() { return readByte(ReadTimeoutMs); }
 std::uint8_t CatLink::readByte(int timeoutMs) {
   try {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "read on a closed link");
-    return readNow(timeoutMs);
+    return readByteUntraced(timeoutMs);
   } catch (const RunTimeError& error) {
     traceError(error);
     throw;
@@ -253,7 +253,7 @@ int CatLink::discardInput(int quietMs, int limitMs) {
   }
 }
 
-std::uint8_t CatLink::readNow(int timeoutMs) {
+std::uint8_t CatLink::readByteUntraced(int timeoutMs) {
   const std::int64_t start = clock_.nowMs();
   for (;;) {
     pumpReceive();

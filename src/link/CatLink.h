@@ -70,9 +70,10 @@ class CatLink {
   bool isOpen() const { return open_; }
 
  private:
-  void openNow();
-  void sendNow(std::uint8_t byte);
-  std::uint8_t readNow(int timeoutMs);
+  // The work of openLink, sendBytes and readByte; those trace what these raise.
+  void openUntraced();
+  void queueByteUntraced(std::uint8_t byte);  // after CTS and DSR are up
+  std::uint8_t readByteUntraced(int timeoutMs);
   void waitForDsr();
   // Hands the device what the transmit buffer holds, while CTS and DSR are up.
   void drainTransmit();

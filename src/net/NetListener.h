@@ -21,7 +21,7 @@ class NetListener final : public WaitSource {
   static constexpr std::size_t MaxClients = 32;
   static constexpr std::size_t MaxLineBytes = 1024;
   // Replies a client has not read beyond this: it is dropped.
-  static constexpr std::size_t MaxPendingOutput = 64 * 1024;
+  static constexpr std::size_t MaxPendingOutput = std::size_t{64} * 1024;
 
   // Binds and listens; on failure nothing and the reason in problem.
   static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, std::string& problem);

@@ -69,6 +69,15 @@ TEST_F(ConsoleTest, WaitSourcesAreServedInQuietWaitsOnlyAndBoundTheWait) {
   EXPECT_EQ(source.watched, 2);
 }
 
+TEST_F(ConsoleTest, CtrlZSuspendsAndIsNoKey) {
+  terminal.type("1\x1a" "2");
+  EXPECT_EQ(console.pollKey(), "1");
+  EXPECT_EQ(terminal.suspends, 1);
+  EXPECT_EQ(console.pollKey(), "2");
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(terminal.suspends, 1);
+}
+
 TEST_F(ConsoleTest, KeysComeOutOneAtATimeInOrder) {
   terminal.type("q\x1bOP");
   EXPECT_EQ(console.pollKey(), "q");

@@ -820,6 +820,21 @@ TEST_F(JobControl, SuspendGivesTheTerminalBackAndContinueTakesItAndRepaintsAll) 
   EXPECT_EQ(session->sttyAfter(), session->sttyBefore());
 }
 
+TEST_F(JobControl, CtrlZTypedSuspendsAsSigtstpDoes) {
+  const Capture before = session->capture();
+  session->type("\x1a");
+  ASSERT_TRUE(stopped());
+  EXPECT_EQ(paneStty(*session), session->sttyBefore());
+  EXPECT_TRUE(session->cursor().visible);
+  ASSERT_EQ(::kill(session->programPid(), SIGCONT), 0);
+  ASSERT_TRUE(session->waitFor([&](const Capture& c) { return c.dump() == before.dump(); }, 3000))
+      << session->last().dump();
+  EXPECT_NE(paneStty(*session), session->sttyBefore());
+  session->type("Q");
+  ASSERT_TRUE(session->waitExit());
+  EXPECT_EQ(session->exitStatus(), 0);
+}
+
 // Stopped by SIGTSTP (the terminal given back) or by SIGSTOP (no handler
 // runs: the terminal is still raw when the stop signal comes).
 class JobControlStopped : public JobControl, public ::testing::WithParamInterface<int> {};
@@ -1136,7 +1151,8 @@ std::vector<std::uint8_t> randomKeys(std::size_t count, unsigned seed, const std
   std::vector<std::uint8_t> keys;
   while (keys.size() < count) {
     const auto b = static_cast<std::uint8_t>(byte(generator));
-    if (b == 0x03 || b == 'Q' || b == 'q') continue;  // Ctrl+C and Q end the program by design
+    // Ctrl+C and Q end the program by design, and Ctrl+Z suspends it.
+    if (b == 0x03 || b == 0x1a || b == 'Q' || b == 'q') continue;
     if (std::find(keptOut.begin(), keptOut.end(), b) != keptOut.end()) continue;
     keys.push_back(b);
   }

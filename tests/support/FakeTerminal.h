@@ -37,6 +37,7 @@ class FakeTerminal final : public Terminal {
     return true;
   }
   bool inputWaiting() override { return !input_.empty() && !input_.front().empty(); }
+  void suspend() override { ++suspends; }
   bool takeResize() override {
     bool r = resizePending;
     resizePending = false;
@@ -55,6 +56,7 @@ class FakeTerminal final : public Terminal {
 
   std::string written;
   int writes = 0;
+  int suspends = 0;
   int emptyReads = 0;
   int maxEmptyReads = 100000;
   bool resizePending = false;
