@@ -16,7 +16,7 @@ void showNumberAndWaitForEnter(Console& console, int number) {
 }
 }  // namespace
 
-bool ErrorTrap::handle(Program& program, const RunTimeError& error) {
+bool ErrorTrap::showAndAwaitEnter(Program& program, const RunTimeError& error) {
   if (state_ != State::Armed) return false;
   state_ = State::Active;
   // The link has traced its own errors with their detail; this marks what the operator saw.

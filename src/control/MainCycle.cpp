@@ -131,7 +131,7 @@ void runMainCycle(Program& program) {
         return;
       }
     } catch (const RunTimeError& error) {
-      if (!trap.handle(program, error)) throw;
+      if (!trap.showAndAwaitEnter(program, error)) throw;
     }
   }
 }
