@@ -164,7 +164,7 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
 // program, no terminal. Returns the exit status.
 int runMemoryForm(const frgcat::MemoryCommand& command) {
   using namespace frgcat;
-  if (command.form == MemoryCommand::Form::Load && command.dryRun) return showLoad(command.path);
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   installSignalHandlers();
   if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
   const std::string tracePath = envOr("FRGCAT_TRACE", "");

@@ -201,7 +201,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   }
 }
 
-int showLoad(const std::string& path) {
+int printLoadFrames(const std::string& path) {
   const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
   if (!rows) return 1;
   const LoadPlan plan = planLoad(*rows, nullptr);
