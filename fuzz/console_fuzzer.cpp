@@ -238,7 +238,7 @@ class TerminalModel {
         for (const int p : params) sgr(orDefault(p, 0));
         return;
       default:
-        FUZZ_CHECK(!"a control sequence the renderer has no business sending");
+        FUZZ_CHECK(false && "a control sequence the renderer has no business sending");
     }
   }
 
@@ -257,7 +257,7 @@ class TerminalModel {
     } else if (code == 5 || code == 25) {
       blink_ = code == 5;
     } else {
-      FUZZ_CHECK(!"an SGR code the renderer has no business sending");
+      FUZZ_CHECK(false && "an SGR code the renderer has no business sending");
     }
   }
 

@@ -37,7 +37,8 @@ bool inRange(const ChannelRecord& record) {
 }
 
 std::uint32_t blockFrequency(const StatusBlock& block, std::size_t offset) {
-  return block[offset] | (block[offset + 1] << 8) | (static_cast<std::uint32_t>(block[offset + 2]) << 16);
+  return block[offset] | (static_cast<std::uint32_t>(block[offset + 1]) << 8) |
+         (static_cast<std::uint32_t>(block[offset + 2]) << 16);
 }
 
 void checkState(const ReceiverState& state) {
@@ -147,7 +148,7 @@ std::optional<Observed> expectedAfter(Observed o, const FrameBytes& f) {
     case 0x08: tune(o, std::int64_t{o.operating.frequency} - 100'000); break;
     case 0x0A: {
       std::int64_t frequency = 0;
-      for (int i = 3; i >= 0; --i) frequency = frequency * 100 + (f[i] >> 4) * 10 + (f[i] & 0x0F);
+      for (std::size_t i = 4; i-- > 0;) frequency = frequency * 100 + (f[i] >> 4) * 10 + (f[i] & 0x0F);
       if (frequency < ReceiverState::MinFrequency || frequency > ReceiverState::MaxFrequency) return std::nullopt;
       tune(o, frequency);
       break;

@@ -88,7 +88,8 @@ void checkPress(LineEditor& editor, std::string_view key) {
   // What is drawn again starts at or before the first changed character.
   if (after != before) {
     FUZZ_CHECK(outcome.changedFrom >= 0);
-    FUZZ_CHECK(after.compare(0, outcome.changedFrom, before, 0, outcome.changedFrom) == 0);
+    const auto unchanged = static_cast<std::size_t>(outcome.changedFrom);
+    FUZZ_CHECK(after.compare(0, unchanged, before, 0, unchanged) == 0);
   }
   FUZZ_CHECK(outcome.changedFrom <= std::max(length, static_cast<int>(before.size())));
 

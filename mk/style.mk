@@ -1,7 +1,8 @@
-# The house layout and the linter.
+# The house layout and the linter; format-check and tidy are part of make check.
 #   make format         clang-format -i on every C++ file of the tree
 #   make format-check   fails on any file clang-format would change
-#   make tidy           clang-tidy with .clang-tidy on every source of the build
+#   make tidy           clang-tidy with .clang-tidy on every source of the program
+#                       and the simulator (about 10 s on 12 cores)
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 .PHONY: format format-check tidy
@@ -18,3 +19,5 @@ tidy: build
 	@command -v run-clang-tidy >/dev/null || { echo "tidy: run-clang-tidy is not installed (apt-get install clang-tidy)" >&2; exit 1; }
 	run-clang-tidy -quiet -extra-arg=-Wno-unknown-warning-option -p $(BUILD) -j $(JOBS) '^$(CURDIR)/(src|sim)/' > $(BUILD)/tidy.log 2>&1; \
 	  status=$$?; grep -E 'warning:|error:' $(BUILD)/tidy.log | sort -u; exit $$status
+
+CHECK_STEPS += format-check tidy

@@ -15,6 +15,7 @@
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
 #include "control/FollowSetting.h"
+#include "control/KeyTable.h"
 #include "control/MainCycle.h"
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
@@ -48,13 +49,9 @@ constexpr std::string_view kUsage =
     "  --dry-run           with --load-memory: print the frames, send nothing\n"
     "  Exit status 0 done, 1 receiver or file failure, 2 bad command line.\n"
     "\n"
-    "Keys of the menu:\n"
-    "  /  input frequency (kHz)     *  recall channels (0 ends)\n"
-    "  -  fast up/down 1 MHz (8, 2) 4  fine tuning (6, 4)\n"
-    "  1, 2  VFO operation          3  VFO to memory\n"
-    "  5  mode (4 LSB, 5 USB, 6 CW, 1 AM wide, 2 AM narrow)\n"
-    "  7  lock    8  unlock         0  update all info\n"
-    "  6  redraw  I  make interface Q  quit\n"
+    "Keys of the menu:\n";
+// The keys' lines come from the key table, between the two parts.
+constexpr std::string_view kUsageAfterKeys =
     "  Ctrl+C in any question ends the program.\n"
     "\n"
     "Settings (environment):\n"
@@ -80,6 +77,8 @@ constexpr std::string_view kUsage =
     "                             permission (dialout group), or in use\n"
     "  69  Communication-buffer overflow  more than 512 bytes arrived unread\n"
     "Set FRGCAT_TRACE to see the detail of an error.\n";
+
+std::string usage() { return std::string(kUsage) + frgcat::keyHelpLines() + std::string(kUsageAfterKeys); }
 
 // The usage or the version on standard output; a failed write is exit 1.
 int printOrFail(std::string_view text, const char* what) {
@@ -146,8 +145,7 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
     return 0;
   } catch (const RunTimeError& error) {
     link.closeLink();
-    report = "frgcat: error " + std::to_string(error.number()) + " " + std::string(error.message());
-    if (!error.detail().empty()) report += " (" + error.detail() + ")";
+    report = "frgcat: " + frgcat::errorLine(error);
     trace.event(report);
     console.finish();
     return 1;
@@ -166,7 +164,7 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
 // program, no terminal. Returns the exit status.
 int runMemoryForm(const frgcat::MemoryCommand& command) {
   using namespace frgcat;
-  if (command.form == MemoryCommand::Form::Load && command.dryRun) return showLoad(command.path);
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   installSignalHandlers();
   if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
   const std::string tracePath = envOr("FRGCAT_TRACE", "");
@@ -196,7 +194,7 @@ int main(int argc, char** argv) {
   if (memory.form != frgcat::MemoryCommand::Form::None) return runMemoryForm(memory);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
-    if (arg == "--help" || arg == "-h") return printOrFail(kUsage, "usage");
+    if (arg == "--help" || arg == "-h") return printOrFail(usage(), "usage");
     if (arg == "--version") return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n", "version");
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
@@ -250,7 +248,7 @@ int main(int argc, char** argv) {
   try {
     status = runOnTerminal(link, trace, clock, *followPeriodMs, network.get(), report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
-    report = "frgcat: " + std::string(error.message()) + " (" + error.detail() + ")";
+    report = "frgcat: " + frgcat::errorLine(error);
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
   // Only now: printed before the first screen, it would be painted over.

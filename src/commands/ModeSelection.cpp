@@ -5,14 +5,19 @@
 namespace frgcat {
 
 namespace {
+// The mode keys of the dialogue and the settings they choose.
+struct ModeChoice {
+  char key;
+  ModeSetting setting;
+};
 constexpr ModeChoice kModeChoices[] = {
-    {'4', "LSB", {Mode::Lsb, Filter::Wide}},        {'5', "USB", {Mode::Usb, Filter::Wide}},
-    {'6', "CW", {Mode::Cw, Filter::Wide}},          {'1', "AM wide", {Mode::Am, Filter::Wide}},
-    {'2', "AM narrow", {Mode::Am, Filter::Narrow}},
+    {'4', {Mode::Lsb, Filter::Wide}},  // LSB
+    {'5', {Mode::Usb, Filter::Wide}},  // USB
+    {'6', {Mode::Cw, Filter::Wide}},   // CW
+    {'1', {Mode::Am, Filter::Wide}},   // AM wide
+    {'2', {Mode::Am, Filter::Narrow}}, // AM narrow
 };
 }  // namespace
-
-std::span<const ModeChoice> modeChoices() { return kModeChoices; }
 
 void selectMode(Console& console, Receiver& receiver) {
   receiver.reopen();

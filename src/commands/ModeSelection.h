@@ -1,18 +1,8 @@
 #pragma once
-#include <span>
-
 #include "console/Console.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {
-
-// The mode keys of the mode dialogue and the settings they choose.
-struct ModeChoice {
-  char key;
-  const char* name;
-  ModeSetting setting;
-};
-std::span<const ModeChoice> modeChoices();
 
 // Key "5": shows the choices on row 22, takes one key, sets its mode (any
 // other key sends nothing), closes the link and clears the band.

@@ -89,6 +89,11 @@ bool isWordCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Positions count from 0 and are never negative where this is asked.
+bool isWordCharacterAt(const std::string& line, int position) {
+  return isWordCharacter(line[static_cast<std::size_t>(position)]);
+}
+
 }  // namespace
 
 LineEditor::Action LineEditor::actionOf(std::string_view key) {
@@ -152,12 +157,12 @@ void LineEditor::apply(Action action, std::string_view key, Outcome& outcome) {
       position_ = length;
       break;
     case Action::WordLeft:
-      while (position_ > 0 && !isWordCharacter(line_[position_ - 1])) --position_;
-      while (position_ > 0 && isWordCharacter(line_[position_ - 1])) --position_;
+      while (position_ > 0 && !isWordCharacterAt(line_, position_ - 1)) --position_;
+      while (position_ > 0 && isWordCharacterAt(line_, position_ - 1)) --position_;
       break;
     case Action::WordRight:
-      while (position_ < length && isWordCharacter(line_[position_])) ++position_;
-      while (position_ < length && !isWordCharacter(line_[position_])) ++position_;
+      while (position_ < length && isWordCharacterAt(line_, position_)) ++position_;
+      while (position_ < length && !isWordCharacterAt(line_, position_)) ++position_;
       break;
     case Action::DeleteToEnd:
       erase(position_, length - position_, outcome);
@@ -189,7 +194,7 @@ bool LineEditor::typeCharacter(char character, Outcome& outcome) {
     if (length >= MaxLength) return false;
     line_.insert(line_.begin() + position_, character);
   } else {
-    line_[position_] = character;
+    line_[static_cast<std::size_t>(position_)] = character;
   }
   markChanged(position_, outcome);
   ++position_;
@@ -198,7 +203,7 @@ bool LineEditor::typeCharacter(char character, Outcome& outcome) {
 
 void LineEditor::erase(int from, int count, Outcome& outcome) {
   if (count <= 0) return;
-  line_.erase(from, count);
+  line_.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(count));
   markChanged(from, outcome);
 }
 

@@ -18,6 +18,11 @@ constexpr std::string_view kRedo = "Redo from start";
 constexpr std::string_view kOverflow = "Overflow";
 constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+
+// The line's character at a position, which is never negative here.
+unsigned char characterOf(const std::string& line, int position) {
+  return static_cast<unsigned char>(line[static_cast<std::size_t>(position)]);
+}
 constexpr int kClosingPauseMs = 300;
 
 // The cursor is shown only while a line input waits for a key; this hides it
@@ -59,7 +64,7 @@ class LineView {
     const int length = static_cast<int>(line.size());
     const int end = std::max(length, drawnLength_);
     for (int position = from; position < end; ++position) {
-      const unsigned char character = position < length ? static_cast<unsigned char>(line[position]) : ' ';
+      const unsigned char character = position < length ? characterOf(line, position) : ' ';
       const int row = rowOf(line, stretchOf(position));
       if (row != 0) screen_.putCell(row, columnOf(position), character);
     }
@@ -96,7 +101,7 @@ class LineView {
       followScrolls();
       rows_.push_back(screen_.cursorRow());
     }
-    return rows_[stretch];
+    return rowSlot(stretch);
   }
 
   // The row of a stretch, the window drawn again first if it is not shown.
@@ -104,7 +109,7 @@ class LineView {
     const int row = rowOf(line, stretch);
     if (row != 0) return row;
     showStretch(line, stretch);
-    return rows_[stretch];
+    return rowSlot(stretch);
   }
 
   // The window's rows drawn again from the line, with the stretch at the top
@@ -114,10 +119,10 @@ class LineView {
     const int height = screen_.windowBottom() - top + 1;
     int firstShown = -1;
     for (int s = 0; s < static_cast<int>(rows_.size()) && firstShown < 0; ++s)
-      if (rows_[s] >= top && rows_[s] <= screen_.windowBottom()) firstShown = s;
+      if (rowSlot(s) >= top && rowSlot(s) <= screen_.windowBottom()) firstShown = s;
     const int first = firstShown >= 0 && stretch < firstShown ? stretch : std::max(0, stretch - height + 1);
     for (int s = 0; s < static_cast<int>(rows_.size()); ++s)
-      rows_[s] = s >= first && s < first + height ? top + (s - first) : 0;
+      rowSlot(s) = s >= first && s < first + height ? top + (s - first) : 0;
     for (int s = first; s < first + height; ++s) {
       const int row = top + (s - first);
       for (int column = 1; column <= Screen::Columns; ++column) {
@@ -130,8 +135,8 @@ class LineView {
   // What a cell of the line's rows shows: the line, the prompt before it, blank after.
   unsigned char characterAt(const std::string& line, int position, int column) const {
     if (position >= 0)
-      return position < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[position]) : ' ';
-    return static_cast<std::size_t>(column - 1) < prompt_.size() ? prompt_[column - 1] : ' ';
+      return position < static_cast<int>(line.size()) ? characterOf(line, position) : ' ';
+    return static_cast<std::size_t>(column - 1) < prompt_.size() ? prompt_[static_cast<std::size_t>(column - 1)] : ' ';
   }
 
   void followScrolls() {
@@ -144,6 +149,9 @@ class LineView {
       if (row < screen_.windowTop()) row = 0;
     }
   }
+
+  // The row kept for a stretch that has one (0 to rows_.size() - 1).
+  int& rowSlot(int stretch) { return rows_[static_cast<std::size_t>(stretch)]; }
 
   Screen& screen_;
   int startColumn_;

@@ -136,7 +136,7 @@ void Screen::scrollRows(int top, int bottom) {
 
 void Screen::putCell(int row, int column, unsigned char character) {
   if (row < 1 || row > Rows || column < 1 || column > Columns) return;  // no cell there
-  Cell& cell = cells_[index(row, column)];
+  Cell& cell = cells_[static_cast<std::size_t>(index(row, column))];
   Cell written = blankCell();
   written.character = character;
   if (cell == written) return;

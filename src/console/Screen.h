@@ -53,7 +53,7 @@ class Screen {
   void putCell(int row, int column, unsigned char character);
   void setCursor(int row, int column);
 
-  const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+  const Cell& cell(int row, int column) const { return cells_[static_cast<std::size_t>(index(row, column))]; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   int windowTop() const { return windowTop_; }

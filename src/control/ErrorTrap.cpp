@@ -6,20 +6,22 @@
 
 namespace frgcat {
 
-void handleRunTimeError(Program& program, int number) {
-  Console& console = program.console;
+namespace {
+// The picture of the trap in the current window and colours, then the wait
+// for ENTER; nothing closed.
+void showNumberAndWaitForEnter(Console& console, int number) {
   console.printLine();
   console.printNumber(number);
   (void)inputNumber(console, "");  // the acknowledgement itself is not used
 }
+}  // namespace
 
-bool ErrorTrap::handle(Program& program, const RunTimeError& error) {
+bool ErrorTrap::showAndAwaitEnter(Program& program, const RunTimeError& error) {
   if (state_ != State::Armed) return false;
   state_ = State::Active;
   // The link has traced its own errors with their detail; this marks what the operator saw.
-  program.trace.event("trap: error " + std::to_string(error.number()) + " " + std::string(error.message()) +
-                      (error.detail().empty() ? "" : ": " + error.detail()));
-  handleRunTimeError(program, error.number());
+  program.trace.event("trap: " + errorLine(error));
+  showNumberAndWaitForEnter(program.console, error.number());
   return true;
 }
 

@@ -17,13 +17,10 @@ class ErrorTrap {
   // The trap takes the error if armed: a line end, the number, then
   // inputNumber with the empty prompt. Returns false (taking nothing) when not
   // armed. An error raised meanwhile is not trapped again: it propagates.
-  bool handle(Program& program, const RunTimeError& error);
+  bool showAndAwaitEnter(Program& program, const RunTimeError& error);
 
  private:
   State state_ = State::Disarmed;
 };
-
-// The picture of the trap in the current window and colours; nothing closed.
-void handleRunTimeError(Program& program, int number);
 
 }  // namespace frgcat

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "console/Palette.h"
 #include "control/ErrorTrap.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
@@ -26,10 +27,10 @@ void resetProgramState(Program& program, ErrorTrap& trap) {
 }
 
 void showWait(Console& console) {
-  console.setColours(14, 1, 1);
+  console.setColours(palette::kYellow, palette::kBlue, palette::kBlue);
   console.clearWindow();
   console.setPrintWindow(22, 24);
-  console.setColours(0, 3, 1);
+  console.setColours(palette::kBlack, palette::kCyan, palette::kBlue);
   console.clearWindow();
   console.printLine("Wait...");
   console.flush();  // the status read can take seconds: show why
@@ -112,7 +113,7 @@ After pollAndRun(Program& program) {
 }  // namespace
 
 void quitScreen(Program& program) {
-  program.console.setColours(7, 0);
+  program.console.setColours(palette::kLightGrey, palette::kBlack);
   program.console.clearWindow();
 }
 
@@ -130,7 +131,7 @@ void runMainCycle(Program& program) {
         return;
       }
     } catch (const RunTimeError& error) {
-      if (!trap.handle(program, error)) throw;
+      if (!trap.showAndAwaitEnter(program, error)) throw;
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/Palette.h"
+#include "control/KeyTable.h"
 #include "core/Settings.h"
 
 namespace frgcat {
@@ -34,35 +36,47 @@ std::string modeField(const Record& record) {
   return field;
 }
 
+// The menu area's text beside the keys' fields (and whole rows where there
+// is no key), rows 1 to 20; each key's field comes from the key table.
+constexpr std::array<std::string_view, 20> kMenuNotes{
+    "                                       CAT program for the FRG-100",
+    "            ===========================",
+    "        This is a free program... Use it at",
+    "        your own risk, if you don't accept this",
+    "        please quit the program now...",
+    "        ",
+    "        Press I for information how to make your",
+    "        own CAT interface for the FRG-100.",
+    "",
+    "        Please give me feedback if you like the",
+    "        the program or have any suggestions.",
+    "        Next step is to make a channel database",
+    "        so you can change between different data",
+    "                                   banks.",
+    "        Also planned is timer function, clock set",
+    "        and scan skip set.",
+    "",
+    settings::kMainContactLine1,
+    settings::kMainContactLine2,
+    "",
+};
+
 void lineFaultMark(Console& console) {
   console.locate(23, kLineFaultColumn);
   console.printText(kLineFaultText);
 }
 }  // namespace
 
-const std::array<std::string_view, 20>& mainMenuLines() {
-  static const std::array<std::string_view, 20> lines{
-      "                                       CAT program for the FRG-100",
-      " Input Frequency ------ [/]            ===========================",
-      " Recall channel ------- [*]        This is a free program... Use it at",
-      " Fast up/down (1MHz) -- [-]        your own risk, if you don't accept this",
-      " VFO operation -------- [1]        please quit the program now...",
-      " Channel / VFO -------- [2]        ",
-      " VFO to Memory -------- [3]        Press I for information how to make your",
-      " Fine tuning ---------- [4]        own CAT interface for the FRG-100.",
-      " Mode ----------------- [5]",
-      " ---------------------- [6]        Please give me feedback if you like the",
-      " Lock ----------------- [7]        the program or have any suggestions.",
-      " Unlock --------------- [8]        Next step is to make a channel database",
-      " Update all info ------ [0]        so you can change between different data",
-      "                                   banks.",
-      " Make interface ------- [I]        Also planned is timer function, clock set",
-      " Quit ----------------- [Q]        and scan skip set.",
-      "",
-      settings::kMainContactLine1,
-      settings::kMainContactLine2,
-      "",
-  };
+const std::array<std::string, 20>& mainMenuLines() {
+  static const std::array<std::string, 20> lines = [] {
+    std::array<std::string, 20> built;
+    for (std::size_t row = 0; row < built.size(); ++row) built[row] = kMenuNotes[row];
+    for (const KeyEntry& entry : keyTable()) {
+      std::string& line = built.at(static_cast<std::size_t>(entry.menuRow - 1));
+      line.insert(0, menuKeyField(entry));
+    }
+    return built;
+  }();
   return lines;
 }
 
@@ -70,11 +84,11 @@ float frequencyKHz(const StatusBlock& status) { return inKilohertz(status.operat
 
 void paintMainScreen(Screen& screen, float frequency) {
   screen.setPrintWindow(1, 21);
-  screen.setColours(14, 1, 1);
+  screen.setColours(palette::kYellow, palette::kBlue, palette::kBlue);
   screen.clearWindow();
   for (std::string_view line : mainMenuLines()) screen.printLine(line);
   screen.setPrintWindow(22, 25);
-  screen.setColours(0, 3, 1);
+  screen.setColours(palette::kBlack, palette::kCyan, palette::kBlue);
   screen.clearWindow();
   screen.locate(22, 30);
   screen.printText("Frequency: ");

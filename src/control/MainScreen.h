@@ -9,7 +9,7 @@
 namespace frgcat {
 
 // The 20 lines of the menu area, rows 1 to 20.
-const std::array<std::string_view, 20>& mainMenuLines();
+const std::array<std::string, 20>& mainMenuLines();
 
 // The operating frequency of the block in kHz (positions 5 to 7).
 float frequencyKHz(const StatusBlock& status);
@@ -18,7 +18,8 @@ float frequencyKHz(const StatusBlock& status);
 void paintMainScreen(Screen& screen, float frequency);
 
 // Menu in rows 1-21 (yellow on blue), the band in rows 22-25 (black on cyan)
-// with the frequency. Leaves the window at 22-25, colours 0,3,1, cursor (23,1).
+// with the frequency. Leaves the window at 22-25, black on cyan with a blue
+// border, cursor (23,1).
 // The status block's frequency is marked on row 23 when the receiver cannot
 // hold it.
 void drawMainScreen(Program& program);

@@ -31,4 +31,10 @@ std::string_view errorMessage(int number) {
 RunTimeError::RunTimeError(int number, std::string detail)
     : std::runtime_error(std::string(errorMessage(number))), number_(number), detail_(std::move(detail)) {}
 
+std::string errorLine(const RunTimeError& error) {
+  std::string line = "error " + std::to_string(error.number()) + " " + std::string(error.message());
+  if (!error.detail().empty()) line += ": " + error.detail();
+  return line;
+}
+
 }  // namespace frgcat

@@ -35,6 +35,11 @@ class RunTimeError : public std::runtime_error {
   std::string detail_;
 };
 
+// The error as one line, the same in the trace and on standard error:
+// "error 24 Device timeout: DSR not raised within 10000 ms", without the
+// colon and detail when there is no detail.
+std::string errorLine(const RunTimeError& error);
+
 // Ctrl+C in a line input: the program ends through its closing pause.
 struct BreakRequested {};
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/Cp437.h"
+#include "console/Palette.h"
 #include "console/PromptedInput.h"
 #include "core/Settings.h"
 
@@ -96,7 +97,7 @@ std::span<const std::string_view> interfacePage3() { return kPage3; }
 
 void showInterfacePages(Console& console) {
   console.resetPrintWindow();
-  console.setColours(14, 1, 1);
+  console.setColours(palette::kYellow, palette::kBlue, palette::kBlue);
   showPage(console, kPage1, "Press ENTER...");
   showPage(console, kPage2, "Press ENTER...");
   showPage(console, kPage3, "                       Press ENTER...");

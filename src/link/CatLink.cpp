@@ -22,10 +22,7 @@ CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopReq
 CatLink::~CatLink() { closeLink(); }
 
 void CatLink::traceError(const RunTimeError& error) {
-  if (!trace_.enabled()) return;
-  std::string line = "error " + std::to_string(error.number()) + " " + std::string(error.message());
-  if (!error.detail().empty()) line += ": " + error.detail();
-  trace_.event(line);
+  if (trace_.enabled()) trace_.event(errorLine(error));
 }
 
 void CatLink::openLink() {

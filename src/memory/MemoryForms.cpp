@@ -24,9 +24,7 @@ void say(Trace& trace, const std::string& text) {
 }
 
 int reportError(Trace& trace, const RunTimeError& error) {
-  std::string report = "frgcat: error " + std::to_string(error.number()) + " " + std::string(error.message());
-  if (!error.detail().empty()) report += " (" + error.detail() + ")";
-  say(trace, report);
+  say(trace, "frgcat: " + errorLine(error));
   return 1;
 }
 
@@ -203,7 +201,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   }
 }
 
-int showLoad(const std::string& path) {
+int printLoadFrames(const std::string& path) {
   const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
   if (!rows) return 1;
   const LoadPlan plan = planLoad(*rows, nullptr);

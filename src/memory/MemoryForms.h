@@ -25,6 +25,6 @@ int listMemory(Receiver& receiver, Trace& trace);
 int loadMemory(Receiver& receiver, Trace& trace, const std::string& path);
 // --dry-run: checks the file and prints the frames a load would send; opens
 // no port.
-int showLoad(const std::string& path);
+int printLoadFrames(const std::string& path);
 
 }  // namespace frgcat

@@ -35,11 +35,11 @@ void DialFollower::serve(std::span<const pollfd>, std::int64_t nowMs) {
       dueMs_ = roundStartMs_ + periodMs_;
     }
   } catch (const RunTimeError&) {
-    failed(receiver_.link().clock().nowMs());  // counted from the end of the failed read
+    backOffAfterFailedRead(receiver_.link().clock().nowMs());  // counted from the end of the failed read
   }
 }
 
-void DialFollower::failed(std::int64_t nowMs) {
+void DialFollower::backOffAfterFailedRead(std::int64_t nowMs) {
   live_.setUnanswered();
   // Late bytes of the failed answer must not meet the next request, and a
   // port that has gone must be opened afresh.

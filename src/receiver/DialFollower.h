@@ -29,7 +29,8 @@ class DialFollower final : public WaitSource {
 
  private:
   enum class Next { OperatingData, Meter };
-  void failed(std::int64_t nowMs);
+  // The read failed: marked unanswered, the link closed, the next read later.
+  void backOffAfterFailedRead(std::int64_t nowMs);
 
   Receiver& receiver_;
   LiveState& live_;

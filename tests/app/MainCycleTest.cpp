@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 #include "support/FakeTerminal.h"
+#include "support/KeyDialogues.h"
 
 namespace frgcat {
 namespace {
@@ -64,51 +65,28 @@ std::string hex(const Bytes& bytes) {
 
 constexpr const char* S = "00 00 00 00 10 0D";  // the status request of every pass
 
+// The keys of a dialogue as the fake terminal takes them, ending with "q" to
+// leave the cycle unless the dialogue quits by itself.
+std::string typedKeys(const std::vector<std::string>& steps) {
+  std::string keys;
+  for (const std::string& step : steps) {
+    if (step == "{Enter}") keys += '\r';
+    else if (step.size() > 2 && step.front() == '{') ADD_FAILURE() << "no key named " << step << " on the fake terminal";
+    else keys += step;
+  }
+  if (steps.empty() || (steps.back() != "q" && steps.back() != "Q")) keys += 'q';
+  return keys;
+}
+
 TEST(MainCycle, EachKeySendsItsFramesAndGoesOnAsTabled) {
-  struct Case {
-    const char* keys;
-    std::vector<std::string> frames;  // after the first status request
-  } cases[] = {
-      {"q", {}},
-      {"Q", {}},
-      {"1q", {"00 00 00 00 05", S}},
-      {"2q", {"00 00 00 00 05", S}},
-      {"77q", {"00 00 00 01 04", "00 00 00 01 04"}},
-      {"8q", {"00 00 00 00 04"}},
-      {"0q", {S}},
-      {"6xq", {}},
-      {"-8825q", {"00 00 01 00 07", "00 00 01 00 07", "00 00 01 00 08", S}},
-      {"-645q", {S}},
-      {"4645q", {"00 00 00 00 8E", "00 00 00 01 8E", S}},
-      {"482q5q", {S}},
-      {"55q", {"00 00 00 01 0C 0D"}},
-      {"54q", {"00 00 00 00 0C 0D"}},
-      {"56q", {"00 00 00 02 0C 0D"}},
-      {"51q", {"00 00 00 04 0C 0D"}},
-      {"52q", {"00 00 00 05 0C 0D"}},
-      {"53q", {}},
-      {"/14200\rq", {"00 00 42 01 0A", S}},
-      {"/7050\rq", {"00 50 70 00 0A", S}},
-      {"/\rq", {"00 00 00 00 0A", S}},
-      {"/30000\r123456\r14.2\r1a2\r29999\rq", {"00 99 99 02 0A", S}},
-      {"*12\r53\r0.4\r12.5\r13.5\r\rq",
-       {"00 00 00 0C 02", "00 00 00 35 02", "00 00 00 00 02", "00 00 00 0C 02", "00 00 00 0E 02", "00 00 00 00 02", S}},
-      {"35\rq", {"00 00 00 05 03", S}},
-      {"3\rq", {"00 00 00 00 03", S}},
-      {"3300\r\rq", {S}},    // error 5 at the trap, nothing of the frame sent; ENTER restarts
-      {"*-1\r\rq", {S}},     // likewise from the recall dialogue
-      {"*40000\r\rq", {S}},  // error 6
-      {"I\r\r\rq", {}},
-      {"Ix\r1\r\r\rq", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
+  for (const testing::KeyDialogue& d : testing::keyDialogues()) {
+    if (d.level == testing::KeyDialogue::EndToEndOnly) continue;
+    const std::string keys = typedKeys(d.steps);
+    SCOPED_TRACE(std::string(d.name) + ": " + keys);
     Rig rig;
-    rig.run(c.keys);
-    std::vector<std::string> expected{S};
-    expected.insert(expected.end(), c.frames.begin(), c.frames.end());
-    std::string all;
-    for (const std::string& frame : expected) all += (all.empty() ? "" : " ") + frame;
+    rig.run(keys);
+    std::string all = S;
+    for (const std::string& frame : d.frames) all += " " + frame;
     EXPECT_EQ(hex(rig.device.written()), all);
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "commands/FrequencyEntry.h"
@@ -82,6 +83,27 @@ TEST(KeyTable, RunsEachKeyAndGoesOnAsTabled) {
     EXPECT_EQ(findKey(other), nullptr) << other;
 }
 
+// Each key's menu line and --help line come from its row of the table.
+TEST(KeyTable, EachKeyHasItsOwnMenuRowAndHelpLine) {
+  const auto& lines = mainMenuLines();
+  const std::string help = "\n" + keyHelpLines();
+  std::set<int> rows;
+  for (const KeyEntry& entry : keyTable()) {
+    SCOPED_TRACE(entry.key);
+    EXPECT_TRUE(rows.insert(entry.menuRow).second) << "two keys on row " << entry.menuRow;
+    ASSERT_GE(entry.menuRow, 1);
+    ASSERT_LE(entry.menuRow, 20);
+    const std::string& line = lines[static_cast<std::size_t>(entry.menuRow - 1)];
+    EXPECT_EQ(line.substr(24, 3), "[" + std::string(entry.key) + "]");
+    EXPECT_EQ(line.substr(0, 27), menuKeyField(entry));
+    EXPECT_NE(help.find("\n  " + std::string(entry.key) + "  " + std::string(entry.help) + "\n"), std::string::npos);
+  }
+  EXPECT_EQ(menuKeyField(*findKey("6")), " ---------------------- [6]");
+  EXPECT_EQ(menuKeyField(*findKey("-")), " Fast up/down (1MHz) -- [-]");
+  EXPECT_EQ(help.rfind("\n  /  input frequency (kHz)\n  *  recall channels (0 ends)\n", 0), 0u) << "in the menu's order";
+  EXPECT_EQ(help.substr(help.size() - 10), "  Q  quit\n");
+}
+
 TEST(CentreText, TrimsThenPadsWithTheOddBlankOnTheRight) {
   struct Case {
     std::string_view text;
@@ -138,7 +160,7 @@ TEST(InterfacePages, LinesHaveTheirLeadingBlanksAndLengths) {
   const int page2Lengths[] = {73, 73, 37, 0, 31, 0, 53, 22, 0, 41, 41, 28, 0, 62, 54, 52, 42, 0, 62, 63, 63, 49, 0, 65};
   auto characters = [](std::string_view utf8) {
     int n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
   };
   ASSERT_EQ(interfacePage1().size(), 23u);

@@ -27,6 +27,7 @@ class PausingTerminal final : public Terminal {
     int cursorColumn;
     CursorShape shape;
     std::vector<std::string> rows;  // rows 1 to 25, index 0 unused
+    const std::string& row(int r) const { return rows.at(static_cast<std::size_t>(r)); }
   };
 
   PausingTerminal(FakeTerminal& inner, FakeClock& clock) : inner_(inner), clock_(clock), lastMs_(clock.nowMs()) {}
@@ -98,7 +99,7 @@ class PromptedInputTest : public ::testing::Test {
     EXPECT_LT(index, terminal.waits.size());
     return terminal.waits.at(index);
   }
-  static std::string at(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+  static std::string at(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
   void expectCursor(const PausingTerminal::Wait& w, int r, int column) const {
     EXPECT_EQ(w.cursorRow, r);
     EXPECT_EQ(w.cursorColumn, column);
@@ -201,7 +202,7 @@ TEST_F(PromptedInputTest, TooLargeANumberShowsOverflowBeforeTheRetry) {
 
   const auto& retry = wait(1);
   const std::vector<std::string> golden = {"Channel? 1E39", "", "Overflow", "Redo from start", "Channel?", ""};
-  for (int r = 20; r <= 25; ++r) EXPECT_EQ(retry.rows[r], golden[r - 20]) << "row " << r;
+  for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(retry.rows[20 + i], golden[i]) << "row " << 20 + i;
   expectCursor(retry, 24, 10);
 }
 
@@ -288,16 +289,16 @@ TEST_F(PromptedInputTest, ALineEndingInColumn80TakesOneRow) {
     EXPECT_EQ(inputNumber(console, ""), 7.0F);
     const auto& full = wait(1);  // the row filled, ENTER not yet pressed
     expectCursor(full, c.row, 81);
-    EXPECT_EQ(full.rows[c.row], "? " + typed);
+    EXPECT_EQ(full.row(c.row), "? " + typed);
     if (c.row < 25) {
-      EXPECT_EQ(full.rows[c.row + 1], "") << "nothing scrolled or taken early";
+      EXPECT_EQ(full.row(c.row + 1), "") << "nothing scrolled or taken early";
     }
     const auto& retry = wait(2);
     const int first = std::min(c.row, c.bottom - 3);  // the rows scroll up as they are used
     const std::vector<std::string> golden = {"? " + typed, "", "Redo from start", "?"};
     for (int i = 0; i < 4; ++i) {
       if (first + i < c.top) continue;  // scrolled out of a window of three rows
-      EXPECT_EQ(retry.rows[first + i], golden[i]) << "row " << first + i;
+      EXPECT_EQ(retry.row(first + i), golden[static_cast<std::size_t>(i)]) << "row " << first + i;
     }
   }
 }

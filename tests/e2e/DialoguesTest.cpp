@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+#include "support/KeyDialogues.h"
 
 namespace frgcat::e2e {
 namespace {
@@ -19,26 +20,32 @@ void play(Session& session, const std::vector<std::string>& steps) {
   }
 }
 
-struct Dialogue {
-  const char* name;
-  std::vector<std::string> steps;
-  std::vector<std::string> frames;  // after the first status request
-  std::map<std::string, std::string> state;
-  bool bell = false;
-};
+using testing::KeyDialogue;
 
-void PrintTo(const Dialogue& d, std::ostream* os) { *os << d.name; }
+// A frame as the virtual receiver reports it: its five bytes, without the
+// line end some frames carry on the line.
+std::string withoutLineEnd(const std::string& frame) {
+  const std::string lineEnd = " 0D";
+  return frame.size() > 14 && frame.ends_with(lineEnd) ? frame.substr(0, frame.size() - lineEnd.size()) : frame;
+}
 
-class Dialogues : public ::testing::TestWithParam<Dialogue> {};
+std::vector<KeyDialogue> endToEndDialogues() {
+  std::vector<KeyDialogue> cases;
+  for (const KeyDialogue& d : testing::keyDialogues())
+    if (d.level != KeyDialogue::CycleOnly) cases.push_back(d);
+  return cases;
+}
+
+class Dialogues : public ::testing::TestWithParam<KeyDialogue> {};
 
 TEST_P(Dialogues, ReceiverGetsTheBytesAndTakesThem) {
-  const Dialogue& d = GetParam();
+  const KeyDialogue& d = GetParam();
   Simulator sim({"--frequency", "14200"});
   Session session({{"FRGCAT_PORT", sim.port()}});
   ASSERT_TRUE(session.waitFor(atMenu, 8000)) << session.last().dump();
   play(session, d.steps);
   std::vector<std::string> expected{S};
-  expected.insert(expected.end(), d.frames.begin(), d.frames.end());
+  for (const std::string& frame : d.frames) expected.push_back(withoutLineEnd(frame));
   EXPECT_TRUE(waitUntil([&] { return sim.frames().size() >= expected.size(); }, 10000));
   EXPECT_TRUE(session.waitFor(atMenu, 8000)) << session.last().dump();
   usleep(200000);  // anything further would show up now
@@ -49,51 +56,10 @@ TEST_P(Dialogues, ReceiverGetsTheBytesAndTakesThem) {
   EXPECT_EQ(sim.log().find("rejected"), std::string::npos) << sim.log();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, Dialogues,
-    ::testing::Values(
-        Dialogue{"Frequency14200", {"/", "14200", "{Enter}"}, {"00 00 42 01 0A", S}, {{"frequency", "1420000"}}},
-        Dialogue{"Frequency7050", {"/", "7050", "{Enter}"}, {"00 50 70 00 0A", S}, {{"frequency", "705000"}}},
-        Dialogue{"Frequency999", {"/", "999", "{Enter}"}, {"00 99 09 00 0A", S}, {{"frequency", "99900"}}},
-        Dialogue{"Frequency50", {"/", "50", "{Enter}"}, {"00 50 00 00 0A", S}, {{"frequency", "5000"}}},
-        Dialogue{"Frequency5", {"/", "5", "{Enter}"}, {"00 05 00 00 0A", S}, {{"frequency", "1420000"}}},
-        Dialogue{"FrequencyEnterAlone", {"/", "{Enter}"}, {"00 00 00 00 0A", S}, {}},
-        Dialogue{"Frequency29999", {"/", "29999", "{Enter}"}, {"00 99 99 02 0A", S}, {{"frequency", "2999900"}}},
-        Dialogue{"FrequencyRefusedThenTaken",
-                 {"/", "30000", "{Enter}", "123456", "{Enter}", "14.2", "{Enter}", "1a2", "{Enter}", "7050", "{Enter}"},
-                 {"00 50 70 00 0A", S},
-                 {{"frequency", "705000"}},
-                 true},
-        Dialogue{"RecallChannels",
-                 {"*", "12", "{Enter}", "53", "{Enter}", "0.4", "{Enter}", "12.5", "{Enter}", "13.5", "{Enter}", "{Enter}"},
-                 {"00 00 00 0C 02", "00 00 00 35 02", "00 00 00 00 02", "00 00 00 0C 02", "00 00 00 0E 02",
-                  "00 00 00 00 02", S},
-                 {},
-                 true},
-        Dialogue{"RecallBelowZeroIsErrorFive", {"*", "-1", "{Enter}", "{Enter}"}, {S}, {}},
-        Dialogue{"RecallFarOutIsErrorSix", {"*", "40000", "{Enter}", "{Enter}"}, {S}, {}, true},
-        Dialogue{"StoreChannel", {"3", "5", "{Enter}"}, {"00 00 00 05 03", S}, {{"memory", "5 1420000 1"}}},
-        Dialogue{"StoreEnterAlone", {"3", "{Enter}"}, {"00 00 00 00 03", S}, {}},
-        Dialogue{"Megahertz", {"-", "8", "8", "2", "6", "4", "5"}, {"00 00 01 00 07", "00 00 01 00 07", "00 00 01 00 08", S},
-                 {{"frequency", "1520000"}}},
-        Dialogue{"FineTune", {"4", "6", "6", "4", "8", "2", "5"}, {"00 00 00 00 8E", "00 00 00 00 8E", "00 00 00 01 8E", S},
-                 {{"frequency", "1420001"}}},
-        Dialogue{"ModeUsb", {"5", "5"}, {"00 00 00 01 0C"}, {{"mode", "1"}}},
-        Dialogue{"ModeLsb", {"5", "4"}, {"00 00 00 00 0C"}, {{"mode", "0"}}},
-        Dialogue{"ModeCw", {"5", "6"}, {"00 00 00 02 0C"}, {{"mode", "2"}}},
-        Dialogue{"ModeAmWide", {"5", "1"}, {"00 00 00 04 0C"}, {{"mode", "4"}}},
-        Dialogue{"ModeAmNarrow", {"5", "2"}, {"00 00 00 05 0C"}, {{"mode", "5"}}},
-        Dialogue{"ModeUnknownKey", {"5", "3"}, {}, {}},
-        Dialogue{"ModeCursorKey", {"5", "{Up}"}, {}, {}},
-        Dialogue{"VfoKeyOne", {"1"}, {"00 00 00 00 05", S}, {{"operation", "vfo"}}},
-        Dialogue{"VfoKeyTwo", {"2"}, {"00 00 00 00 05", S}, {{"operation", "vfo"}}},
-        Dialogue{"LockTwice", {"7", "7"}, {"00 00 00 01 04", "00 00 00 01 04"}, {{"lock", "1"}}},
-        Dialogue{"Unlock", {"7", "8"}, {"00 00 00 01 04", "00 00 00 00 04"}, {{"lock", "0"}}},
-        Dialogue{"LockedDialIgnoresTuning", {"7", "-", "8", "5"}, {"00 00 00 01 04", "00 00 01 00 07", S},
-                 {{"frequency", "1420000"}}},
-        Dialogue{"InterfacePages", {"i", "{Enter}", "{Enter}", "{Enter}"}, {}, {}},
-        Dialogue{"InterfacePagesNumberAndRefusal", {"I", "12", "{Enter}", "abc", "{Enter}", "{Enter}", "{Enter}"}, {}, {}}),
-    [](const ::testing::TestParamInfo<Dialogue>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, Dialogues, ::testing::ValuesIn(endToEndDialogues()),
+                         [](const ::testing::TestParamInfo<KeyDialogue>& param) {
+                           return std::string(param.param.name);
+                         });
 
 class Dialogue_ : public ::testing::Test {
  protected:

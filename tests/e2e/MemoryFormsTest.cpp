@@ -335,7 +335,7 @@ TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
   const std::string missing = dir.file("no-such-port");
   Frgcat list({"--list-memory"}, missing);
   EXPECT_EQ(list.wait(), 1);
-  EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable (", 0), 0u) << list.err();
+  EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable: ", 0), 0u) << list.err();
   EXPECT_NE(list.trace().find("error 68 Device unavailable"), std::string::npos) << list.trace();
 
   writeText(dir.file("plan.csv"), kHeader + "1,7050,LSB,wide,\n");

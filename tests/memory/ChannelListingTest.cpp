@@ -5,7 +5,7 @@
 namespace frgcat {
 namespace {
 
-void putRecord(StatusBlock& block, int offset, std::uint32_t frequency, std::uint8_t mode, std::uint8_t flags) {
+void putRecord(StatusBlock& block, std::size_t offset, std::uint32_t frequency, std::uint8_t mode, std::uint8_t flags) {
   block.bytes[offset] = frequency & 0xFF;
   block.bytes[offset + 1] = (frequency >> 8) & 0xFF;
   block.bytes[offset + 2] = (frequency >> 16) & 0xFF;

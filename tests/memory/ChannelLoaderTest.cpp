@@ -65,22 +65,26 @@ TEST_F(LoaderTest, StoresEachChannelThenPutsTheVfoBackAndReadsBack) {
   EXPECT_FALSE(link.isOpen());
 }
 
-TEST_F(LoaderTest, TheFramesAreThoseOfThePlan) {
+// The bytes on the port as they stand, the line end after each status read
+// and mode frame included.
+TEST_F(LoaderTest, TheFramesGoOutByteForByteWithTheirLineEnds) {
   ChannelLoader loader(receiver, rowsOf(kPlan));
   loader.run();
-  std::vector<std::uint8_t> planned = {0, 0, 0, 0, 0x10, 0x0D};
-  auto add = [&](const std::vector<LoadStep>& steps) {
-    for (const LoadStep& step : steps) {
-      const CatFrame f = stepFrame(step);
-      planned.insert(planned.end(), {f.p1, f.p2, f.p3, f.p4, f.opcode});
-      if (f.withLineEnd) planned.push_back(0x0D);
-    }
+  const std::vector<std::uint8_t> onTheLine = {
+      0x00, 0x00, 0x00, 0x00, 0x10, 0x0D,  // the status read before
+      0x00, 0x50, 0x70, 0x00, 0x0A,        // 7050.00
+      0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D,  // LSB
+      0x00, 0x00, 0x00, 0x01, 0x03,        // into 1
+      0x00, 0x00, 0x71, 0x00, 0x0A,        // 7100.00
+      0x00, 0x00, 0x00, 0x02, 0x03,        // into 2
+      0x50, 0x10, 0x94, 0x00, 0x0A,        // 9410.50
+      0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D,  // AM narrow
+      0x00, 0x00, 0x00, 0x0D, 0x03,        // into 13
+      0x00, 0x00, 0x42, 0x01, 0x0A,        // the VFO back, 14200.00
+      0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D,  // USB
+      0x00, 0x00, 0x00, 0x00, 0x10, 0x0D,  // the status read after
   };
-  add(loader.plan().opening);
-  for (const ChannelSteps& channel : loader.plan().channels) add(channel.steps);
-  add(loader.plan().closing(loader.plan().channels.size()));
-  planned.insert(planned.end(), {0, 0, 0, 0, 0x10, 0x0D});
-  EXPECT_EQ(device.port().written(), planned);
+  EXPECT_EQ(device.port().written(), onTheLine);
 }
 
 TEST_F(LoaderTest, FromMemoryOperationItTunesTheVfoAndRecallsTheChannelAfter) {

@@ -74,7 +74,7 @@ TEST(FrameParser, DropDeadlineFollowsTheLastByte) {
   parser.feed(0x00, 1'000);
   parser.feed(0x00, 30'000'000);
   EXPECT_EQ(parser.dropDeadlineNs(), 130'000'000);
-  for (std::uint8_t b : {0x00, 0x00, 0x05}) parser.feed(b, 40'000'000);
+  for (std::uint8_t b : {std::uint8_t{0x00}, std::uint8_t{0x00}, std::uint8_t{0x05}}) parser.feed(b, 40'000'000);
   EXPECT_FALSE(parser.dropDeadlineNs());
 }
 

@@ -10,7 +10,7 @@ namespace {
 termios catLine() {
   termios t{};
   cfmakeraw(&t);
-  t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8 | CSTOPB | CREAD | CLOCAL;
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8 | CSTOPB | CREAD | CLOCAL;
   cfsetispeed(&t, B4800);
   cfsetospeed(&t, B4800);
   return t;
@@ -24,8 +24,8 @@ TEST(LineSettings, Only4800EightNoneTwoRawPasses) {
   };
   const std::vector<Case> cases{
       {"9600 bit/s", [](termios& t) { cfsetospeed(&t, B9600); }},
-      {"seven data bits", [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; }},
-      {"one stop bit", [](termios& t) { t.c_cflag &= ~CSTOPB; }},
+      {"seven data bits", [](termios& t) { t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7; }},
+      {"one stop bit", [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB); }},
       {"even parity", [](termios& t) { t.c_cflag |= PARENB; }},
       {"canonical input", [](termios& t) { t.c_lflag |= ICANON; }},
       {"echo", [](termios& t) { t.c_lflag |= ECHO; }},

@@ -46,7 +46,7 @@ class PortSide {
     termios t{};
     ASSERT_EQ(tcgetattr(fd_, &t), 0);
     cfmakeraw(&t);
-    t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8 | CSTOPB | CREAD | CLOCAL;
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8 | CSTOPB | CREAD | CLOCAL;
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
     ASSERT_EQ(tcsetattr(fd_, TCSANOW, &t), 0);
