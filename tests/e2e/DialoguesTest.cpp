@@ -10,16 +10,6 @@ namespace {
 
 constexpr const char* S = "00 00 00 00 10";  // the status request of every pass
 
-bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
-
-// A step is typed literally, or sent as a tmux key name when it is in braces.
-void play(Session& session, const std::vector<std::string>& steps) {
-  for (const std::string& step : steps) {
-    if (step.size() > 2 && step.front() == '{') session.keys({step.substr(1, step.size() - 2)});
-    else session.type(step);
-  }
-}
-
 using testing::KeyDialogue;
 
 // A frame as the virtual receiver reports it: its five bytes, without the
@@ -43,12 +33,13 @@ TEST_P(Dialogues, ReceiverGetsTheBytesAndTakesThem) {
   Simulator sim({"--frequency", "14200"});
   Session session({{"FRGCAT_PORT", sim.port()}});
   ASSERT_TRUE(session.waitFor(atMenu, 8000)) << session.last().dump();
-  play(session, d.steps);
+  session.play(d.steps);
   std::vector<std::string> expected{S};
   for (const std::string& frame : d.frames) expected.push_back(withoutLineEnd(frame));
   EXPECT_TRUE(waitUntil([&] { return sim.frames().size() >= expected.size(); }, 10000));
   EXPECT_TRUE(session.waitFor(atMenu, 8000)) << session.last().dump();
-  usleep(200000);  // anything further would show up now
+  // Every key has been acted on once the mode dialogue, typed after them, shows.
+  EXPECT_TRUE(session.everyKeyActedOn()) << session.last().dump();
   EXPECT_EQ(sim.frames(), expected) << sim.log();
   const auto state = sim.state();
   for (const auto& [key, value] : d.state) EXPECT_EQ(state.at(key), value) << key;
