@@ -47,7 +47,8 @@ struct State {
 FUZZ_ORACLE State capture(const Screen& screen) {
   State s{};
   for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kColumns; ++c) s.cells[static_cast<std::size_t>((r - 1) * kColumns + (c - 1))] = screen.cell(r, c);
+    for (int c = 1; c <= kColumns; ++c)
+      s.cells[static_cast<std::size_t>((r - 1) * kColumns + (c - 1))] = screen.cell(r, c);
   s.row = screen.cursorRow();
   s.column = screen.cursorColumn();
   s.top = screen.windowTop();
@@ -237,8 +238,7 @@ class TerminalModel {
       case 'm':
         for (const int p : params) sgr(orDefault(p, 0));
         return;
-      default:
-        FUZZ_CHECK(false && "a control sequence the renderer has no business sending");
+      default: FUZZ_CHECK(false && "a control sequence the renderer has no business sending");
     }
   }
 
@@ -445,7 +445,8 @@ class Script {
         screen().putCell(row, column, character);
         State expected = before;
         const bool onScreen = row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
-        if (onScreen) expected.cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))] = blankOf(before, character);
+        if (onScreen)
+          expected.cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))] = blankOf(before, character);
         State after = capture(screen());
         FUZZ_CHECK(after.changes == before.changes + (expected.cells == before.cells ? 0 : 1));
         after.changes = expected.changes;
@@ -462,16 +463,12 @@ class Script {
         FUZZ_CHECK(capture(screen()) == expected);
         break;
       }
-      case 16:
-        flushAndCompare();
-        break;
+      case 16: flushAndCompare(); break;
       case 17:
         terminal_.resizePending = true;
         flushAndCompare();
         break;
-      case 18:
-        console_.setCursorShape(static_cast<CursorShape>(in.byte() % 3));
-        break;
+      case 18: console_.setCursorShape(static_cast<CursorShape>(in.byte() % 3)); break;
       case 19:
         console_.beep();
         FUZZ_CHECK(capture(screen()) == before);

@@ -80,9 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split.expire(now, splitKeys);
         if (now - lastFeed >= kQuietMs) FUZZ_CHECK(whole.msUntilExpiry(now) == -1);
         break;
-      case 2:
-        now += in.i32();
-        break;
+      case 2: now += in.i32(); break;
       case 3:
         whole.reset();
         split.reset();

@@ -68,10 +68,8 @@ bool movesOrErases(Action action) {
     case Action::WordRight:
     case Action::DeleteToEnd:
     case Action::Erase:
-    case Action::InsertOff:
-      return true;
-    default:
-      return false;
+    case Action::InsertOff: return true;
+    default: return false;
   }
 }
 

@@ -125,10 +125,8 @@ class LinkModel {
     for (; next_ < arrivals_.size() && arrivals_[next_].atMs <= nowMs; ++next_) {
       const ReceivedByte& byte = arrivals_[next_].byte;
       if (byte.lineError) lineErrorNote_ = true;
-      if (buffer_.size() >= static_cast<std::size_t>(CatLink::BufferSize))
-        overflowNote_ = true;
-      else
-        buffer_.push_back(byte.value);
+      if (buffer_.size() >= static_cast<std::size_t>(CatLink::BufferSize)) overflowNote_ = true;
+      else buffer_.push_back(byte.value);
     }
   }
 

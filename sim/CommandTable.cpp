@@ -107,8 +107,7 @@ constexpr std::array<RuleEntry, 7> Rules{{
 }};
 
 const RuleEntry& ruleEntry(ParamRule rule) {
-  return *std::find_if(Rules.begin(), Rules.end(),
-                       [rule](const RuleEntry& e) { return e.rule == rule; });
+  return *std::find_if(Rules.begin(), Rules.end(), [rule](const RuleEntry& e) { return e.rule == rule; });
 }
 
 }  // namespace
@@ -116,8 +115,8 @@ const RuleEntry& ruleEntry(ParamRule rule) {
 std::span<const OpcodeRow> commandTable() { return Commands; }
 
 const OpcodeRow* findCommand(std::uint8_t opcode) {
-  const auto* it = std::find_if(Commands.begin(), Commands.end(),
-                                [opcode](const OpcodeRow& c) { return c.opcode == opcode; });
+  const auto* it =
+      std::find_if(Commands.begin(), Commands.end(), [opcode](const OpcodeRow& c) { return c.opcode == opcode; });
   return it == Commands.end() ? nullptr : it;
 }
 

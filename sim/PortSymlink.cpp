@@ -10,7 +10,7 @@
 namespace frgcat::sim {
 
 PortSymlink::PortSymlink(std::string path, const std::string& target) : path_(std::move(path)), target_(target) {
-  struct stat existing{};
+  struct stat existing {};
   if (lstat(path_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode))
     throw RunTimeError(err::FileAlreadyOpen, path_ + ": exists and is not a symlink");
   // Made under a temporary name and renamed over the old link, so the name

@@ -31,8 +31,7 @@ Pty::Pty() {
     if (name == nullptr) fail(err::DeviceUnavailable, "ptsname");
     slavePath_ = name;
     const int flags = fcntl(master_, F_GETFL);
-    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
-      fail(err::DeviceUnavailable, "fcntl O_NONBLOCK");
+    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) fail(err::DeviceUnavailable, "fcntl O_NONBLOCK");
     ownSlave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (ownSlave_ < 0) fail(err::DeviceUnavailable, "open slave");
     termios raw{};

@@ -6,8 +6,8 @@ namespace frgcat::sim {
 
 namespace {
 std::uint32_t clampFrequency(std::int64_t frequency) {
-  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(
-      frequency, ReceiverState::MinFrequency, ReceiverState::MaxFrequency));
+  return static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(frequency, ReceiverState::MinFrequency, ReceiverState::MaxFrequency));
 }
 }  // namespace
 

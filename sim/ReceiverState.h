@@ -20,9 +20,9 @@ enum class RecallResult { Recalled, InvalidChannel, EmptyChannel };
 
 class ReceiverState {
  public:
-  static constexpr std::uint32_t MinFrequency = 5'000;     // 50 kHz
+  static constexpr std::uint32_t MinFrequency = 5'000;      // 50 kHz
   static constexpr std::uint32_t MaxFrequency = 3'000'000;  // 30 MHz
-  static constexpr int ChannelCount = 52;  // 1 to 50, plus 51 and 52
+  static constexpr int ChannelCount = 52;                   // 1 to 50, plus 51 and 52
   static constexpr std::uint8_t ModeCount = 7;
   static constexpr std::uint8_t StartMode = 1;  // USB
 

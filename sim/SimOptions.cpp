@@ -125,8 +125,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
     if (word == "--version") return CommandLine{CommandLine::Action::Version, {}, {}};
     const auto equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const auto* known = std::find_if(Options.begin(), Options.end(),
-                                    [name](const OptionRow& o) { return o.name == name; });
+    const auto* known =
+        std::find_if(Options.begin(), Options.end(), [name](const OptionRow& o) { return o.name == name; });
     if (known == Options.end()) return failure("unknown option " + std::string(word));
     std::string_view value;
     if (equals != std::string_view::npos) {

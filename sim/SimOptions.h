@@ -15,9 +15,9 @@ namespace frgcat::sim {
 
 struct SimOptions {
   std::uint32_t startFrequency = 1'420'000;  // 10 Hz units: 14200.00 kHz
-  std::string logPath;    // empty: no log
-  std::string statePath;  // empty: no state file
-  std::string linkPath;   // empty: no symlink to the port
+  std::string logPath;                       // empty: no log
+  std::string statePath;                     // empty: no state file
+  std::string linkPath;                      // empty: no symlink to the port
   // Log stamps as CLOCK_MONOTONIC itself rather than seconds since start, so
   // that another process can set them against its own clock readings.
   bool logMonotonic = false;
@@ -27,14 +27,14 @@ struct SimOptions {
   std::optional<unsigned> hangupAfter;    // frames before the line goes dead
   // Bytes of the status block sent before the line goes dead in mid-block.
   std::optional<std::size_t> hangupMidBlock;
-  std::size_t garbageAfterStatus = 0;     // extra bytes after each block
+  std::size_t garbageAfterStatus = 0;  // extra bytes after each block
   // A frequency field the receiver could never hold (0, 0xFFFFFF): written
   // into every block in place of the real one, to show how the display copes.
   std::optional<std::uint32_t> blockFrequency;
-  std::uint8_t meter = 0x00;    // the S-meter value until the script moves it
-  std::string memoryPath;       // empty: start with no channels
-  std::string dialScriptPath;   // empty: nobody turns the dial
-  std::string controlPath;      // empty: no control FIFO
+  std::uint8_t meter = 0x00;   // the S-meter value until the script moves it
+  std::string memoryPath;      // empty: start with no channels
+  std::string dialScriptPath;  // empty: nobody turns the dial
+  std::string controlPath;     // empty: no control FIFO
   // What the two files hold, read by loadInputFiles (InputFiles.h) before the start.
   MemoryPlan memoryPlan;
   std::vector<ScriptStep> dialScript;

@@ -52,8 +52,7 @@ Simulator::Simulator(const SimOptions& options)
   if (!options_.linkPath.empty()) portSymlink_ = std::make_unique<PortSymlink>(options_.linkPath, portPath_);
   if (!options_.controlPath.empty()) control_ = std::make_unique<ControlFifo>(options_.controlPath);
   saveState();
-  log_.write(monotonicNs(), "start port " + portPath_ + " frequency " +
-                                std::to_string(state_.operating().frequency));
+  log_.write(monotonicNs(), "start port " + portPath_ + " frequency " + std::to_string(state_.operating().frequency));
   if (options_.hangupAfter == 0u) hangUp(monotonicNs());
 }
 
@@ -83,9 +82,7 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
 
 bool Simulator::finished() const { return exitAtNs_ && monotonicNs() >= *exitAtNs_; }
 
-void Simulator::noteStop(int signal) {
-  log_.write(monotonicNs(), "stop signal " + std::to_string(signal));
-}
+void Simulator::noteStop(int signal) { log_.write(monotonicNs(), "stop signal " + std::to_string(signal)); }
 
 std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   std::optional<std::int64_t> deadline = parser_.dropDeadlineNs();

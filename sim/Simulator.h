@@ -88,7 +88,7 @@ class Simulator {
   SendSchedule schedule_;
   unsigned framesReceived_ = 0;
   std::uint8_t meter_;
-  std::size_t nextStep_ = 0;  // the first step of the dial script still to come
+  std::size_t nextStep_ = 0;    // the first step of the dial script still to come
   bool outputBlocked_ = false;  // the pty took no more; wait for room
   std::optional<std::int64_t> exitAtNs_;
   bool hangupWhenSent_ = false;             // --hangup-mid-block: a cut block is going out

@@ -27,12 +27,10 @@ std::vector<std::string> describeState(const ReceiverState& state) {
   return lines;
 }
 
-std::vector<std::string> stateChanges(const std::vector<std::string>& before,
-                                      const std::vector<std::string>& after) {
+std::vector<std::string> stateChanges(const std::vector<std::string>& before, const std::vector<std::string>& after) {
   std::vector<std::string> changed;
-  std::copy_if(after.begin(), after.end(), std::back_inserter(changed), [&](const std::string& line) {
-    return std::find(before.begin(), before.end(), line) == before.end();
-  });
+  std::copy_if(after.begin(), after.end(), std::back_inserter(changed),
+               [&](const std::string& line) { return std::find(before.begin(), before.end(), line) == before.end(); });
   return changed;
 }
 

@@ -15,7 +15,6 @@ std::vector<std::string> describeState(const ReceiverState& state);
 
 // The lines of after that are not in before, in after's order: what a frame
 // changed. Raises nothing.
-std::vector<std::string> stateChanges(const std::vector<std::string>& before,
-                                      const std::vector<std::string>& after);
+std::vector<std::string> stateChanges(const std::vector<std::string>& before, const std::vector<std::string>& after);
 
 }  // namespace frgcat::sim

@@ -33,12 +33,12 @@ sigset_t installStopSignals() {
   if (sigprocmask(SIG_BLOCK, &block, &waitMask) != 0) fail("sigprocmask");
   for (int signal : StopSignals) {
     sigdelset(&waitMask, signal);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onStop;
     sigemptyset(&action.sa_mask);
     if (sigaction(signal, &action, nullptr) != 0) fail("sigaction");
   }
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   if (sigaction(SIGPIPE, &ignore, nullptr) != 0) fail("sigaction");

@@ -21,8 +21,7 @@ int run(const frgcat::sim::SimOptions& options) {
     std::fprintf(stderr, "frgcat-sim: cannot write to stdout\n");
     return 1;
   }
-  while (!simulator.finished() && frgcat::sim::stopSignal() == 0)
-    simulator.serviceOnce(MaxWaitNs, &waitMask);
+  while (!simulator.finished() && frgcat::sim::stopSignal() == 0) simulator.serviceOnce(MaxWaitNs, &waitMask);
   if (frgcat::sim::stopSignal() != 0) simulator.noteStop(frgcat::sim::stopSignal());
   return 0;
 }
@@ -33,17 +32,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const CommandLine commandLine = frgcat::sim::parseCommandLine(words);
   switch (commandLine.action) {
-    case CommandLine::Action::Help:
-      std::fputs(frgcat::sim::usageText().c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Version:
-      std::printf("frgcat-sim %s\n", FRGCAT_VERSION);
-      return 0;
+    case CommandLine::Action::Help: std::fputs(frgcat::sim::usageText().c_str(), stdout); return 0;
+    case CommandLine::Action::Version: std::printf("frgcat-sim %s\n", FRGCAT_VERSION); return 0;
     case CommandLine::Action::Error:
       std::fprintf(stderr, "frgcat-sim: %s\n%s", commandLine.error.c_str(), frgcat::sim::usageText().c_str());
       return 2;
-    case CommandLine::Action::Run:
-      break;
+    case CommandLine::Action::Run: break;
   }
   frgcat::sim::SimOptions options = commandLine.options;
   if (const std::string bad = frgcat::sim::loadInputFiles(options); !bad.empty()) {

@@ -11,11 +11,11 @@ struct ModeChoice {
   ModeSetting setting;
 };
 constexpr ModeChoice kModeChoices[] = {
-    {'4', {Mode::Lsb, Filter::Wide}},  // LSB
-    {'5', {Mode::Usb, Filter::Wide}},  // USB
-    {'6', {Mode::Cw, Filter::Wide}},   // CW
-    {'1', {Mode::Am, Filter::Wide}},   // AM wide
-    {'2', {Mode::Am, Filter::Narrow}}, // AM narrow
+    {'4', {Mode::Lsb, Filter::Wide}},   // LSB
+    {'5', {Mode::Usb, Filter::Wide}},   // USB
+    {'6', {Mode::Cw, Filter::Wide}},    // CW
+    {'1', {Mode::Am, Filter::Wide}},    // AM wide
+    {'2', {Mode::Am, Filter::Narrow}},  // AM narrow
 };
 }  // namespace
 

@@ -78,16 +78,12 @@ bool endsInsertMode(Action action) {
     case Action::WordRight:
     case Action::DeleteToEnd:
     case Action::Erase:
-    case Action::InsertOff:
-      return true;
-    default:
-      return false;
+    case Action::InsertOff: return true;
+    default: return false;
   }
 }
 
-bool isWordCharacter(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isWordCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Positions count from 0 and are never negative where this is asked.
 bool isWordCharacterAt(const std::string& line, int position) {
@@ -120,15 +116,9 @@ void LineEditor::apply(Action action, std::string_view key, Outcome& outcome) {
     case Action::Character:
       if (!typeCharacter(key[0], outcome)) outcome.beep = true;
       break;
-    case Action::Enter:
-      outcome.done = true;
-      break;
-    case Action::BreakOff:
-      outcome.breakOff = true;
-      break;
-    case Action::Beep:
-      outcome.beep = true;
-      break;
+    case Action::Enter: outcome.done = true; break;
+    case Action::BreakOff: outcome.breakOff = true; break;
+    case Action::Beep: outcome.beep = true; break;
     case Action::Backspace:
       if (position_ > 0) {
         --position_;
@@ -150,12 +140,8 @@ void LineEditor::apply(Action action, std::string_view key, Outcome& outcome) {
         outcome.beep = true;
       }
       break;
-    case Action::Home:
-      position_ = 0;
-      break;
-    case Action::End:
-      position_ = length;
-      break;
+    case Action::Home: position_ = 0; break;
+    case Action::End: position_ = length; break;
     case Action::WordLeft:
       while (position_ > 0 && !isWordCharacterAt(line_, position_ - 1)) --position_;
       while (position_ > 0 && isWordCharacterAt(line_, position_ - 1)) --position_;
@@ -164,9 +150,7 @@ void LineEditor::apply(Action action, std::string_view key, Outcome& outcome) {
       while (position_ < length && isWordCharacterAt(line_, position_)) ++position_;
       while (position_ < length && !isWordCharacterAt(line_, position_)) ++position_;
       break;
-    case Action::DeleteToEnd:
-      erase(position_, length - position_, outcome);
-      break;
+    case Action::DeleteToEnd: erase(position_, length - position_, outcome); break;
     case Action::Erase:
       erase(0, length, outcome);
       position_ = 0;
@@ -179,12 +163,9 @@ void LineEditor::apply(Action action, std::string_view key, Outcome& outcome) {
         }
       }
       break;
-    case Action::ToggleInsert:
-      insert_ = !insert_;
-      break;
+    case Action::ToggleInsert: insert_ = !insert_; break;
     case Action::InsertOff:
-    case Action::Ignore:
-      break;
+    case Action::Ignore: break;
   }
 }
 

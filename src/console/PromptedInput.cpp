@@ -134,8 +134,7 @@ class LineView {
 
   // What a cell of the line's rows shows: the line, the prompt before it, blank after.
   unsigned char characterAt(const std::string& line, int position, int column) const {
-    if (position >= 0)
-      return position < static_cast<int>(line.size()) ? characterOf(line, position) : ' ';
+    if (position >= 0) return position < static_cast<int>(line.size()) ? characterOf(line, position) : ' ';
     return static_cast<std::size_t>(column - 1) < prompt_.size() ? prompt_[static_cast<std::size_t>(column - 1)] : ' ';
   }
 

@@ -12,7 +12,7 @@ struct Cell {
   unsigned char character = ' ';  // code page 437
   std::uint8_t foreground = 7;    // 0-15
   bool blink = false;
-  std::uint8_t background = 0;    // 0-7
+  std::uint8_t background = 0;  // 0-7
   bool operator==(const Cell&) const = default;
 };
 

@@ -9,8 +9,7 @@ namespace frgcat::settings {
 // column 4 and one from column 36. Each shorter than 80 characters.
 inline constexpr std::string_view kMainContactLine1 =
     "                                   Bugs, ideas and patches: the frgcat";
-inline constexpr std::string_view kMainContactLine2 =
-    "   frgcat for Linux                project's issue tracker.";
+inline constexpr std::string_view kMainContactLine2 = "   frgcat for Linux                project's issue tracker.";
 
 // Interface page 3: rows 4 and 5 (two leading blanks), then the six contact
 // lines (23 leading blanks) of rows 7, 9, 10, 11, 12 and 14.

@@ -74,7 +74,8 @@ class ProcessStopRequest final : public StopRequest {
 
 void installSignalHandlers() {
   for (const int signal : kStopSignals) install(signal, onStop);
-  for (const int signal : kFaultSignals) install(signal, onFault, static_cast<int>(SA_RESETHAND | SA_NODEFER));  // sa_flags is an int
+  for (const int signal : kFaultSignals)
+    install(signal, onFault, static_cast<int>(SA_RESETHAND | SA_NODEFER));  // sa_flags is an int
   install(SIGWINCH, onResize);
   install(SIGTSTP, onSuspend);
   install(SIGCONT, onContinue);

@@ -245,7 +245,8 @@ int CatLink::discardInput(int quietMs, int limitMs) {
         return discarded;
       }
       stop_.throwIfRequested();
-      device_.waitReadable(static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
+      device_.waitReadable(
+          static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
     }
   } catch (const RunTimeError& error) {
     traceError(error);

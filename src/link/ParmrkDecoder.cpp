@@ -12,10 +12,8 @@ void ParmrkDecoder::feed(const std::uint8_t* data, std::size_t size, std::vector
     const std::uint8_t byte = data[i];
     switch (state_) {
       case State::Plain:
-        if (byte == kMark)
-          state_ = State::AfterFf;
-        else
-          out.push_back({byte, false});
+        if (byte == kMark) state_ = State::AfterFf;
+        else out.push_back({byte, false});
         break;
       case State::AfterFf:
         if (byte == kMark) {

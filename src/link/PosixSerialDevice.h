@@ -63,7 +63,7 @@ class PosixSerialDevice final : public SerialDevice {
   std::string path_;
   Trace& trace_;
   int fd_ = -1;
-  bool exclusive_ = false;  // TIOCEXCL set by this open
+  bool exclusive_ = false;        // TIOCEXCL set by this open
   std::optional<termios> found_;  // the port's settings before the first open
   bool hasModemLines_ = true;
   bool hasCounters_ = true;

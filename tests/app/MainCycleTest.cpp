@@ -71,7 +71,8 @@ std::string typedKeys(const std::vector<std::string>& steps) {
   std::string keys;
   for (const std::string& step : steps) {
     if (step == "{Enter}") keys += '\r';
-    else if (step.size() > 2 && step.front() == '{') ADD_FAILURE() << "no key named " << step << " on the fake terminal";
+    else if (step.size() > 2 && step.front() == '{')
+      ADD_FAILURE() << "no key named " << step << " on the fake terminal";
     else keys += step;
   }
   if (steps.empty() || (steps.back() != "q" && steps.back() != "Q")) keys += 'q';

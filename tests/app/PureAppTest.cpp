@@ -100,7 +100,8 @@ TEST(KeyTable, EachKeyHasItsOwnMenuRowAndHelpLine) {
   }
   EXPECT_EQ(menuKeyField(*findKey("6")), " ---------------------- [6]");
   EXPECT_EQ(menuKeyField(*findKey("-")), " Fast up/down (1MHz) -- [-]");
-  EXPECT_EQ(help.rfind("\n  /  input frequency (kHz)\n  *  recall channels (0 ends)\n", 0), 0u) << "in the menu's order";
+  EXPECT_EQ(help.rfind("\n  /  input frequency (kHz)\n  *  recall channels (0 ends)\n", 0), 0u)
+      << "in the menu's order";
   EXPECT_EQ(help.substr(help.size() - 10), "  Q  quit\n");
 }
 

@@ -70,7 +70,9 @@ TEST_F(ConsoleTest, WaitSourcesAreServedInQuietWaitsOnlyAndBoundTheWait) {
 }
 
 TEST_F(ConsoleTest, CtrlZSuspendsAndIsNoKey) {
-  terminal.type("1\x1a" "2");
+  terminal.type(
+      "1\x1a"
+      "2");
   EXPECT_EQ(console.pollKey(), "1");
   EXPECT_EQ(terminal.suspends, 1);
   EXPECT_EQ(console.pollKey(), "2");

@@ -1,10 +1,10 @@
-#include "console/Cp437.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include "console/Cp437.h"
 
 namespace frgcat {
 namespace {
@@ -17,11 +17,10 @@ std::string utf8Of(unsigned char code) {
 
 TEST(Cp437, KnownCharacters) {
   const std::vector<std::pair<unsigned char, std::string>> cases = {
-      {'A', "A"},      {' ', " "},      {0x00, " "},     {0x01, "☺"},     {0x7F, "⌂"},
-      {0x84, "ä"},     {0x94, "ö"},     {0x81, "ü"},     {0xE1, "ß"},     {0x9C, "£"},
-      {0xB3, "│"},     {0xC4, "─"},     {0xDA, "┌"},     {0xBF, "┐"},     {0xC0, "└"},
-      {0xD9, "┘"},     {0xC5, "┼"},     {0xB4, "┤"},     {0xC3, "├"},     {0xCD, "═"},
-      {0xDB, "█"},     {0xB0, "░"},     {0xF8, "°"},     {0xFD, "²"},     {0xFF, "\u00A0"},
+      {'A', "A"},  {' ', " "},  {0x00, " "}, {0x01, "☺"},      {0x7F, "⌂"}, {0x84, "ä"}, {0x94, "ö"},
+      {0x81, "ü"}, {0xE1, "ß"}, {0x9C, "£"}, {0xB3, "│"},      {0xC4, "─"}, {0xDA, "┌"}, {0xBF, "┐"},
+      {0xC0, "└"}, {0xD9, "┘"}, {0xC5, "┼"}, {0xB4, "┤"},      {0xC3, "├"}, {0xCD, "═"}, {0xDB, "█"},
+      {0xB0, "░"}, {0xF8, "°"}, {0xFD, "²"}, {0xFF, "\u00A0"},
   };
   for (const auto& [code, text] : cases) {
     SCOPED_TRACE(static_cast<int>(code));
@@ -55,12 +54,12 @@ TEST(Cp437, CharactersWithoutACode) {
   EXPECT_EQ(cp437FromUtf8("a€b"), "a?b");
 }
 
-TEST(Cp437, BoxDrawingTextOfAPage) {
-  EXPECT_EQ(cp437FromUtf8("┌──┤├┐ 7"), "\xDA\xC4\xC4\xB4\xC3\xBF 7");
-}
+TEST(Cp437, BoxDrawingTextOfAPage) { EXPECT_EQ(cp437FromUtf8("┌──┤├┐ 7"), "\xDA\xC4\xC4\xB4\xC3\xBF 7"); }
 
 TEST(Cp437, BrokenUtf8BecomesQuestionMarks) {
-  EXPECT_EQ(cp437FromUtf8("a\xE4" "b"), "a?b");     // a Latin-1 byte
+  EXPECT_EQ(cp437FromUtf8("a\xE4"
+                          "b"),
+            "a?b");                                 // a Latin-1 byte
   EXPECT_EQ(cp437FromUtf8("\xC0\x80"), "??");       // overlong NUL
   EXPECT_EQ(cp437FromUtf8("\xED\xA0\x80"), "???");  // a surrogate
   EXPECT_EQ(cp437FromUtf8("x\xE2\x94"), "x?");      // cut off at the end
@@ -81,11 +80,15 @@ TEST(Utf8, DecodeOneCharacter) {
       {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
       {"\xC3", 0, std::nullopt},      // the rest has not come yet
       {"\xE2\x94", 0, std::nullopt},  //
-      {"\xC3" "a", 1, std::nullopt},  // a lead byte not followed up
-      {"\xE2\x94" "a", 2, std::nullopt},
-      {"\x80", 1, std::nullopt},      // a lone continuation byte
+      {"\xC3"
+       "a",
+       1, std::nullopt},  // a lead byte not followed up
+      {"\xE2\x94"
+       "a",
+       2, std::nullopt},
+      {"\x80", 1, std::nullopt},  // a lone continuation byte
       {"\xFF", 1, std::nullopt},
-      {"\xE0\x80\x80", 1, std::nullopt},  // overlong
+      {"\xE0\x80\x80", 1, std::nullopt},      // overlong
       {"\xF4\x90\x80\x80", 1, std::nullopt},  // above U+10FFFF
   };
   for (const DecodeCase& c : cases) {

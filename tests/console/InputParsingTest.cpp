@@ -1,10 +1,10 @@
-#include "console/InputParsing.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <string>
 #include <vector>
+
+#include "console/InputParsing.h"
 
 namespace frgcat {
 namespace {

@@ -1,9 +1,9 @@
-#include "console/KeyDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/KeyDecoder.h"
 
 namespace frgcat {
 namespace {
@@ -31,24 +31,78 @@ struct KeyCase {
 // Every sequence the decoder knows, with what it stands for.
 const std::vector<KeyCase>& sequenceTable() {
   static const std::vector<KeyCase> table = {
-      {"\x1b[A", scan(72)},      {"\x1b[B", scan(80)},      {"\x1b[C", scan(77)},      {"\x1b[D", scan(75)},
-      {"\x1bOA", scan(72)},      {"\x1bOB", scan(80)},      {"\x1bOC", scan(77)},      {"\x1bOD", scan(75)},
-      {"\x1b[1~", scan(71)},     {"\x1b[H", scan(71)},      {"\x1bOH", scan(71)},      {"\x1b[7~", scan(71)},
-      {"\x1b[4~", scan(79)},     {"\x1b[F", scan(79)},      {"\x1bOF", scan(79)},      {"\x1b[8~", scan(79)},
-      {"\x1b[2~", scan(82)},     {"\x1b[3~", scan(83)},     {"\x1b[5~", scan(73)},     {"\x1b[6~", scan(81)},
-      {"\x1bOP", scan(59)},      {"\x1bOQ", scan(60)},      {"\x1bOR", scan(61)},      {"\x1bOS", scan(62)},
-      {"\x1b[11~", scan(59)},    {"\x1b[12~", scan(60)},    {"\x1b[13~", scan(61)},    {"\x1b[14~", scan(62)},
-      {"\x1b[15~", scan(63)},    {"\x1b[17~", scan(64)},    {"\x1b[18~", scan(65)},    {"\x1b[19~", scan(66)},
-      {"\x1b[20~", scan(67)},    {"\x1b[21~", scan(68)},    {"\x1b[23~", scan(133)},   {"\x1b[24~", scan(134)},
-      {"\x1b[[A", scan(59)},     {"\x1b[[E", scan(63)},
-      {"\x1b[1;5D", scan(115)},  {"\x1b[1;5C", scan(116)},  {"\x1b[1;5F", scan(117)},  {"\x1b[4;5~", scan(117)},
-      {"\x1b[1;5H", scan(119)},  {"\x1b[1;5~", scan(119)},  {"\x1b[6;5~", scan(118)},  {"\x1b[5;5~", scan(132)},
-      {"\x1b[1;2A", scan(72)},   {"\x1b[1;3B", scan(80)},   {"\x1b[1;5A", scan(72)},   {"\x1b[1;6C", scan(77)},
-      {"\x1bq", scan(16)},       {"\x1bw", scan(17)},       {"\x1bp", scan(25)},       {"\x1b" "a", scan(30)},
-      {"\x1bl", scan(38)},       {"\x1bz", scan(44)},       {"\x1bm", scan(50)},       {"\x1bX", scan(45)},
-      {"\x7f", ch(8)},           {"\r", ch(13)},            {"\n", ch(10)},            {"\t", ch(9)},
-      {"\x03", ch(3)},           {"q", "q"},                {"Q", "Q"},                {"5", "5"},
-      {"\xC3\xA4", ch(0x84)},    {"\xC3\x9C", ch(0x9A)},    {"\xE2\x94\x80", ch(0xC4)}, {"\xC2\xB0", ch(0xF8)},
+      {"\x1b[A", scan(72)},
+      {"\x1b[B", scan(80)},
+      {"\x1b[C", scan(77)},
+      {"\x1b[D", scan(75)},
+      {"\x1bOA", scan(72)},
+      {"\x1bOB", scan(80)},
+      {"\x1bOC", scan(77)},
+      {"\x1bOD", scan(75)},
+      {"\x1b[1~", scan(71)},
+      {"\x1b[H", scan(71)},
+      {"\x1bOH", scan(71)},
+      {"\x1b[7~", scan(71)},
+      {"\x1b[4~", scan(79)},
+      {"\x1b[F", scan(79)},
+      {"\x1bOF", scan(79)},
+      {"\x1b[8~", scan(79)},
+      {"\x1b[2~", scan(82)},
+      {"\x1b[3~", scan(83)},
+      {"\x1b[5~", scan(73)},
+      {"\x1b[6~", scan(81)},
+      {"\x1bOP", scan(59)},
+      {"\x1bOQ", scan(60)},
+      {"\x1bOR", scan(61)},
+      {"\x1bOS", scan(62)},
+      {"\x1b[11~", scan(59)},
+      {"\x1b[12~", scan(60)},
+      {"\x1b[13~", scan(61)},
+      {"\x1b[14~", scan(62)},
+      {"\x1b[15~", scan(63)},
+      {"\x1b[17~", scan(64)},
+      {"\x1b[18~", scan(65)},
+      {"\x1b[19~", scan(66)},
+      {"\x1b[20~", scan(67)},
+      {"\x1b[21~", scan(68)},
+      {"\x1b[23~", scan(133)},
+      {"\x1b[24~", scan(134)},
+      {"\x1b[[A", scan(59)},
+      {"\x1b[[E", scan(63)},
+      {"\x1b[1;5D", scan(115)},
+      {"\x1b[1;5C", scan(116)},
+      {"\x1b[1;5F", scan(117)},
+      {"\x1b[4;5~", scan(117)},
+      {"\x1b[1;5H", scan(119)},
+      {"\x1b[1;5~", scan(119)},
+      {"\x1b[6;5~", scan(118)},
+      {"\x1b[5;5~", scan(132)},
+      {"\x1b[1;2A", scan(72)},
+      {"\x1b[1;3B", scan(80)},
+      {"\x1b[1;5A", scan(72)},
+      {"\x1b[1;6C", scan(77)},
+      {"\x1bq", scan(16)},
+      {"\x1bw", scan(17)},
+      {"\x1bp", scan(25)},
+      {"\x1b"
+       "a",
+       scan(30)},
+      {"\x1bl", scan(38)},
+      {"\x1bz", scan(44)},
+      {"\x1bm", scan(50)},
+      {"\x1bX", scan(45)},
+      {"\x7f", ch(8)},
+      {"\r", ch(13)},
+      {"\n", ch(10)},
+      {"\t", ch(9)},
+      {"\x03", ch(3)},
+      {"q", "q"},
+      {"Q", "Q"},
+      {"5", "5"},
+      {"\xC3\xA4", ch(0x84)},
+      {"\xC3\x9C", ch(0x9A)},
+      {"\xE2\x94\x80", ch(0xC4)},
+      {"\xC2\xB0", ch(0xF8)},
   };
   return table;
 }
@@ -122,7 +176,9 @@ TEST(KeyDecoder, EscFollowedLateIsEscThenTheKey) {
 
 TEST(KeyDecoder, EscPairsAndEscBeforeOtherBytes) {
   EXPECT_EQ(decode({"\x1b\x1b[A"}), (std::vector<std::string>{ch(27), scan(72)}));
-  EXPECT_EQ(decode({"\x1b" "1"}), (std::vector<std::string>{ch(27), "1"}));
+  EXPECT_EQ(decode({"\x1b"
+                    "1"}),
+            (std::vector<std::string>{ch(27), "1"}));
   EXPECT_EQ(decode({"\x1b\r"}), (std::vector<std::string>{ch(27), ch(13)}));
 }
 
@@ -154,7 +210,9 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
 }
 
 TEST(KeyDecoder, BytesThatAreNotCharactersAreIgnored) {
-  EXPECT_EQ(decode({"a\xE4" "b"}), (std::vector<std::string>{"a", "b"}));  // Latin-1 ä
+  EXPECT_EQ(decode({"a\xE4"
+                    "b"}),
+            (std::vector<std::string>{"a", "b"}));  // Latin-1 ä
   EXPECT_EQ(decode({"\xFF\x80"}), std::vector<std::string>{});
   EXPECT_EQ(decode({"\xE2\x82\xAC"}), std::vector<std::string>{});  // the euro sign has no code
   EXPECT_EQ(decode({std::string(1, '\0') + "x"}), std::vector<std::string>{"x"});

@@ -1,9 +1,9 @@
-#include "console/LineEditor.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/LineEditor.h"
 
 namespace frgcat {
 namespace {
@@ -119,10 +119,9 @@ TEST(LineEditor, KeysThatEndInsertMode) {
     bool insertAfter;
   };
   const std::vector<Case> cases = {
-      {Left, false},      {Right, false},      {Home, false},         {End, false},
-      {CtrlLeft, false},  {CtrlRight, false},  {Esc, false},          {CtrlEnd, false},
-      {ctrl(10), false},  {"x", true},         {Backspace, true},     {Del, true},
-      {Tab, true},        {Up, true},          {F1, true},            {ctrl(1), true},
+      {Left, false}, {Right, false},   {Home, false},     {End, false},    {CtrlLeft, false}, {CtrlRight, false},
+      {Esc, false},  {CtrlEnd, false}, {ctrl(10), false}, {"x", true},     {Backspace, true}, {Del, true},
+      {Tab, true},   {Up, true},       {F1, true},        {ctrl(1), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.key));

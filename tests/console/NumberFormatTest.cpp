@@ -1,5 +1,3 @@
-#include "console/NumberFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "console/NumberFormat.h"
+
 namespace frgcat {
 namespace {
 
 TEST(FormatFree, SignPositionDigitsTrailingBlank) {
   const std::vector<std::pair<long long, std::string>> cases = {
-      {57, " 57 "},         {5, " 5 "},         {-3, "-3 "},
-      {0, " 0 "},           {-32768, "-32768 "}, {32767, " 32767 "},
-      {1000, " 1000 "},     {-10, "-10 "},
+      {57, " 57 "},        {5, " 5 "},         {-3, "-3 "},      {0, " 0 "},
+      {-32768, "-32768 "}, {32767, " 32767 "}, {1000, " 1000 "}, {-10, "-10 "},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(formatFree(value), text) << value;
 }

@@ -99,7 +99,9 @@ class PromptedInputTest : public ::testing::Test {
     EXPECT_LT(index, terminal.waits.size());
     return terminal.waits.at(index);
   }
-  static std::string at(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
+  static std::string at(int column, const std::string& text) {
+    return std::string(static_cast<std::size_t>(column - 1), ' ') + text;
+  }
   void expectCursor(const PausingTerminal::Wait& w, int r, int column) const {
     EXPECT_EQ(w.cursorRow, r);
     EXPECT_EQ(w.cursorColumn, column);

@@ -1,5 +1,3 @@
-#include "console/Renderer.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "console/Cp437.h"
+#include "console/Renderer.h"
 
 namespace frgcat {
 namespace {
@@ -98,15 +97,9 @@ class MiniTerminal {
         row = std::max(1, n[0]);
         column = n.size() > 1 ? std::max(1, n[1]) : 1;
         break;
-      case 'C':
-        column = std::min(80, column + std::max(1, n[0]));
-        break;
-      case 'D':
-        column = std::max(1, column - std::max(1, n[0]));
-        break;
-      case 'J':
-        cells_.fill(Shown{" ", pen_.foreground, pen_.background, false});
-        break;
+      case 'C': column = std::min(80, column + std::max(1, n[0])); break;
+      case 'D': column = std::max(1, column - std::max(1, n[0])); break;
+      case 'J': cells_.fill(Shown{" ", pen_.foreground, pen_.background, false}); break;
       case 'm':
         for (int code : n) {
           if (code == 0) pen_ = Shown{};
@@ -117,8 +110,7 @@ class MiniTerminal {
           else faults.push_back("SGR " + std::to_string(code));
         }
         break;
-      default:
-        faults.push_back(std::string("sequence ") + parameters + final);
+      default: faults.push_back(std::string("sequence ") + parameters + final);
     }
   }
 
@@ -175,7 +167,8 @@ void drawMenuLike(Screen& screen) {
   screen.setPrintWindow(1, 21);
   screen.setColours(14, 1, 1);
   screen.clearWindow();
-  for (int i = 0; i < 20; ++i) screen.printLine(" Menu entry ----------- [" + std::to_string(i % 10) + "]        some notes here");
+  for (int i = 0; i < 20; ++i)
+    screen.printLine(" Menu entry ----------- [" + std::to_string(i % 10) + "]        some notes here");
   screen.setPrintWindow(22, 25);
   screen.setColours(0, 3, 1);
   screen.clearWindow();
@@ -318,21 +311,15 @@ TEST_F(RendererTest, TerminalFollowsTheModelThroughRandomDrawing) {
   screen.resetPrintWindow();
   for (int step = 0; step < 3000; ++step) {
     switch (pick(0, 7)) {
-      case 0:
-        screen.setColours(pick(0, 31), pick(0, 15));
-        break;
-      case 1:
-        screen.setCursor(pick(1, 25), pick(1, 81));
-        break;
+      case 0: screen.setColours(pick(0, 31), pick(0, 15)); break;
+      case 1: screen.setCursor(pick(1, 25), pick(1, 81)); break;
       case 2: {
         std::string text(static_cast<std::size_t>(pick(1, 90)), ' ');
         for (char& c : text) c = static_cast<char>(pick(32, 255));
         screen.printText(text);
         break;
       }
-      case 3:
-        screen.lineEnd();
-        break;
+      case 3: screen.lineEnd(); break;
       case 4: {
         const int top = pick(1, 25);
         screen.setPrintWindow(top, pick(top, 25));
@@ -341,9 +328,7 @@ TEST_F(RendererTest, TerminalFollowsTheModelThroughRandomDrawing) {
       case 5:
         if (pick(0, 9) == 0) screen.clearWindow();
         break;
-      case 6:
-        screen.putCell(pick(1, 25), pick(1, 80), static_cast<unsigned char>(pick(1, 255)));
-        break;
+      case 6: screen.putCell(pick(1, 25), pick(1, 80), static_cast<unsigned char>(pick(1, 255))); break;
       default:
         render(static_cast<CursorShape>(pick(0, 2)));
         ASSERT_EQ(differences(screen, terminal), "") << "step " << step;

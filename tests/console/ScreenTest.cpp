@@ -1,11 +1,10 @@
-#include "console/Screen.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "console/Screen.h"
 #include "core/RunTimeError.h"
 
 namespace frgcat {
@@ -13,7 +12,8 @@ namespace {
 
 std::string rowText(const Screen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= Screen::Columns; ++column) text += static_cast<char>(screen.cell(row, column).character);
+  for (int column = 1; column <= Screen::Columns; ++column)
+    text += static_cast<char>(screen.cell(row, column).character);
   return text;
 }
 
@@ -36,8 +36,8 @@ struct State {
 };
 
 State stateOf(const Screen& s) {
-  State state{{}, s.cursorRow(), s.cursorColumn(), s.windowTop(), s.windowBottom(),
-              s.foreground(), s.background(), s.border()};
+  State state{
+      {}, s.cursorRow(), s.cursorColumn(), s.windowTop(), s.windowBottom(), s.foreground(), s.background(), s.border()};
   for (int row = 1; row <= Screen::Rows; ++row)
     for (int column = 1; column <= Screen::Columns; ++column) state.cells.push_back(s.cell(row, column));
   return state;
@@ -256,8 +256,8 @@ TEST_F(StartedScreen, RoomTestOfAnItem) {
 }
 
 TEST_F(StartedScreen, PrintNumberFreeFormat) {
-  const std::vector<std::pair<int, std::string>> cases = {
-      {57, " 57 "}, {5, " 5 "}, {-3, "-3 "}, {0, " 0 "}, {-32768, "-32768 "}, {32767, " 32767 "}};
+  const std::vector<std::pair<int, std::string>> cases = {{57, " 57 "}, {5, " 5 "},          {-3, "-3 "},
+                                                          {0, " 0 "},   {-32768, "-32768 "}, {32767, " 32767 "}};
   for (const auto& [value, text] : cases) {
     SCOPED_TRACE(value);
     screen.locate(3, 1);
@@ -285,10 +285,9 @@ struct UsingCase {
 
 TEST_F(StartedScreen, PrintUsingPicture) {
   const std::vector<UsingCase> cases = {
-      {14250.30F, "14250.30"},  {7050.0F, " 7050.00"},    {50.0F, "   50.00"},
-      {7.05F, "    7.05"},      {0.5F, "    0.50"},       {0.0F, "    0.00"},
-      {99999.99F, "99999.99"},  {100000.0F, "%100000.00"}, {131072.12F, "%131072.13"},
-      {167772.15F, "%167772.16"},
+      {14250.30F, "14250.30"},    {7050.0F, " 7050.00"},      {50.0F, "   50.00"},     {7.05F, "    7.05"},
+      {0.5F, "    0.50"},         {0.0F, "    0.00"},         {99999.99F, "99999.99"}, {100000.0F, "%100000.00"},
+      {131072.12F, "%131072.13"}, {167772.15F, "%167772.16"},
   };
   for (const UsingCase& c : cases) {
     SCOPED_TRACE(c.printed);
@@ -329,8 +328,8 @@ struct LocateCase {
 
 TEST_F(StartedScreen, LocateRules) {
   const std::vector<LocateCase> cases = {
-      {1, 24, 25, 1, true},   {1, 24, 24, 80, true}, {22, 25, 21, 1, false}, {22, 25, 25, 1, true},
-      {22, 24, 25, 10, true}, {22, 24, 21, 1, false}, {1, 24, 1, 0, false},  {1, 24, 1, 81, false},
+      {1, 24, 25, 1, true},   {1, 24, 24, 80, true},  {22, 25, 21, 1, false}, {22, 25, 25, 1, true},
+      {22, 24, 25, 10, true}, {22, 24, 21, 1, false}, {1, 24, 1, 0, false},   {1, 24, 1, 81, false},
       {1, 25, 26, 1, false},  {5, 10, 11, 1, false},  {5, 10, 4, 1, false},
   };
   for (const LocateCase& c : cases) {

@@ -160,9 +160,9 @@ TEST_F(Dialogue_, InterfacePagesAndBack) {
   EXPECT_EQ(session.last().text(24, 1, 65), "This was not in the original posting I received via the Internet.");
   session.type("abc");
   session.keys({"Enter"});
-  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.row(25).rfind("Press ENTER...? ", 0) == 0 &&
-                                                               c.row(24).rfind("Redo from start", 0) == 0; }))
-      << session.last().dump();
+  ASSERT_TRUE(session.waitFor([](const Capture& c) {
+    return c.row(25).rfind("Press ENTER...? ", 0) == 0 && c.row(24).rfind("Redo from start", 0) == 0;
+  })) << session.last().dump();
   session.keys({"Enter"});
   ASSERT_TRUE(session.waitForText(17, "                       Press ENTER...? ")) << session.last().dump();
   EXPECT_EQ(session.last().text(3, 1, 51), "  I would be very glad to receive programming tips.");

@@ -33,8 +33,9 @@ TEST(ErrorTrap, NoPortShowsSixtyEightAndEnterTriesAgain) {
   EXPECT_EQ(session.last().text(24, 1, 2), "? ");
 
   session.keys({"Enter"});
-  ASSERT_TRUE(session.waitFor([](const Capture& c2) { return showsTrap(c2, "68") && c2.row(25) == std::string(80, ' '); }))
-      << session.last().dump();
+  ASSERT_TRUE(session.waitFor([](const Capture& c2) {
+    return showsTrap(c2, "68") && c2.row(25) == std::string(80, ' ');
+  })) << session.last().dump();
   EXPECT_FALSE(session.exited());
 }
 
@@ -67,8 +68,9 @@ TEST(ErrorTrap, CtrlCAtThePromptBreaksOffCleanly) {
   session.keys({"C-c"});
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.row(24).rfind("? 12*Break*", 0) == 0; }))
       << session.last().dump();
-  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.row(25).rfind("Hit any key to return to system", 0) == 0; }))
-      << session.last().dump();
+  ASSERT_TRUE(session.waitFor([](const Capture& c) {
+    return c.row(25).rfind("Hit any key to return to system", 0) == 0;
+  })) << session.last().dump();
   EXPECT_FALSE(session.exited());
   usleep(600000);  // after the short pause, one key ends it
   session.type("x");

@@ -66,7 +66,7 @@ bool othersCanEnter(const std::string& path) {
   for (;;) {
     at = path.find('/', at + 1);
     const std::string prefix = path.substr(0, at);
-    struct stat st{};
+    struct stat st {};
     if (stat(prefix.empty() ? "/" : prefix.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
     if (at == std::string::npos) return true;
   }
@@ -210,8 +210,7 @@ std::string simBinary() { return FRGCAT_SIM_BINARY; }
 
 std::string whyNoOtherUser() {
   static const std::string why = []() -> std::string {
-    if (geteuid() != 0)
-      return "switching to user 65534 needs root; this runs as user " + std::to_string(geteuid());
+    if (geteuid() != 0) return "switching to user 65534 needs root; this runs as user " + std::to_string(geteuid());
     std::string said = run(std::string(kAsOtherUser) + " true 2>&1 && echo switched");
     if (said == "switched\n") return "";
     while (!said.empty() && said.back() == '\n') said.pop_back();
@@ -231,8 +230,7 @@ std::string OtherUser::launcher() { return kAsOtherUser; }
 
 Simulator::Simulator(const std::vector<std::string>& arguments, const std::string& portPath) {
   port_ = portPath.empty() ? dir_.file("port") : portPath;
-  std::vector<std::string> argv{simBinary(), "--link", port_, "--log", dir_.file("log"), "--state",
-                                dir_.file("state")};
+  std::vector<std::string> argv{simBinary(), "--link", port_, "--log", dir_.file("log"), "--state", dir_.file("state")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
   for (std::string& a : argv) pointers.push_back(a.data());
@@ -246,7 +244,7 @@ Simulator::Simulator(const std::vector<std::string>& arguments, const std::strin
   const int rc = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
-  struct stat st{};
+  struct stat st {};
   if (!waitUntil([&] { return stat(port_.c_str(), &st) == 0; }, 5000))
     throw std::runtime_error("the virtual receiver did not make its port: " + readFile(out));
 }
@@ -310,10 +308,9 @@ Session::Session(const std::map<std::string, std::string>& environment, const st
   const std::string inner = "echo $$ > " + quote(dir_.file("pid")) + "; exec " +
                             (launcher.empty() ? "" : launcher + " ") + "env" + env + " " +
                             quote(program.empty() ? frgcatBinary() : program) + " " + arguments;
-  const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) +
-                              "; echo $? > " + quote(dir_.file("status.tmp")) + "; stty -g > " +
-                              quote(dir_.file("after")) + "; mv " + quote(dir_.file("status.tmp")) + " " +
-                              quote(dir_.file("status")) + "; exec sleep 3600";
+  const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) + "; echo $? > " +
+                              quote(dir_.file("status.tmp")) + "; stty -g > " + quote(dir_.file("after")) + "; mv " +
+                              quote(dir_.file("status.tmp")) + " " + quote(dir_.file("status")) + "; exec sleep 3600";
   run("tmux -L " + socket_ + " -f " + quote(config) + " new-session -d -x 80 -y 25 -s main " +
       quote("bash -c " + quote(wrapper)));
 }
@@ -395,7 +392,7 @@ bool Session::everyKeyActedOn(int timeoutMs) {
 }
 
 bool Session::exited() const {
-  struct stat st{};
+  struct stat st {};
   return stat(dir_.file("status").c_str(), &st) == 0;
 }
 

@@ -199,9 +199,9 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
   struct Case {
     const char* name;
     bool lineEndFirst;
-    bool reopen;            // a close and an open between the two sends
-    std::int64_t idleMs;    // time passing between them
-    std::int64_t waitedMs;  // what the second send then waits
+    bool reopen;                       // a close and an open between the two sends
+    std::int64_t idleMs;               // time passing between them
+    std::int64_t waitedMs;             // what the second send then waits
     std::size_t pendingAtLineEnd = 0;  // bytes the driver still holds, the line end among them
   };
   const Case cases[] = {

@@ -1,8 +1,8 @@
-#include "link/ParmrkDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "link/ParmrkDecoder.h"
 
 namespace frgcat {
 namespace {
@@ -30,12 +30,14 @@ struct DecoderCase {
 };
 
 const DecoderCase kCases[] = {
-    {"plain bytes", {{0x00, 0x10, 0x0D, 0x7F, 0xFE}},
+    {"plain bytes",
+     {{0x00, 0x10, 0x0D, 0x7F, 0xFE}},
      {{0x00, false}, {0x10, false}, {0x0D, false}, {0x7F, false}, {0xFE, false}}},
     {"doubled FF is one data FF", {{0x01, 0xFF, 0xFF, 0x02}}, {{0x01, false}, {0xFF, false}, {0x02, false}}},
     {"two data FF in a row", {{0xFF, 0xFF, 0xFF, 0xFF}}, {{0xFF, false}, {0xFF, false}}},
     {"break", {{0xFF, 0x00, 0x00}}, {{0x80, true}}},
-    {"framing error keeps the byte with its top bit", {{0x41, 0xFF, 0x00, 0x42, 0x43}},
+    {"framing error keeps the byte with its top bit",
+     {{0x41, 0xFF, 0x00, 0x42, 0x43}},
      {{0x41, false}, {0xC2, true}, {0x43, false}}},
     {"framing error on a byte that has its top bit", {{0xFF, 0x00, 0x9A}}, {{0x9A, true}}},
     {"framing error on FF itself", {{0xFF, 0x00, 0xFF}}, {{0xFF, true}}},

@@ -1,15 +1,12 @@
 // The real port code against a pseudo-terminal: the test holds the master
 // side, the device opens the slave path as it would /dev/ttyS1.
-#include "link/PosixSerialDevice.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
 #include "link/CatLink.h"
+#include "link/PosixSerialDevice.h"
 
 namespace frgcat {
 namespace {
@@ -55,7 +53,9 @@ class PseudoTerminal {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
   }
-  void send(const Bytes& bytes) const { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void send(const Bytes& bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   // What the master receives within timeoutMs, stopping early at count bytes.
   Bytes receive(std::size_t count, int timeoutMs = 1000) const {
     Bytes got;

@@ -1,8 +1,8 @@
-#include "sim/LineSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "sim/LineSettings.h"
 
 namespace frgcat::sim {
 namespace {

@@ -29,9 +29,8 @@ TEST(EventLog, LinesAreStampedInSecondsWithSixDecimals) {
     std::int64_t elapsedNs;
     const char* line;
   };
-  for (const Case& c : std::vector<Case>{{0, "0.000000 x\n"},
-                                         {12'345'678'999, "12.345678 x\n"},
-                                         {1'000'001'000, "1.000001 x\n"}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, "0.000000 x\n"}, {12'345'678'999, "12.345678 x\n"}, {1'000'001'000, "1.000001 x\n"}}) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(formatLogLine(c.elapsedNs, "x"), c.line);
   }

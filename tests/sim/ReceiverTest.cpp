@@ -1,10 +1,9 @@
-#include "sim/Receiver.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "sim/Receiver.h"
 #include "sim/StateReport.h"
 
 namespace frgcat::sim {
@@ -57,8 +56,7 @@ TEST(Receiver, EachFrameTunesOrIsRefusedFromTable) {
       {"bad BCD in P1", {}, {0x0F, 0x00, 0x42, 0x01, 0x0A}, Start, "rejected: bad BCD"},
       {"binary instead of BCD in P4", {}, {0x00, 0x00, 0x00, 0x1E, 0x0A}, Start, "rejected: bad BCD"},
       {"set 0 kHz is out of range", {}, {0x00, 0x00, 0x00, 0x00, 0x0A}, Start, "ignored: out of range 0"},
-      {"set above 30 MHz is out of range", {}, {0x00, 0x01, 0x00, 0x03, 0x0A}, Start,
-       "ignored: out of range 3000100"},
+      {"set above 30 MHz is out of range", {}, {0x00, 0x01, 0x00, 0x03, 0x0A}, Start, "ignored: out of range 3000100"},
       {"up 1 MHz", {}, Up1MHz, 1'520'000, ""},
       {"down 1 MHz", {}, Down1MHz, 1'320'000, ""},
       {"up 1 MHz stops at 30 MHz", {Set29500}, Up1MHz, 3'000'000, ""},
@@ -84,10 +82,8 @@ TEST(Receiver, EachFrameTunesOrIsRefusedFromTable) {
       {"store to channel 0", {}, store(0), Start, "ignored: invalid channel 0"},
       {"mode CW narrow", {}, mode(3), Start, ""},
       {"mode 7 does not exist", {}, mode(7), Start, "rejected: bad mode"},
-      {"status update with a stray parameter", {}, {0x00, 0x00, 0x00, 0x01, 0x10}, Start,
-       "rejected: bad parameters"},
-      {"status update asking for the VFO data", {}, {0x00, 0x00, 0x00, 0x03, 0x10}, Start,
-       "rejected: bad parameters"},
+      {"status update with a stray parameter", {}, {0x00, 0x00, 0x00, 0x01, 0x10}, Start, "rejected: bad parameters"},
+      {"status update asking for the VFO data", {}, {0x00, 0x00, 0x00, 0x03, 0x10}, Start, "rejected: bad parameters"},
       {"operating data with P3 set", {}, {0x00, 0x00, 0x01, 0x02, 0x10}, Start, "rejected: bad parameters"},
       {"meter with P4 set", {}, {0x00, 0x00, 0x00, 0x01, 0xF7}, Start, "rejected: bad parameters"},
       {"meter with P1 set", {}, {0x01, 0x00, 0x00, 0x00, 0xF7}, Start, "rejected: bad parameters"},

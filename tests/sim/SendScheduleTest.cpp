@@ -1,9 +1,9 @@
-#include "sim/SendSchedule.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <vector>
+
+#include "sim/SendSchedule.h"
 
 namespace frgcat::sim {
 namespace {
@@ -24,8 +24,8 @@ TEST(SendSchedule, BytesLeaveElevenBitTimesApartAt4800) {
     std::size_t due;
   };
   // Byte k is due at k * 11 / 4800 s: 2291666 ns, the last (k = 291) at 666875000 ns.
-  for (const Case& c : std::vector<Case>{
-           {-1, 0}, {0, 1}, {2'291'665, 1}, {2'291'666, 2}, {666'874'999, 291}, {666'875'000, 292}}) {
+  for (const Case& c :
+       std::vector<Case>{{-1, 0}, {0, 1}, {2'291'665, 1}, {2'291'666, 2}, {666'874'999, 291}, {666'875'000, 292}}) {
     SCOPED_TRACE(c.afterNs);
     EXPECT_EQ(schedule.due(T0 + c.afterNs).size(), c.due);
   }

@@ -1,8 +1,8 @@
-#include "sim/SimOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "sim/SimOptions.h"
 
 namespace frgcat::sim {
 namespace {
@@ -34,11 +34,28 @@ TEST(SimOptions, KilohertzWithUpToTwoDecimals) {
 }
 
 TEST(SimOptions, EveryOptionInBothSpellings) {
-  const CommandLine line =
-      parse({"--frequency", "7050.5", "--log=/tmp/l", "--state", "/tmp/s", "--link", "/tmp/p", "--silent", "--fast",
-             "--short=100", "--hangup-after", "3", "--garbage-after-status", "16",
-             "--hangup-mid-block=150", "--log-clock=monotonic", "--meter", "0x80", "--memory=/tmp/m.csv",
-             "--dial-script", "/tmp/d", "--control=/tmp/c"});
+  const CommandLine line = parse({"--frequency",
+                                  "7050.5",
+                                  "--log=/tmp/l",
+                                  "--state",
+                                  "/tmp/s",
+                                  "--link",
+                                  "/tmp/p",
+                                  "--silent",
+                                  "--fast",
+                                  "--short=100",
+                                  "--hangup-after",
+                                  "3",
+                                  "--garbage-after-status",
+                                  "16",
+                                  "--hangup-mid-block=150",
+                                  "--log-clock=monotonic",
+                                  "--meter",
+                                  "0x80",
+                                  "--memory=/tmp/m.csv",
+                                  "--dial-script",
+                                  "/tmp/d",
+                                  "--control=/tmp/c"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -78,21 +95,21 @@ TEST(SimOptions, DefaultsAndTheWordsThatStopTheRun) {
 
 TEST(SimOptions, BadWordsAreRefused) {
   for (const auto& words : std::vector<std::vector<std::string_view>>{{"--bogus"},
-                                                                       {"--frequency"},
-                                                                       {"--frequency", "31000"},
-                                                                       {"--short", "-1"},
-                                                                       {"--short", "12x"},
-                                                                       {"--hangup-after", ""},
-                                                                       {"--hangup-mid-block", "x"},
-                                                                       {"--fast=1"},
-                                                                       {"--log-clock", "wall"},
-                                                                       {"--log", ""},
-                                                                       {"--meter", "256"},
-                                                                       {"--meter", "0x100"},
-                                                                       {"--memory", ""},
-                                                                       {"--dial-script"},
-                                                                       {"--control="},
-                                                                       {"port"}}) {
+                                                                      {"--frequency"},
+                                                                      {"--frequency", "31000"},
+                                                                      {"--short", "-1"},
+                                                                      {"--short", "12x"},
+                                                                      {"--hangup-after", ""},
+                                                                      {"--hangup-mid-block", "x"},
+                                                                      {"--fast=1"},
+                                                                      {"--log-clock", "wall"},
+                                                                      {"--log", ""},
+                                                                      {"--meter", "256"},
+                                                                      {"--meter", "0x100"},
+                                                                      {"--memory", ""},
+                                                                      {"--dial-script"},
+                                                                      {"--control="},
+                                                                      {"port"}}) {
     SCOPED_TRACE(words[0]);
     const CommandLine line = parse(words);
     EXPECT_EQ(line.action, CommandLine::Action::Error);

@@ -1,14 +1,11 @@
 // The simulator on a real pseudo-terminal, driven from the port side the way
 // frgcat drives it.
-#include "sim/Simulator.h"
-
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -18,6 +15,7 @@
 #include "core/RunTimeError.h"
 #include "sim/MemoryPlan.h"
 #include "sim/ScratchDirectory.h"
+#include "sim/Simulator.h"
 
 namespace frgcat::sim {
 namespace {
@@ -243,7 +241,7 @@ TEST_F(SimulatorOnPty, AnswersOperatingDataAndMeterFromItsState) {
   port.send({0x00, 0x00, 0x00, 0x09, 0x02});  // recall 9
   port.send({0x00, 0x00, 0x00, 0x02, 0x10, 0x0D});
   EXPECT_EQ(runFor(sim, port, 1000, 19),
-            (Bytes{0x01,                                                 //
+            (Bytes{0x01,                                                  //
                    0x00, 0xA0, 0x6E, 0x05, 0x00, 0x00, 0x02, 0x00, 0x80,  //
                    0x00, 0xE8, 0xC1, 0x0A, 0x00, 0x00, 0x01, 0x00, 0x00}));
   EXPECT_TRUE(runFor(sim, port, 150).empty()) << "the line end is dropped, not answered";
@@ -284,8 +282,8 @@ TEST_F(SimulatorOnPty, StartsWithTheChannelPlan) {
 TEST_F(SimulatorOnPty, DialScriptTurnsTheDialAndMovesTheMeter) {
   using Kind = ScriptStep::Kind;
   SimOptions o = options();
-  o.dialScript = {{50'000'000, Kind::Dial, 1'420'000}, {50'000'000, Kind::Meter, 0x40},
-                  {400'000'000, Kind::Dial, 705'050}};
+  o.dialScript = {
+      {50'000'000, Kind::Dial, 1'420'000}, {50'000'000, Kind::Meter, 0x40}, {400'000'000, Kind::Dial, 705'050}};
   Simulator sim(o);
   PortSide port(sim.portPath(), B4800);
   runFor(sim, port, 150);
@@ -310,7 +308,7 @@ TEST_F(SimulatorOnPty, ControlFifoTurnsTheDialWhenWrittenTo) {
   o.controlPath = dir_.file("control");
   {
     Simulator sim(o);
-    struct stat made{};
+    struct stat made {};
     ASSERT_EQ(lstat(o.controlPath.c_str(), &made), 0);
     EXPECT_TRUE(S_ISFIFO(made.st_mode));
     PortSide port(sim.portPath(), B4800);
@@ -334,7 +332,7 @@ TEST_F(SimulatorOnPty, ControlFifoTurnsTheDialWhenWrittenTo) {
     EXPECT_NE(text.find(" control \"bogus\" rejected: bad frequency bogus"), std::string::npos) << text;
     EXPECT_NE(text.find(" dial 705050\n"), std::string::npos) << text;
   }
-  struct stat gone{};
+  struct stat gone {};
   EXPECT_NE(lstat(o.controlPath.c_str(), &gone), 0) << "the FIFO it made is removed";
 
   ASSERT_EQ(mkfifo(o.controlPath.c_str(), 0600), 0);

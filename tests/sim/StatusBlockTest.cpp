@@ -1,10 +1,9 @@
-#include "sim/StatusBlock.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "sim/Receiver.h"
+#include "sim/StatusBlock.h"
 
 namespace frgcat::sim {
 namespace {
@@ -101,16 +100,20 @@ TEST(StatusBlock, EachModeFrameCodeReadsBackAsModeAndFilterFlags) {
 TEST(OperatingData, FlagThenOperatingRecordThenVfoRecord) {
   // VFO operation at 14200.00 kHz USB: both records the same.
   EXPECT_EQ(buildOperatingData(ReceiverState(1'420'000)),
-            (OperatingDataBytes{0x00,                                                 //
+            (OperatingDataBytes{0x00,                                                  //
                                 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x01, 0x00, 0x00,  //
                                 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x01, 0x00, 0x00}));
   // Channel 7 at 7050.00 kHz CW narrow recalled and fine-stepped, the VFO
   // left at 14200.00 kHz AM wide.
-  const ReceiverState memory = stateAfter({{0x00, 0x50, 0x70, 0x00, 0x0A}, mode(3), {0x00, 0x00, 0x00, 0x07, 0x03},
-                                           {0x00, 0x00, 0x42, 0x01, 0x0A}, mode(4), {0x00, 0x00, 0x00, 0x07, 0x02},
+  const ReceiverState memory = stateAfter({{0x00, 0x50, 0x70, 0x00, 0x0A},
+                                           mode(3),
+                                           {0x00, 0x00, 0x00, 0x07, 0x03},
+                                           {0x00, 0x00, 0x42, 0x01, 0x0A},
+                                           mode(4),
+                                           {0x00, 0x00, 0x00, 0x07, 0x02},
                                            {0x00, 0x00, 0x00, 0x00, 0x8E}});
   EXPECT_EQ(buildOperatingData(memory),
-            (OperatingDataBytes{0x01,                                                 //
+            (OperatingDataBytes{0x01,                                                  //
                                 0x00, 0xE9, 0xC1, 0x0A, 0x00, 0x00, 0x02, 0x00, 0x80,  //
                                 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x03, 0x00, 0x00}));
 }

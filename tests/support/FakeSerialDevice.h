@@ -116,8 +116,7 @@ class FakeSerialDevice final : public SerialDevice {
     if (!open_ || clock_.nowMs() < refuseUntil_) return 0;
     written_.insert(written_.end(), data, data + size);
     for (const Answer& a : answers_)
-      if (written_.size() >= a.request.size() &&
-          std::equal(a.request.rbegin(), a.request.rend(), written_.rbegin()))
+      if (written_.size() >= a.request.size() && std::equal(a.request.rbegin(), a.request.rend(), written_.rbegin()))
         arrive(a.reply, clock_.nowMs() + 1);
     return size;
   }

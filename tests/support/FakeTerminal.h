@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "FakeClock.h"
 #include "console/Terminal.h"
 #include "core/RunTimeError.h"
-#include "FakeClock.h"
 
 namespace frgcat::testing {
 
