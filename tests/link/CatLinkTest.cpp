@@ -8,6 +8,7 @@
 
 #include "core/RunTimeError.h"
 #include "link/CatLink.h"
+#include "support/ErrorOf.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -18,15 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class CatLinkTest : public ::testing::Test {
  protected:
-  // The error number an action raised, 0 when it raised none.
-  static int errorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const RunTimeError& error) {
-      return error.number();
-    }
-    return 0;
-  }
+  static int errorOf(const std::function<void()>& action) { return testing::errorOf(action); }
   std::int64_t elapsedSince(std::int64_t start) const { return clock.nowMs() - start; }
   void send(const Bytes& bytes) { link.sendBytes(bytes); }
   Bytes readAll(int count) {

@@ -7,6 +7,7 @@
 
 #include "core/RunTimeError.h"
 #include "receiver/Receiver.h"
+#include "support/ErrorOf.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -19,14 +20,7 @@ const Bytes kMeterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
 
 class ReceiverTest : public ::testing::Test {
  protected:
-  static int errorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const RunTimeError& error) {
-      return error.number();
-    }
-    return 0;
-  }
+  static int errorOf(const std::function<void()>& action) { return testing::errorOf(action); }
 
   testing::FakeClock clock;
   testing::FakeSerialDevice device{clock};
