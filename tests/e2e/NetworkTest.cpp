@@ -41,8 +41,8 @@ struct ClientRun {
   int status;
 };
 
-ClientRun rigctl(int port, const std::string& commands) {
-  const std::string line = "timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1";
+// A shell command line run to its end: what it printed and its wait status.
+ClientRun runCommand(const std::string& line) {
   ClientRun run{"", -1};
   FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -50,6 +50,10 @@ ClientRun rigctl(int port, const std::string& commands) {
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
   run.status = ::pclose(pipe);
   return run;
+}
+
+ClientRun rigctl(int port, const std::string& commands) {
+  return runCommand("timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1");
 }
 
 // The frames that change the receiver or read more than the operating data:
@@ -80,14 +84,7 @@ class Network : public ::testing::Test {
 
 // frgcat started outside a terminal: a bad setting is told before the terminal is checked.
 ClientRun frgcatWith(const std::string& environment) {
-  const std::string line = environment + " " + frgcatBinary() + " </dev/null 2>&1";
-  ClientRun run{"", -1};
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
-  run.status = ::pclose(pipe);
-  return run;
+  return runCommand(environment + " " + frgcatBinary() + " </dev/null 2>&1");
 }
 
 TEST(NetworkSetting, ABadValueOrABusyPortEndsFrgcatBeforeTheScreen) {
