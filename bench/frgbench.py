@@ -445,8 +445,8 @@ def line_speed_figures(pane, frgcat, sim_binary, folder, options):
 
         result["idle_cpu"] = idle_cpu(program, options.cpu_seconds, options.cpu_runs)
 
-        # Key 6 redraws the menu from the snapshot: nothing changed, so
-        # (nearly) nothing should reach the terminal.
+        # Key 6 repaints the whole terminal, whatever the renderer believes
+        # is there (other text may have been written onto it): a full paint.
         redraw = []
         for _ in range(options.redraws):
             read0 = program.read_chars()
@@ -724,7 +724,7 @@ def main():
         row("Start to first complete screen", starts, msf, "< 20 ms", 20e6, unit=" ms"),
         row("Start to status request", requests, msf, "(information)", float("inf"), unit=" ms"),
         row("Bytes: first paint", first_paint, whole, "< 6 KB", 6 * 1024, unit=" B"),
-        row("Bytes: key 6, nothing changed", line["redraw_bytes"], whole, "< 32 B", 32, unit=" B"),
+        row("Bytes: key 6, the whole terminal", line["redraw_bytes"], whole, "< 6 KB", 6 * 1024, unit=" B"),
         row("Bytes: one typed character", line["typed_bytes"], whole, "< 24 B", 24, unit=" B"),
         row(f"Following ({FOLLOW_PERIOD_MS} ms): dial change to screen", follow["dial_to_screen"], msf,
             f"< {FOLLOW_PERIOD_MS + 60} ms", (FOLLOW_PERIOD_MS + 60) * 1e6, unit=" ms"),
