@@ -659,6 +659,26 @@ def print_table(rows):
             print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
 
 
+def report(rows, bench):
+    """The table, with no verdict on the figures that are information only,
+    and the figures that missed their target named on stderr."""
+    for r in rows:
+        if r[3] == "(information)":
+            r[5] = ""
+    print_table(rows)
+    missed = [r[0] for r in rows if r[5] == "MISS"]
+    if missed:
+        print(f"{bench}: missed the target: " + "; ".join(missed), file=sys.stderr)
+
+
+def run(main, bench):
+    try:
+        sys.exit(main())
+    except BenchError as error:
+        print(f"{bench}: cannot measure: {error}", file=sys.stderr)
+        sys.exit(1)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", help="the build folder holding frgcat and frgcat-sim")
@@ -750,19 +770,9 @@ def main():
             figure = renderer[name]
             label += f" ({statistics.median(figure['bytes']):.0f} B)" if figure["bytes"] else ""
             rows.append(row(label, figure["us"], fmt, "(information)", float("inf"), unit=" µs"))
-    for r in rows:
-        if r[3] == "(information)":
-            r[5] = ""
-    print_table(rows)
-    missed = [r[0] for r in rows if r[5] == "MISS"]
-    if missed:
-        print("frgbench: missed the target: " + "; ".join(missed), file=sys.stderr)
+    report(rows, "frgbench")
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except BenchError as error:
-        print(f"frgbench: cannot measure: {error}", file=sys.stderr)
-        sys.exit(1)
+    run(main, "frgbench")

@@ -34,7 +34,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frgbench import (BYTE_NS, FRAME_NS, HERE, UP_FRAME, BenchError, Pane, Program, Receiver, ms,  # noqa: E402
-                      print_table, row, shown_in_turn, wait_for)
+                      report, row, run, shown_in_turn, wait_for)
 
 READ_FRAME = "00 00 00 02 10"          # the operating-data request
 READ_BYTES = 5 + 19                     # request out, answer in
@@ -226,19 +226,9 @@ def main():
         row("rigctl -m 1017 F, f directly (whole run)", direct, msf0, "(information)", info, unit=" ms"),
         row("  frames on the line a run", direct_frames, whole, "(information)", info),
     ]
-    for r in rows:
-        if r[3] == "(information)":
-            r[5] = ""
-    print_table(rows)
-    missed = [r[0] for r in rows if r[5] == "MISS"]
-    if missed:
-        print("netbench: missed the target: " + "; ".join(missed), file=sys.stderr)
+    report(rows, "netbench")
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except BenchError as error:
-        print(f"netbench: cannot measure: {error}", file=sys.stderr)
-        sys.exit(1)
+    run(main, "netbench")
