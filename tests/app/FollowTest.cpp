@@ -5,9 +5,7 @@
 #include "control/FollowSetting.h"
 #include "control/MainCycle.h"
 #include "control/MainScreen.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
-#include "support/FakeTerminal.h"
+#include "support/ProgramRig.h"
 
 namespace frgcat {
 namespace {
@@ -66,39 +64,19 @@ TEST(FollowedLine, ModeFilterAndMeterBar) {
   }
 }
 
-const Bytes kStatusRequest{0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};
+using testing::kStatusRequest;
+using testing::statusBlock;
 const Bytes kOperatingRequest{0x00, 0x00, 0x00, 0x02, 0x10};
 const Bytes kMeterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
-
-Bytes statusBlock(long tenHz) {
-  Bytes block(292, 0x00);
-  block[4] = static_cast<std::uint8_t>(tenHz & 0xFF);
-  block[5] = static_cast<std::uint8_t>((tenHz >> 8) & 0xFF);
-  block[6] = static_cast<std::uint8_t>((tenHz >> 16) & 0xFF);
-  return block;
-}
 
 // 7 050.00 kHz, CW narrow.
 const Bytes kOperatingAnswer{0x00, 0x00, 0xE8, 0xC1, 0x0A, 0x00, 0x00, 0x02, 0x00, 0x80,
                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-struct FollowRig {
-  testing::FakeClock clock;
-  testing::FakeTerminal terminal{clock};
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
-  Console console{terminal, clock};
-  Program program{console, link, trace};
-
+struct FollowRig : testing::ProgramRig {
   explicit FollowRig(int periodMs) {
     program.followPeriodMs = periodMs;
     device.answer(kStatusRequest, statusBlock(1'420'000));
-  }
-  std::string row(int r) const {
-    std::string text;
-    for (int c = 1; c <= 80; ++c) text += static_cast<char>(console.screen().cell(r, c).character);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   // Runs until the terminal has been idle for this many waits of the menu.
   void runIdle(int reads) {

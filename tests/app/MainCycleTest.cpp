@@ -7,43 +7,21 @@
 #include <vector>
 
 #include "control/MainCycle.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
-#include "support/FakeTerminal.h"
 #include "support/KeyDialogues.h"
+#include "support/ProgramRig.h"
 
 namespace frgcat {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-const Bytes kStatusRequest{0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};
+using testing::kStatusRequest;
+using testing::statusBlock;
 
-Bytes statusBlock(long tenHz) {
-  Bytes block(292, 0x00);
-  block[4] = static_cast<std::uint8_t>(tenHz & 0xFF);
-  block[5] = static_cast<std::uint8_t>((tenHz >> 8) & 0xFF);
-  block[6] = static_cast<std::uint8_t>((tenHz >> 16) & 0xFF);
-  return block;
-}
-
-struct Rig {
-  testing::FakeClock clock;
-  testing::FakeTerminal terminal{clock};
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
-  Console console{terminal, clock};
-  Program program{console, link, trace};
-
+struct Rig : testing::ProgramRig {
   explicit Rig(bool answers = true) {
     if (answers) device.answer(kStatusRequest, statusBlock(1420000));
   }
 
-  std::string row(int r) const {
-    std::string text;
-    for (int c = 1; c <= 80; ++c) text += static_cast<char>(console.screen().cell(r, c).character);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
   // Runs the cycle until it returns; the keys are all typed up front.
   void run(const std::string& keys) {
     terminal.maxEmptyReads = 20000;
