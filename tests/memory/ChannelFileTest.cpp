@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockRecords.h"
 #include "memory/ChannelFile.h"
 
 namespace frgcat {
@@ -113,13 +114,7 @@ TEST(ChannelFile, WantsTheHeaderFirst) {
   EXPECT_TRUE(empty.rows.empty());
 }
 
-void putRecord(StatusBlock& block, std::size_t offset, std::uint32_t frequency, std::uint8_t mode, std::uint8_t flags) {
-  block.bytes[offset] = frequency & 0xFF;
-  block.bytes[offset + 1] = (frequency >> 8) & 0xFF;
-  block.bytes[offset + 2] = (frequency >> 16) & 0xFF;
-  block.bytes[offset + 3] = mode;
-  block.bytes[offset + 4] = flags;
-}
+using testing::putRecord;
 std::size_t channelOffset(int channel) { return 14 + 5 * static_cast<std::size_t>(channel - 1); }
 
 TEST(ChannelFile, WritesTheChannelsThatHoldARecordAndTheVfo) {

@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "BlockRecords.h"
 #include "memory/ChannelListing.h"
 
 namespace frgcat {
 namespace {
 
-void putRecord(StatusBlock& block, std::size_t offset, std::uint32_t frequency, std::uint8_t mode, std::uint8_t flags) {
-  block.bytes[offset] = frequency & 0xFF;
-  block.bytes[offset + 1] = (frequency >> 8) & 0xFF;
-  block.bytes[offset + 2] = (frequency >> 16) & 0xFF;
-  block.bytes[offset + 3] = mode;
-  block.bytes[offset + 4] = flags;
-}
+using testing::putRecord;
 
 TEST(ChannelListing, MarksTheVfoInVfoOperationAndTheChannelInMemoryOperation) {
   StatusBlock block;
