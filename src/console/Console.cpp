@@ -34,10 +34,12 @@ Console::Console(Terminal& terminal, Clock& clock, const StopRequest& stop)
 
 void Console::beep() { pendingOutput_ += '\a'; }
 
-std::string Console::pollKey() {
+std::string Console::pollKey() { return nextKey(false); }
+
+std::string Console::nextKey(bool drain) {
   stop_.throwIfRequested();
   flush();
-  if (keys_.empty()) collectInput(pollWaitMs(), false);
+  if (keys_.empty()) collectInput(pollWaitMs(), drain);
   if (keys_.empty()) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -45,12 +47,8 @@ std::string Console::pollKey() {
 }
 
 std::string Console::pollCommandKey(std::size_t typeAhead) {
-  stop_.throwIfRequested();
-  flush();
-  if (keys_.empty()) collectInput(pollWaitMs(), true);
-  if (keys_.empty()) return {};
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
+  std::string key = nextKey(true);
+  if (key.empty()) return key;
   std::size_t run = 0;
   while (run < keys_.size() && keys_[run] == key) ++run;
   const std::size_t kept = typeAhead > 0 ? typeAhead - 1 : 0;

@@ -94,6 +94,9 @@ class Console {
   // With drain, everything the terminal has waiting, not one read's worth.
   // Into the keyboard buffer, Ctrl+Z excepted: it suspends the program.
   void queueKeys(std::vector<std::string>& keys);
+  // The oldest waiting key after at most one wait; drain: all the terminal
+  // holds is read at once.
+  std::string nextKey(bool drain);
   void collectInput(int timeoutMs, bool drain);
   // The terminal and the sources in one wait; the sources are served when no key came.
   bool readServingSources(std::string& bytes, int timeoutMs);
