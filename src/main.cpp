@@ -114,6 +114,27 @@ std::string envOr(const char* name, const char* fallback) {
   return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+// The trace, the clock, the port and the link to the receiver, from the
+// settings: the same for the screen program and the memory forms.
+struct ReceiverLine {
+  frgcat::Trace trace;
+  frgcat::SteadyClock clock;
+  frgcat::PosixSerialDevice device;
+  frgcat::CatLink link;
+
+  ReceiverLine()
+      : trace(traceFromSetting()), device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace), link(device, clock, trace) {}
+
+  static frgcat::Trace traceFromSetting() {
+    const std::string path = envOr("FRGCAT_TRACE", "");
+    return path.empty() ? frgcat::Trace() : frgcat::Trace(path);
+  }
+  // A trace that failed says so, once nothing else will be drawn over it.
+  void reportTrace() const {
+    if (const std::string problem = trace.problem(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+  }
+};
+
 // Runs the program on the terminal; returns the exit status.
 int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& clock, int followPeriodMs,
                   NetworkFront* network, std::string& report) {
@@ -167,19 +188,18 @@ int runMemoryForm(const frgcat::MemoryCommand& command) {
   if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   installSignalHandlers();
   if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
-  const std::string tracePath = envOr("FRGCAT_TRACE", "");
-  Trace trace = tracePath.empty() ? Trace() : Trace(tracePath);
-  SteadyClock clock;
-  PosixSerialDevice device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace);
-  CatLink link(device, clock, trace);
-  Receiver receiver(link);
+  ReceiverLine line;
+  Receiver receiver(line.link);
+  int status = 2;
   switch (command.form) {
-    case MemoryCommand::Form::Save: return saveMemory(receiver, trace, command.path);
-    case MemoryCommand::Form::List: return listMemory(receiver, trace);
-    case MemoryCommand::Form::Load: return loadMemory(receiver, trace, command.path);
+    case MemoryCommand::Form::Save: status = saveMemory(receiver, line.trace, command.path); break;
+    case MemoryCommand::Form::List: status = listMemory(receiver, line.trace); break;
+    case MemoryCommand::Form::Load: status = loadMemory(receiver, line.trace, command.path); break;
     case MemoryCommand::Form::None: break;
   }
-  return 2;
+  line.link.closeLink();
+  line.reportTrace();
+  return status;
 }
 
 }  // namespace
@@ -225,14 +245,11 @@ int main(int argc, char** argv) {
   }
 
   frgcat::installSignalHandlers();
-  const std::string tracePath = envOr("FRGCAT_TRACE", "");
-  frgcat::Trace trace = tracePath.empty() ? frgcat::Trace() : frgcat::Trace(tracePath);
-  frgcat::SteadyClock clock;
-  frgcat::PosixSerialDevice device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace);
-  frgcat::CatLink link(device, clock, trace);
+  ReceiverLine line;
+  frgcat::Trace& trace = line.trace;
   std::unique_ptr<NetworkFront> network;
   if (listenAddress) {
-    network = std::make_unique<NetworkFront>(link, clock, trace);
+    network = std::make_unique<NetworkFront>(line.link, line.clock, trace);
     std::string problem;
     network->listener = frgcat::NetListener::open(*listenAddress, network->service, problem);
     if (network->listener == nullptr) {
@@ -246,12 +263,11 @@ int main(int argc, char** argv) {
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(link, trace, clock, *followPeriodMs, network.get(), report);
+    status = runOnTerminal(line.link, trace, line.clock, *followPeriodMs, network.get(), report);
   } catch (const frgcat::RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + frgcat::errorLine(error);
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
-  // Only now: printed before the first screen, it would be painted over.
-  if (const std::string problem = trace.problem(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+  line.reportTrace();  // only now: printed before the first screen, it would be painted over
   return status;
 }
