@@ -26,7 +26,8 @@ namespace {
 // frgcat started with these words on the port, its output in files.
 class Frgcat {
  public:
-  Frgcat(const std::vector<std::string>& words, const std::string& port) {
+  // The trace goes to a file of the run's own folder unless trace names one.
+  Frgcat(const std::vector<std::string>& words, const std::string& port, const std::string& trace = {}) {
     std::vector<std::string> argv{frgcatBinary()};
     argv.insert(argv.end(), words.begin(), words.end());
     std::vector<char*> args;
@@ -36,7 +37,7 @@ class Frgcat {
     for (char** e = environ; *e != nullptr; ++e)
       if (std::string(*e).rfind("FRGCAT_", 0) != 0) environment.emplace_back(*e);
     environment.push_back("FRGCAT_PORT=" + port);
-    environment.push_back("FRGCAT_TRACE=" + dir_.file("trace"));
+    environment.push_back("FRGCAT_TRACE=" + (trace.empty() ? dir_.file("trace") : trace));
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -377,6 +378,15 @@ TEST(MemoryForms, AStopSignalEndsThemAtOnce) {
   EXPECT_EQ(load.wait(1000), 128 + SIGTERM);
   EXPECT_NE(load.err().find("frgcat: stopped; channels written: "), std::string::npos) << load.err();
   EXPECT_NE(load.err().find("; the VFO is not put back\n"), std::string::npos) << load.err();
+}
+
+TEST(MemoryForms, ATraceThatCannotBeWrittenIsSaidAtTheEnd) {
+  Simulator sim;
+  Frgcat list({"--list-memory"}, sim.port(), "/dev/full");
+  ASSERT_EQ(list.wait(), 0) << list.err();
+  EXPECT_NE(list.out().find("    VFO "), std::string::npos) << list.out();
+  EXPECT_NE(list.err().find("frgcat: trace /dev/full: "), std::string::npos) << list.err();
+  EXPECT_NE(list.err().find(" not written (No space left on device)"), std::string::npos) << list.err();
 }
 
 TEST(MemoryForms, ABadCommandLineExitsTwo) {
