@@ -968,6 +968,12 @@ TEST(LineToColumn80, TheTrapsRowKeepsItsNumberAndTheCursorStaysOnTheRow) {
 // ---------------------------------------------------------------------------
 // The terminal goes away (its tmux killed): the program ends within 1 s and
 // closes the port.
+//
+// The leak check is off here in the sanitizer build: when the shell that
+// leads the terminal's session exits, the kernel sends the program SIGHUP and
+// then SIGCONT, and a SIGCONT that lands while the leak checker stops the
+// exiting process with ptrace cancels that stop, so the check waits forever.
+// Every other end-to-end test checks for leaks.
 
 class TerminalGone : public ::testing::TestWithParam<Place> {};
 
@@ -975,7 +981,9 @@ TEST_P(TerminalGone, ProgramEndsWithinASecondAndClosesThePort) {
   const Place& place = GetParam();
   TempDir dir;
   Simulator sim(place.simArguments);
-  Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", dir.file("trace")}});
+  Session session({{"FRGCAT_PORT", sim.port()},
+                   {"FRGCAT_TRACE", dir.file("trace")},
+                   {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
   ASSERT_TRUE(reach(session, place)) << session.last().dump();
   const bool heldBefore = holds(session, sim.device());
   const auto killed = Steady::now();
