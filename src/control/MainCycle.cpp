@@ -7,6 +7,7 @@
 #include "control/ErrorTrap.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
+#include "core/AtScopeEnd.h"
 #include "receiver/DialFollower.h"
 
 namespace frgcat {
@@ -47,40 +48,31 @@ void readStatus(Program& program) {
     console.printText("*Break*");
     throw BreakRequested{};
   });
-  try {
+  {
+    const AtScopeEnd unwatched([&program] { program.link.setReadWatch({}); });
     program.status = program.receiver.readStatusBlock();
-  } catch (...) {
-    program.link.setReadWatch({});
-    throw;
   }
-  program.link.setReadWatch({});
   const std::uint32_t frequency = program.status.operating().frequency;
   if (!isTunable(frequency))
     program.trace.event("status block: frequency " + std::to_string(frequency) +
                         " x 10 Hz is not one the receiver can hold: the line is out of step");
 }
 
+// One poll of the keyboard with the follower served in this wait and no other.
+std::string pollServing(Console& console, DialFollower& follower) {
+  console.addWaitSource(follower);
+  const AtScopeEnd removed([&console, &follower] { console.removeWaitSource(follower); });
+  return console.pollCommandKey(kMenuTypeAhead);
+}
+
 // One poll of the keyboard; with a follower, it reads the receiver during
-// this wait and no other, and the band shows what changed.
+// this wait and no other. The band shows what changed, and what the network
+// front, when listening, left in the live state.
 std::string pollKeyFollowing(Program& program, DialFollower* follower) {
-  if (follower == nullptr) {
-    std::string key = program.console.pollCommandKey(kMenuTypeAhead);
-    // The network front, when listening, leaves what it read in the live state.
-    if (program.live.takeChanged()) drawFollowedState(program.console, program.live);
-    return key;
-  }
   Console& console = program.console;
   const bool wasAnswering = program.live.answering();
-  console.addWaitSource(*follower);
-  std::string key;
-  try {
-    key = console.pollCommandKey(kMenuTypeAhead);
-  } catch (...) {
-    console.removeWaitSource(*follower);
-    throw;
-  }
-  console.removeWaitSource(*follower);
-  if (wasAnswering != program.live.answering())
+  std::string key = follower != nullptr ? pollServing(console, *follower) : console.pollCommandKey(kMenuTypeAhead);
+  if (follower != nullptr && wasAnswering != program.live.answering())
     program.trace.event(program.live.answering()
                             ? "follow: the receiver answers again"
                             : "follow: no answer, next read in " + std::to_string(follower->delayMs()) + " ms");

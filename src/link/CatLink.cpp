@@ -25,13 +25,18 @@ void CatLink::traceError(const RunTimeError& error) {
   if (trace_.enabled()) trace_.event(errorLine(error));
 }
 
-void CatLink::openLink() {
+template <typename Work>
+auto CatLink::traced(Work work) {
   try {
-    openUntraced();
+    return work();
   } catch (const RunTimeError& error) {
     traceError(error);
     throw;
   }
+}
+
+void CatLink::openLink() {
+  traced([this] { openUntraced(); });
 }
 
 void CatLink::openUntraced() {
@@ -114,15 +119,12 @@ void CatLink::drainTransmit() {
 }
 
 void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
-  try {
+  traced([&] {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "send on a closed link");
     if (!bytes.empty()) waitAfterLineEnd();
     for (const std::uint8_t byte : bytes) queueByteUntraced(byte);
     pumpTransmit();
-  } catch (const RunTimeError& error) {
-    traceError(error);
-    throw;
-  }
+  });
 }
 
 void CatLink::endLine() {
@@ -130,13 +132,7 @@ void CatLink::endLine() {
   sendBytes(lineEnd);
   // The receiver's quiet begins once the line end has left, behind the bytes
   // queued before it: a frame and a mode frame sent together take 25 ms.
-  std::size_t ahead = transmit_.size();
-  try {
-    ahead += device_.outputPending();
-  } catch (const RunTimeError& error) {
-    traceError(error);
-    throw;
-  }
+  const std::size_t ahead = transmit_.size() + traced([this] { return device_.outputPending(); });
   lineEndAtMs_ = clock_.nowMs() + line::lineTimeMs(static_cast<int>(ahead));
 }
 
@@ -214,17 +210,14 @@ void CatLink::pumpReceive() {
 std::uint8_t CatLink::readByte() { return readByte(ReadTimeoutMs); }
 
 std::uint8_t CatLink::readByte(int timeoutMs) {
-  try {
+  return traced([&] {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "read on a closed link");
     return readByteUntraced(timeoutMs);
-  } catch (const RunTimeError& error) {
-    traceError(error);
-    throw;
-  }
+  });
 }
 
 int CatLink::discardInput(int quietMs, int limitMs) {
-  try {
+  return traced([&] {
     if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "discard on a closed link");
     const std::int64_t start = clock_.nowMs();
     std::int64_t lastByte = start;
@@ -248,10 +241,7 @@ int CatLink::discardInput(int quietMs, int limitMs) {
       device_.waitReadable(
           static_cast<int>(std::min<std::int64_t>(quietMs - (now - lastByte), limitMs - (now - start))));
     }
-  } catch (const RunTimeError& error) {
-    traceError(error);
-    throw;
-  }
+  });
 }
 
 std::uint8_t CatLink::readByteUntraced(int timeoutMs) {

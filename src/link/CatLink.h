@@ -82,6 +82,9 @@ class CatLink {
   void waitHandshake();  // CTS and DSR, 1000 ms each
   void waitAfterLineEnd();
   void traceError(const RunTimeError& error);
+  // Runs work; what it raises is traced, then raised on.
+  template <typename Work>
+  auto traced(Work work);
 
   SerialDevice& device_;
   Clock& clock_;

@@ -28,10 +28,6 @@ LoadEnd endFrom(const Record& record, std::optional<std::uint8_t> recall) {
   return end;
 }
 
-}  // namespace
-
-namespace {
-
 // The channel rows in the order they are stored: grouped by mode, the groups
 // in the order their modes first appear, the one in the mode the VFO ends in
 // last; file order within a group.

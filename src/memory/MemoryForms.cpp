@@ -206,7 +206,7 @@ int printLoadFrames(const std::string& path) {
   if (!rows) return 1;
   const LoadPlan plan = planLoad(*rows, nullptr);
   std::string text = "# The frames a load of " + path + " would send; nothing is sent now.\n";
-  text += "00 00 00 00 10 0D  status request\n";
+  text += frameText(frames::statusUpdate) + "  status request\n";
   text += "# Only when the receiver is in memory operation:\n";
   text += stepLines({{LoadStep::Kind::VfoOperation}});
   for (const ChannelSteps& channel : plan.channels) {
@@ -219,7 +219,7 @@ int printLoadFrames(const std::string& path) {
     text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
   }
   text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
-  text += "00 00 00 00 10 0D  status request, to compare every channel written\n";
+  text += frameText(frames::statusUpdate) + "  status request, to compare every channel written\n";
   return writeStandardOutput(text) ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 #include "net/ReceiverBackend.h"
 
+#include "core/AtScopeEnd.h"
 #include "core/RunTimeError.h"
 
 namespace frgcat {
@@ -9,14 +10,10 @@ namespace frgcat {
 template <typename Operation>
 auto ReceiverBackend::keepingLinkState(Operation operation) {
   const bool wasOpen = receiver_.isOpen();
-  try {
-    auto result = operation();
+  const AtScopeEnd kept([this, wasOpen] {
     if (!wasOpen) receiver_.close();
-    return result;
-  } catch (...) {
-    if (!wasOpen) receiver_.close();
-    throw;
-  }
+  });
+  return operation();
 }
 
 namespace {

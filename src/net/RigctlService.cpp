@@ -19,26 +19,8 @@ using Id = RigctlId;
 RigctlOutcome ok(std::vector<std::string> values = {}) { return {rprt::Ok, std::move(values)}; }
 RigctlOutcome refused(int code) { return {code, {}}; }
 
-// The mode names of the protocol.
-struct ModeNameRow {
-  std::string_view name;
-  Mode mode;
-};
-constexpr ModeNameRow kModeNames[] = {
-    {"LSB", Mode::Lsb}, {"USB", Mode::Usb}, {"CW", Mode::Cw}, {"AM", Mode::Am}, {"FM", Mode::Fm},
-};
-
-std::optional<Mode> modeNamed(std::string_view name) {
-  for (const ModeNameRow& row : kModeNames)
-    if (row.name == name) return row.mode;
-  return std::nullopt;
-}
-
-std::string nameOf(Mode mode) {
-  for (const ModeNameRow& row : kModeNames)
-    if (row.mode == mode) return std::string(row.name);
-  return "";
-}
+// The protocol's mode names are the receiver's own: "LSB", "USB", "CW", "AM", "FM".
+std::string nameOf(Mode mode) { return std::string(modeName(mode)); }
 
 // The names of the receiver's one VFO register. Selecting it changes nothing:
 // clients select VFO A around their reads when they connect, which must not
@@ -140,7 +122,7 @@ RigctlOutcome RigctlService::setFrequency(const std::string& text) {
 }
 
 RigctlOutcome RigctlService::setMode(const std::string& modeText, const std::string& passbandText) {
-  const std::optional<Mode> mode = modeNamed(modeText);
+  const std::optional<Mode> mode = modeFromName(modeText);
   const std::optional<long> passband = wholeNumber(passbandText);
   if (!mode || !passband) return refused(rprt::InvalidParameter);
   const std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/AtScopeEnd.h"
 #include "receiver/CatFrame.h"
 
 namespace frgcat {
@@ -20,19 +21,8 @@ template <typename Exchange>
 auto onLink(CatLink& link, Exchange exchange) {
   if (link.isOpen()) return exchange();
   link.openLink();
-  try {
-    if constexpr (std::is_void_v<decltype(exchange())>) {
-      exchange();
-      link.closeLink();
-    } else {
-      auto result = exchange();
-      link.closeLink();
-      return result;
-    }
-  } catch (...) {
-    link.closeLink();
-    throw;
-  }
+  const AtScopeEnd closed([&link] { link.closeLink(); });
+  return exchange();
 }
 
 }  // namespace
