@@ -755,12 +755,7 @@ char processState(pid_t pid) {
 std::string paneStty(const Session& session) {
   std::string tty = session.tmux("display-message -p -t main '#{pane_tty}'");
   while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
-  FILE* pipe = popen(("stty -g < " + tty + " 2>/dev/null").c_str(), "r");
-  std::string out;
-  char buffer[512];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return runCommand("stty -g < " + tty + " 2>/dev/null").output;
 }
 
 void writeToPane(const Session& session, const std::string& text) {
@@ -897,14 +892,7 @@ TEST(OtherTextOnTheTerminal, TheStartClearsAllOfALargerTerminal) {
                               "sleep 0.3; FRGCAT_PORT=" +
                               sim.port() + " " + frgcatBinary() + "; sleep 60\"";
   ASSERT_EQ(system(command.c_str()), 0);
-  auto pane = [&] {
-    FILE* pipe = popen(("tmux -L " + socket + " capture-pane -p -t main").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  };
+  auto pane = [&] { return runCommand("tmux -L " + socket + " capture-pane -p -t main").output; };
   const bool started = waitUntil([&] { return pane().find("Frequency: ") != std::string::npos; }, 5000);
   const std::string shown = pane();
   system(("tmux -L " + socket + " kill-server").c_str());

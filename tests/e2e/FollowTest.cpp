@@ -154,15 +154,10 @@ TEST(Following, ASettingThatIsNoPeriodIsRefusedBeforeTheScreen) {
   for (const char* value : {"99", "0", "fast", "200ms", "-5", "3600001"}) {
     SCOPED_TRACE(value);
     const std::string command = "FRGCAT_FOLLOW='" + std::string(value) + "' " + frgcatBinary() + " 2>&1 </dev/null";
-    FILE* out = ::popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
-    const int status = ::pclose(out);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(text, "frgcat: FRGCAT_FOLLOW must be a period in whole milliseconds from 100 to 3600000, not \"" +
-                        std::string(value) + "\"\n");
+    const CommandRun run = runCommand(command);
+    EXPECT_EQ(WEXITSTATUS(run.status), 2);
+    EXPECT_EQ(run.output, "frgcat: FRGCAT_FOLLOW must be a period in whole milliseconds from 100 to 3600000, not \"" +
+                              std::string(value) + "\"\n");
   }
 }
 

@@ -37,16 +37,7 @@ std::string quote(const std::string& text) {
   return quoted + "'";
 }
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("popen failed: " + command);
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
+std::string run(const std::string& command) { return runCommand(command).output; }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -182,6 +173,16 @@ TempDir::TempDir(Reach reach) {
 }
 
 TempDir::~TempDir() { run("rm -rf " + quote(path_)); }
+
+CommandRun runCommand(const std::string& line) {
+  CommandRun run{"", -1};
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("popen failed: " + line);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

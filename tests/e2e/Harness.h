@@ -61,6 +61,14 @@ std::string readFile(const std::string& path);
 // Polls until the predicate holds; false after timeoutMs.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs);
 
+// A shell command line run to its end: what it wrote on standard output and
+// its wait status.
+struct CommandRun {
+  std::string output;
+  int status;
+};
+CommandRun runCommand(const std::string& line);
+
 // The virtual receiver, started with its own pseudo-terminal.
 class Simulator {
  public:

@@ -180,13 +180,9 @@ TEST(ShownFrequencyField, ZeroBlockAndTheOverflowOfThePicture) {
 TEST(CommandLine, HelpVersionAndUnexpectedArguments) {
   const std::string binary = frgcatBinary();
   auto run = [](const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    status = WEXITSTATUS(pclose(pipe));
-    return output;
+    const CommandRun done = runCommand(command + " 2>&1");
+    status = WEXITSTATUS(done.status);
+    return done.output;
   };
   int status = -1;
   const std::string help = run(binary + " --help", status);

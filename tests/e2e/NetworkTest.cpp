@@ -36,23 +36,7 @@ int freePort() {
 
 bool haveRigctl() { return std::system("command -v rigctl >/dev/null 2>&1") == 0; }
 
-struct ClientRun {
-  std::string output;
-  int status;
-};
-
-// A shell command line run to its end: what it printed and its wait status.
-ClientRun runCommand(const std::string& line) {
-  ClientRun run{"", -1};
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
-  run.status = ::pclose(pipe);
-  return run;
-}
-
-ClientRun rigctl(int port, const std::string& commands) {
+CommandRun rigctl(int port, const std::string& commands) {
   return runCommand("timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>&1");
 }
 
@@ -83,17 +67,17 @@ class Network : public ::testing::Test {
 };
 
 // frgcat started outside a terminal: a bad setting is told before the terminal is checked.
-ClientRun frgcatWith(const std::string& environment) {
+CommandRun frgcatWith(const std::string& environment) {
   return runCommand(environment + " " + frgcatBinary() + " </dev/null 2>&1");
 }
 
 TEST(NetworkSetting, ABadValueOrABusyPortEndsFrgcatBeforeTheScreen) {
-  const ClientRun bad = frgcatWith("FRGCAT_LISTEN=localhost:4532");
+  const CommandRun bad = frgcatWith("FRGCAT_LISTEN=localhost:4532");
   EXPECT_EQ(WEXITSTATUS(bad.status), 2);
   EXPECT_EQ(bad.output,
             "frgcat: FRGCAT_LISTEN=localhost:4532: not a numeric IPv4 address or a bracketed IPv6 address "
             "(PORT, ADDR:PORT or [ADDR6]:PORT, e.g. 4532)\n");
-  const ClientRun unset = frgcatWith("FRGCAT_LISTEN=");
+  const CommandRun unset = frgcatWith("FRGCAT_LISTEN=");
   EXPECT_EQ(unset.output, "frgcat: needs a terminal on standard input and output\n");
 }
 
@@ -151,7 +135,7 @@ TEST_F(Network, HamlibsClientDrivesTheReceiver) {
   for (const ClientCase& c : cases) {
     SCOPED_TRACE(c.commands);
     const std::size_t before = sim->frames().size();
-    const ClientRun run = rigctl(port, c.commands);
+    const CommandRun run = rigctl(port, c.commands);
     EXPECT_EQ(run.status, 0) << run.output;
     usleep(100000);
     const std::vector<std::string> all = sim->frames();
@@ -168,9 +152,9 @@ TEST_F(Network, HamlibsClientDrivesTheReceiver) {
 TEST_F(Network, RefusedCommandsSendNothingAndTheMeterIsRead) {
   start();
   const std::size_t before = sim->frames().size();
-  const ClientRun refused = rigctl(port, "F 40000000");
+  const CommandRun refused = rigctl(port, "F 40000000");
   EXPECT_NE(refused.output.find("Invalid parameter"), std::string::npos) << refused.output;
-  const ClientRun level = rigctl(port, "l RAWSTR l STRENGTH");
+  const CommandRun level = rigctl(port, "l RAWSTR l STRENGTH");
   EXPECT_EQ(level.status, 0) << level.output;
   int raw = -1, strength = 0;
   EXPECT_EQ(std::sscanf(level.output.c_str(), "%d\n%d", &raw, &strength), 2) << level.output;

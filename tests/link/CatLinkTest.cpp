@@ -9,15 +9,14 @@
 #include "core/RunTimeError.h"
 #include "link/CatLink.h"
 #include "support/ErrorOf.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
+#include "support/FakeLine.h"
 
 namespace frgcat {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class CatLinkTest : public ::testing::Test {
+class CatLinkTest : public ::testing::Test, protected testing::FakeLine {
  protected:
   static int errorOf(const std::function<void()>& action) { return testing::errorOf(action); }
   std::int64_t elapsedSince(std::int64_t start) const { return clock.nowMs() - start; }
@@ -27,11 +26,6 @@ class CatLinkTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) out.push_back(link.readByte());
     return out;
   }
-
-  testing::FakeClock clock;
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
 };
 
 // ---- opening ----

@@ -4,23 +4,18 @@
 
 #include "core/RunTimeError.h"
 #include "net/ReceiverBackend.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
+#include "support/FakeLine.h"
 
 namespace frgcat {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct BackendFixture : ::testing::Test {
+struct BackendFixture : ::testing::Test, testing::FakeLine {
   BackendFixture() {
     backend.onOperating = [this](const OperatingData& data) { told.push_back(data.operating.frequency); };
     backend.onUnanswered = [this] { ++unanswered; };
   }
-  testing::FakeClock clock;
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
   Receiver receiver{link};
   ReceiverBackend backend{receiver};
   std::vector<std::uint32_t> told;

@@ -4,8 +4,7 @@
 
 #include "core/RunTimeError.h"
 #include "receiver/CatFrame.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
+#include "support/FakeLine.h"
 
 namespace frgcat {
 namespace {
@@ -33,13 +32,7 @@ const FrameCase kFrames[] = {
     {"set frequency 14200", frames::setFrequency(0x00, 0x42, 0x01), {0x00, 0x00, 0x42, 0x01, 0x0A}},
 };
 
-class FrameOnTheLine : public ::testing::Test {
- protected:
-  testing::FakeClock clock;
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
-};
+class FrameOnTheLine : public ::testing::Test, protected testing::FakeLine {};
 
 TEST_F(FrameOnTheLine, EveryFrameGoesOutByteForByte) {
   link.openLink();

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "receiver/DialFollower.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
+#include "support/FakeLine.h"
 
 namespace frgcat {
 namespace {
@@ -18,7 +17,7 @@ const Bytes kMeterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
 const Bytes kOperatingAnswer{0x00, 0x00, 0xE8, 0xC1, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00,
                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-class DialFollowerTest : public ::testing::Test {
+class DialFollowerTest : public ::testing::Test, protected testing::FakeLine {
  protected:
   // One wait of the menu with no key: the follower's deadline, then its serve.
   void waitOnce() {
@@ -36,10 +35,6 @@ class DialFollowerTest : public ::testing::Test {
     return n;
   }
 
-  testing::FakeClock clock;
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
   Receiver receiver{link};
   LiveState live;
   DialFollower follower{receiver, live, 200, clock.nowMs()};

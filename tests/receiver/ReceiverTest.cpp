@@ -8,8 +8,7 @@
 #include "core/RunTimeError.h"
 #include "receiver/Receiver.h"
 #include "support/ErrorOf.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
+#include "support/FakeLine.h"
 
 namespace frgcat {
 namespace {
@@ -18,14 +17,10 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kOperatingRequest{0x00, 0x00, 0x00, 0x02, 0x10};
 const Bytes kMeterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
 
-class ReceiverTest : public ::testing::Test {
+class ReceiverTest : public ::testing::Test, protected testing::FakeLine {
  protected:
   static int errorOf(const std::function<void()>& action) { return testing::errorOf(action); }
 
-  testing::FakeClock clock;
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
   Receiver receiver{link};
 };
 
@@ -52,47 +47,33 @@ TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
       {"lock", [](Receiver& r) { r.lockDial(); }, {0x00, 0x00, 0x00, 0x01, 0x04}},
       {"unlock", [](Receiver& r) { r.unlockDial(); }, {0x00, 0x00, 0x00, 0x00, 0x04}},
       {"mode code 3", [](Receiver& r) { r.setMode(std::uint8_t{3}); }, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
-      {"LSB",
-       [](Receiver& r) {
-         r.setMode({Mode::Lsb, Filter::Narrow});
-       },
-       {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
-      {"USB",
-       [](Receiver& r) {
-         r.setMode({Mode::Usb, Filter::Wide});
-       },
-       {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
-      {"CW wide",
-       [](Receiver& r) {
-         r.setMode({Mode::Cw, Filter::Wide});
-       },
-       {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
-      {"CW narrow",
-       [](Receiver& r) {
-         r.setMode({Mode::Cw, Filter::Narrow});
-       },
-       {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
-      {"AM wide",
-       [](Receiver& r) {
-         r.setMode({Mode::Am, Filter::Wide});
-       },
-       {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
-      {"AM narrow",
-       [](Receiver& r) {
-         r.setMode({Mode::Am, Filter::Narrow});
-       },
-       {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
-      {"FM",
-       [](Receiver& r) {
-         r.setMode({Mode::Fm, Filter::Wide});
-       },
-       {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     device.clearWritten();
     c.operation(receiver);
     EXPECT_EQ(device.written(), c.onTheLine);
+  }
+  // The settings the dialogues and the network front choose.
+  struct ModeCase {
+    const char* name;
+    ModeSetting setting;
+    Bytes onTheLine;
+  };
+  const ModeCase modes[] = {
+      {"LSB", {Mode::Lsb, Filter::Narrow}, {0x00, 0x00, 0x00, 0x00, 0x0C, 0x0D}},
+      {"USB", {Mode::Usb, Filter::Wide}, {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
+      {"CW wide", {Mode::Cw, Filter::Wide}, {0x00, 0x00, 0x00, 0x02, 0x0C, 0x0D}},
+      {"CW narrow", {Mode::Cw, Filter::Narrow}, {0x00, 0x00, 0x00, 0x03, 0x0C, 0x0D}},
+      {"AM wide", {Mode::Am, Filter::Wide}, {0x00, 0x00, 0x00, 0x04, 0x0C, 0x0D}},
+      {"AM narrow", {Mode::Am, Filter::Narrow}, {0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}},
+      {"FM", {Mode::Fm, Filter::Wide}, {0x00, 0x00, 0x00, 0x06, 0x0C, 0x0D}},
+  };
+  for (const ModeCase& m : modes) {
+    SCOPED_TRACE(m.name);
+    device.clearWritten();
+    receiver.setMode(m.setting);
+    EXPECT_EQ(device.written(), m.onTheLine);
   }
 }
 

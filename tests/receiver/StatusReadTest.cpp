@@ -4,8 +4,7 @@
 
 #include "core/RunTimeError.h"
 #include "receiver/Receiver.h"
-#include "support/FakeClock.h"
-#include "support/FakeSerialDevice.h"
+#include "support/FakeLine.h"
 
 namespace frgcat {
 namespace {
@@ -19,12 +18,8 @@ Bytes numberedBlock(int size) {
   return block;
 }
 
-class StatusReadTest : public ::testing::Test {
+class StatusReadTest : public ::testing::Test, protected testing::FakeLine {
  protected:
-  testing::FakeClock clock;
-  testing::FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
   Receiver receiver{link};
 };
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeClock.h"
-#include "FakeSerialDevice.h"
+#include "FakeLine.h"
 #include "FakeTerminal.h"
 #include "control/Program.h"
 
@@ -24,12 +23,8 @@ inline std::vector<std::uint8_t> statusBlock(long tenHz) {
   return block;
 }
 
-struct ProgramRig {
-  FakeClock clock;
+struct ProgramRig : FakeLine {
   FakeTerminal terminal{clock};
-  FakeSerialDevice device{clock};
-  Trace trace;
-  CatLink link{device, clock, trace};
   Console console{terminal, clock};
   Program program{console, link, trace};
 

@@ -1,0 +1,19 @@
+#pragma once
+// The link to the receiver on a fake serial device and a fake clock, wired as
+// main() wires the real ones: what the tests of the link, the receiver's
+// operations and what drives them start from (as a base of their fixture).
+#include "FakeClock.h"
+#include "FakeSerialDevice.h"
+#include "link/CatLink.h"
+#include "link/Trace.h"
+
+namespace frgcat::testing {
+
+struct FakeLine {
+  FakeClock clock;
+  FakeSerialDevice device{clock};
+  Trace trace;
+  CatLink link{device, clock, trace};
+};
+
+}  // namespace frgcat::testing
