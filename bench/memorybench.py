@@ -25,22 +25,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from frgbench import BenchError, wait_for  # noqa: E402
+
 BYTE_S = 11 / 4800
 BLOCK = 292
 RECEIVER_QUIET_S = 0.100
 WITH_LINE_END = {"10", "0C"}
-
-
-class BenchError(Exception):
-    pass
-
-
-def wait_for(predicate, timeout_s, what):
-    deadline = time.monotonic() + timeout_s
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise BenchError(f"timed out waiting for {what}")
-        time.sleep(0.01)
 
 
 class Simulator:
