@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Front door: make, make check, make demo. Further targets live in mk/*.mk;
 # each may add a step to CHECK_STEPS, run by make check after the tests.
 # make demo and make check first install the Debian packages they need

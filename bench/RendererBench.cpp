@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's cost per picture: a change of every cell, a change of one
 // cell (a typed character), and a poll of an unchanged screen, in
 // microseconds. The bytes each picture writes are counted too.

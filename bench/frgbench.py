@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """frgcat measured against the serial line, from outside the program.
 
 Runs the real frgcat in tmux (80x25) behind a recording pty relay

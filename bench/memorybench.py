@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The memory channel forms measured against the line: frgcat --load-memory
 of 52 channels and frgcat --save-memory, run against frgcat-sim at line speed.
 

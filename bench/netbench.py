@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """frgcat's network front measured from outside, against frgcat-sim at line speed.
 
 frgcat runs in tmux behind the recording relay (bench/relay.py, as in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A transparent pty relay that records what a program's terminal sees.
 
 Runs inside a tmux pane: starts the program on a pty of its own (the pane's

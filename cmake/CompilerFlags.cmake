@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The language and the warnings of every build of frgcat: the program and its
 # tests (CMakeLists.txt) and the fuzz targets (fuzz/CMakeLists.txt).
 set(CMAKE_CXX_STANDARD 20)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Man pages, documentation and the Debian package (make deb: cpack -G DEB).
 include(GNUInstallDirs)
 
@@ -26,7 +27,8 @@ endforeach()
 add_custom_target(frgcat_man ALL DEPENDS ${frgcat_man_files})
 
 install(FILES ${frgcat_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME frgcat)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: a reader that takes the fuzzer's bytes from the
 // front, so that a seed file can be written by hand, and a check that stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's screen operations with arbitrary arguments, from a byte-code
 // script. Each operation either raises error 5 and leaves the whole state as
 // it was, or does what the PC text screen does; the cursor stays within rows

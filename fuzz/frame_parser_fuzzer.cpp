@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual receiver's side of the line: bytes at arbitrary times through
 // its frame parser, each frame through its command table onto its state. No
 // byte is lost, duplicated or reordered between the bytes in and the frames

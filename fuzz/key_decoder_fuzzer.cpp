@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal bytes at arbitrary times through the key decoder. Every key must
 // be well formed, a chunk fed whole must give the same keys as the same
 // bytes fed one at a time at the same moment (a read may split a sequence

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A key script through the line editor, and the lines it leaves (and the raw
 // input itself, control characters and all) through the number and text
 // parsers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path of the link: port bytes as a PARMRK read gives them, in
 // chunks split anywhere, through the PARMRK decoder onto the fake device, with
 // line errors, overruns, pauses and a device that goes away, then read with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prompted input on the console, from any print window and cursor, with
 // terminal bytes typed in arbitrary chunks: the prompt, the line editing on
 // the screen with its wrapping and scrolling, Redo from start, Overflow, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines from a network client through the rigctld handlers, against a fake
 // receiver that may fail. Every line with a command gets an answer ending in
 // a line end, no frequency outside the receiver's range and no channel

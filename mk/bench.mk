@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Performance against the serial line (not part of check: it takes about
 # two minutes and no figure is a pass or fail of the build).
 #   make bench                  the renderer's benchmark, then frgcat in tmux

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Line coverage of the whole test suite, unit and end-to-end, per folder of
 # the program and the simulator. Not part of check.
 #   make coverage    builds $(BUILD)-coverage with --coverage, runs every test, prints the table

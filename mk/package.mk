@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Man pages, the Debian package and the README's pictures.
 #   make man-check     groff finds nothing to warn about in either page
 #   make deb           $(BUILD)-deb/frgcat_VERSION_ARCH.deb (Release, no tests)
@@ -43,10 +44,12 @@ deb-check: deb
 	trap 'rm -rf "$$root"' EXIT; \
 	dpkg-deb -x "$$deb" "$$root" || fail "dpkg-deb -x failed"; \
 	shown=$$("$$root/usr/bin/frgcat" --version) || fail "usr/bin/frgcat --version failed"; \
-	[ "$$shown" = "frgcat $$version" ] || fail "usr/bin/frgcat --version printed '$$shown'"; \
+	first=$$(printf '%s\n' "$$shown" | head -n 1); \
+	[ "$$first" = "frgcat $$version" ] || fail "usr/bin/frgcat --version printed '$$first'"; \
+	printf '%s\n' "$$shown" | grep -q 'GPL-3.0-or-later' || fail "usr/bin/frgcat --version names no licence"; \
 	"$$root/usr/bin/frgcat-sim" --help >/dev/null || fail "usr/bin/frgcat-sim --help failed"; \
 	for file in usr/share/man/man1/frgcat.1.gz usr/share/man/man1/frgcat-sim.1.gz \
-	            usr/share/doc/frgcat/README.md; do \
+	            usr/share/doc/frgcat/README.md usr/share/doc/frgcat/copyright; do \
 	  [ -s "$$root/$$file" ] || fail "$$file missing"; \
 	done; \
 	for page in frgcat frgcat-sim; do \
@@ -61,6 +64,10 @@ deb-check: deb
 	  readelf --dyn-syms -W "$$bin" | grep -q '__stack_chk_fail' || fail "$$program has no stack protector"; \
 	  readelf --dyn-syms -W "$$bin" | grep -q '__[a-z_]*_chk@' || fail "$$program is not fortified"; \
 	done; \
+	copyright="$$root/usr/share/doc/frgcat/copyright"; \
+	grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$$copyright" \
+	  || fail "copyright is not in the machine-readable format"; \
+	grep -qx 'License: GPL-3+' "$$copyright" || fail "copyright names no GPL-3+ licence"; \
 	echo "deb-check: pie, relro, bind-now, stack protector and fortify in both programs"; \
 	info=$$(dpkg-deb -I "$$deb") || fail "dpkg-deb -I failed"; \
 	printf '%s\n' "$$info" | grep -q '^ Depends: .' || fail "no Depends line"; \

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every test again, unit and end-to-end, with the programs and the tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails
 # the run (the end-to-end tests see a program that aborts).

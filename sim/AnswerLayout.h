@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where each field sits in the receiver's answers: the 292-byte status block,
 // the 19-byte operating data and the 5-byte meter reading. The one place that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receiver's own table of CAT opcodes: what each frame is called, what
 // its parameter bytes may hold and what it does. Kept apart from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A named pipe through which a test or a demo turns the dial and moves the
 // S-meter while the receiver runs: one step a line, as in the dial script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the operator does to the receiver while it runs: turn the dial and
 // watch the S-meter move, at set times. Read from a text file of lines

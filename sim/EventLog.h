@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulator's log: one line per event, time-stamped in seconds since
 // start, written with one write() each so that a reader never sees half a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receiver's own framing of the bytes that arrive on its CAT input: five
 // bytes make a frame, and a partial frame dies after 100 ms of silence. Pure:

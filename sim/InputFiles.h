@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files the simulator reads before it starts: the channel plan and the
 // dial script. A bad one stops it before the pty opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the program has set the line the way the receiver's CAT port runs.
 #include <termios.h>

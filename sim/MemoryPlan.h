@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A channel plan to start the receiver with, read from CSV:
 //   channel,frequency_khz,mode,filter,name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Packed BCD as the receiver reads it: two decimal digits a byte, the first
 // in the high four bits.

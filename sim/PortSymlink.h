@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A symlink to the port under a fixed name, for the duration of the run.
 #include <string>

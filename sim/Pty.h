@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receiver's end of the line: the master of a pseudo-terminal. It keeps
 // a slave descriptor of its own open, so that the program closing and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One received frame applied to the receiver: look the opcode up, check the
 // parameter bytes, honour the dial lock, act. Pure.

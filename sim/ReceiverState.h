@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the virtual receiver remembers: the operating record it is tuned to,
 // the VFO, the dial lock, VFO or memory operation and 52 memory channels.

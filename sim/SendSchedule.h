@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When each byte of an answer leaves the receiver. At 4800 bit/s with 11 bit
 // times a byte, byte k of a run is due at the run's start + k * 11/4800 s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of frgcat-sim. Pure: words in, options or a complaint out.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The virtual receiver at work: one poll loop that reads the line, frames
 // and acts on what the program sends, and writes answers when they are due.

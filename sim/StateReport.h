@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state as lines of text, for the state file and for the log's
 // state-change lines. Pure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receiver's answers to the status-update frame, built from the state:
 // the 292-byte block (P4 0) and the 19-byte operating data (P4 2), and the

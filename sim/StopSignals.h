@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end the simulator cleanly. They stay blocked
 // except inside the loop's wait, so one can never slip in between the check

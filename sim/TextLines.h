@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a small input file, for the simulator's script and channel
 // plan: numbered from 1, without the line end (LF or CR LF), with blank lines

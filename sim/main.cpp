@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frgcat-sim: a virtual FRG-100 on a pseudo-terminal, for trying and testing
 // frgcat without the receiver.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frgcat: a full-screen CAT control program for the YAESU FRG-100 receiver.
 #include <unistd.h>
 
@@ -31,6 +32,12 @@
 #include "receiver/Receiver.h"
 
 namespace {
+
+constexpr std::string_view kLicenceLines =
+    "Copyright (C) 2026 the frgcat developers.\n"
+    "License GPL-3.0-or-later <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kUsage =
     "Usage: frgcat [--help | --version]\n"
@@ -215,7 +222,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == "--help" || arg == "-h") return printOrFail(usage(), "usage");
-    if (arg == "--version") return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n", "version");
+    if (arg == "--version") return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operator's console: the screen model with its operations, the
 // keyboard buffer and the cursor, drawn on a Terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Taking a typed line apart as a number or as a text. Pure.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Terminal input bytes to PC key texts: one character (code 1-255) for a key
 // with a character, or code 0 and the PC scan code for one without. Pure: bytes

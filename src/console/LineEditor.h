@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editing of one typed line: keys in; the line, the edit position, insert
 // mode and what to redraw out. Pure: no I/O.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two number layouts of the screen: the free format of printNumber and the
 // "#####.##" picture of printUsing. Pure text functions.

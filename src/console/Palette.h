@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC text screen's sixteen colours by name, in the numbering setColours
 // takes: 0-7 may be a background or a foreground, 8-15 a foreground only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operator's terminal on standard input and output, in raw mode for as
 // long as this object lives. Draws on the normal screen (no alternate screen).

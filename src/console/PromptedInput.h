@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Prompted line input: the prompt and "? ", one edited line, and a retry with
 // "Redo from start" until the line fits. Never fails towards its caller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the screen model into terminal bytes, writing only the cells that
 // differ from what the terminal already shows. Pure: no I/O.

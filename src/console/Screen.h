@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 80x25 colour text screen as a model: cells, colour state, print window
 // and cursor, with the exact rules of the PC text screen. No I/O.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal as the console sees it: bytes out, bytes in. A seam: the real
 // one is PosixTerminal, tests use a fake.

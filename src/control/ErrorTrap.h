@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The single answer to a run-time error: show the number, wait for a typed
 // acknowledgement. Armed at the start of every pass of the main cycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FRGCAT_FOLLOW: the period of following the dial, in milliseconds.
 #include <optional>

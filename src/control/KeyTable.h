@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One key, one command, where the main cycle goes after it, and what the
 // main screen's menu and --help say of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one run of frgcat works with: the console, the link to the receiver,
 // the receiver's operations on it and the status block of the current pass of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work that must run when a scope ends, however it ends: what the scope set
 // up for its own span is put back (a read watch, a wait source, a link opened

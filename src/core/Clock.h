@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Monotonic time in milliseconds, a seam so that every wait can be tested
 // without waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one failure type of frgcat: an error number with its fixed message.
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts that are settings: the contact lines of the main screen and of the
 // last interface page. Everything else on the screen is fixed.

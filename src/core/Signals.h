@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Signals only set flags; the waits of the program look at them and unwind.
 // The exceptions give the terminal back at once, as nothing else can run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the program has been asked to stop (a terminating signal, the
 // terminal gone), as the waits of the console and the link see it. A seam:

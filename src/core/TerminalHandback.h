@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operator's terminal as the signal handlers give it back and take it
 // again: on a stop from job control (SIGTSTP) and on a fatal signal, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work the program's one wait serves besides the keyboard: the network
 // front's sockets, the receiver's live state. The console's wait for a key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one serial connection to the receiver: fixed settings, the modem-line
 // handshake, 512-byte receive and transmit buffers and the two notes.

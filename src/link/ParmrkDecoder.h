@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the byte stream of a port read with PARMRK into received bytes. With
 // PARMRK the driver marks a byte with a framing error or a break as FF 00 xx

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial port through termios: 4800 bit/s, 8N2, raw, exclusive, with the
 // modem lines through ioctl. Framing errors and breaks come marked (PARMRK)

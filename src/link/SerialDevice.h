@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial port as the link sees it. A seam: PosixSerialDevice is the real
 // port through termios, tests use a fake.

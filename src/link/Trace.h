@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The opt-in trace of the link (FRGCAT_TRACE): one line per event with a
 // monotonic time stamp in seconds since the trace began. Without a file it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table of --list-memory: every channel that holds a record and the VFO,
 // with the one the receiver is on marked current.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A load of the channel file into the receiver, run on the receiver's own
 // operations: the block first, then channel by channel, the VFO put back, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One line of comma-separated values in the common form: commas separate the
 // fields; a field in double quotes may hold commas, and "" stands for one quote

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ctrl+C during a load asks it to stop between channels, not at once, so that
 // the VFO can still be put back: SIGINT only sets this flag, which the load

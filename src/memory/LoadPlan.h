@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a load of the channel file does on the line, worked out before any of
 // it is sent: for each channel the frequency, the mode and the store, and at

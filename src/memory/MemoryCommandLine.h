@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line forms that work on the memory channels without a screen:
 //   --save-memory FILE, --list-memory, --load-memory FILE [--dry-run]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory channels from the command line, without a screen: save them to
 // a channel file, list them, load a channel file into the receiver, or show

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel file on disk: read whole, and replaced whole so that a failure
 // half way leaves the old file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which of the receiver's filters a client's passband selects, and the
 // passband each mode and filter stands for when read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The FRGCAT_LISTEN setting: "PORT" (127.0.0.1 only), "ADDR:PORT" or
 // "[ADDR6]:PORT", addresses as numbers, never names to look up.

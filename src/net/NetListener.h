@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rigctld listener, served inside the program's one wait for a key: it
 // accepts clients, reads their lines and carries out one line a turn, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The latest operating data, shared by every client: a read is reused while
 // it is younger than the limit, and so is one the program made for itself

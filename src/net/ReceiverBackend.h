@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network front's receiver: the receiver's own operations, with the
 // link left open or closed as the operator's code had it.

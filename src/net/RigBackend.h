@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the network front needs of the receiver, in its own terms, so the
 // protocol can be tried against a fake. The real one works through the

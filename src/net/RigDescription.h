@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a client learns of the receiver when it connects: the state dump
 // (ranges, modes, filters, capability masks, key=value lines ending in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rigctld commands frgcat answers: one row each, with the short and long
 // name, the arguments it takes and the labels of what it answers, as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A command's answer as the client reads it: the default form (a value a
 // line, RPRT for a set or an error) or the extended one (the long name, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One line from a client into the commands it holds: short names ("f"), long
 // names with a backslash ("\get_freq"), several on one line ("+f +m +v"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries out a client's line against the receiver and gives back the reply
 // bytes: every command the line holds, each answered in its own form. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the receiver puts what it reports, in one table: a correction to the
 // layout is one line here. Offsets from 0.

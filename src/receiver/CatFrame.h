@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five-byte command frame and the table of every frame frgcat sends.
 #include <cstdint>

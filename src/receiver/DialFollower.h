@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Following the dial while the operator's menu waits for a key: once a
 // period the operating data, then the meter, each in a wait of its own so a

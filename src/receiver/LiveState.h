@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receiver's state as last read: the operating data and the meter, each
 // with the time it was read, whether the last read was answered at all, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The FRG-100 as frgcat drives it: one operation per thing the receiver does,
 // each building its frames from the frame table and returning what it read,

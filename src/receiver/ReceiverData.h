@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the receiver reports, decoded: the mode and filter as it reads them
 // back, one record of frequency, mode and flags, the 19-byte operating data,

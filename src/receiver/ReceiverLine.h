@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the FRG-100's CAT socket asks of the serial line: its settings, how
 // long it may take to raise its lines and to answer, and the quiet it needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following the dial from the menu: the setting, the band's row 23, and the
 // main cycle with a receiver that answers the short reads.
 #include <gtest/gtest.h>

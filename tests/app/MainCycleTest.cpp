@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole main cycle on a fake terminal and a fake receiver: which bytes each
 // key puts on the line, and what the screen shows.
 #include <gtest/gtest.h>

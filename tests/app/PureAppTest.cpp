@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure pieces of the control program and the commands.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every menu key's dialogue against the virtual receiver: the bytes the
 // receiver got, what it made of them, and what the operator saw.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link failures as the operator meets them: the number in the band, the
 // acknowledgement, and going on or getting out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault matrix, end to end: whatever the port, the receiver, the terminal
 // or the system does, the operator sees an error number and can go on or get
 // out, the program never spins and every wait ends, and the terminal and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following the dial (FRGCAT_FOLLOW) against the virtual receiver turned
 // while it runs: the band follows, a silent receiver is shown and left
 // behind, keys still come first, and without the setting nothing changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the real frgcat in a real terminal emulator (tmux, 80x25) against the
 // virtual receiver on a pseudo-terminal, and reads back what the operator sees.

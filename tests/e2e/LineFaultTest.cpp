@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status read as the operator meets a bad line: a receiver that keeps
 // "Wait..." up is left with Ctrl+C, and a block read out of step is shown for
 // what it is.

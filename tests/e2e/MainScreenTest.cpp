@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen and the main cycle, as the operator sees them.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory channel forms end to end: frgcat --save-memory, --list-memory and
 // --load-memory against the virtual receiver on a pseudo-terminal, with no
 // terminal of their own. What the receiver took is read from its state file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Other station software through frgcat: Hamlib's own client, rigctl -m 2,
 // against frgcat in tmux with the virtual receiver behind it, and a client of
 // the test's own for a receiver that stops answering.

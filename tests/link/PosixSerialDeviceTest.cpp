@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real port code against a pseudo-terminal: the test holds the master
 // side, the device opens the slave path as it would /dev/ttyS1.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records written into a status block by hand, at literal offsets, so that a
 // test does not lean on the layout table it checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A receiver on a fake port for the load's tests: it acts on the frames frgcat
 // sends (set frequency, mode, store, recall, VFO operation) and answers the

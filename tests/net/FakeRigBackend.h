@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A receiver for the network front's tests: it keeps what a set made of it,
 // logs every call and fails on demand.

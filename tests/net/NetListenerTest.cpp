@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener on a real socket of 127.0.0.1, served by hand the way the
 // console's wait serves it, with clients of the test's own.
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network front's receiver over the real receiver operations and a fake
 // port: what it decodes, whom it tells, and the link left as it was found.
 #include <gtest/gtest.h>

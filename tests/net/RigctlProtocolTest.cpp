@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol without a receiver behind it: lines into commands, replies in
 // every form, byte for byte.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handlers against a fake receiver: what each command answers and what
 // it asks of the receiver, refusals that send nothing, and failures.
 #include <gtest/gtest.h>

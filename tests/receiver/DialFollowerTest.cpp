@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following the dial on a fake line: when each read goes out, what reaches
 // the live state, and how a silent receiver is backed off from.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding what the receiver reports, from literal answers.
 #include <gtest/gtest.h>
 

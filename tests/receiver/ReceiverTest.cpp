@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each operation of the receiver against a fake port: the bytes it puts on
 // the line, written out literally, and what it makes of the answers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh directory under TMPDIR (else /tmp) for one test, removed with what it holds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator on a real pseudo-terminal, driven from the port side the way
 // frgcat drives it.
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A clock that moves only when something sleeps on it or a test advances it.
 #include <cstdint>

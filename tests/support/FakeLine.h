@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The link to the receiver on a fake serial device and a fake clock, wired as
 // main() wires the real ones: what the tests of the link, the receiver's

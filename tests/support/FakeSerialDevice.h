@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial port in memory that lives on a FakeClock, for tests of the link and
 // of everything above it. All times are the fake clock's milliseconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A terminal for tests: records what is written; hands out scripted input.
 // A read with nothing scripted advances the fake clock by its timeout, so a

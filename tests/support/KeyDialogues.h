@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu keys' dialogues as one table of cases, played at two levels: the
 // main cycle on fakes (tests/app/MainCycleTest.cpp) and the real program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on fakes: a terminal, a receiver's serial device and a
 // clock, wired as main() wires the real ones, and a receiver that answers the
