@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lines from a network client through the rigctld handlers, against a fake
-// receiver that may fail. Every line with a command gets an answer ending in
-// a line end, no frequency outside the receiver's range and no channel
-// outside 1-52 ever reaches the receiver, and nothing escapes as an error.
+// receiver that may fail. Every command of a line gets exactly one reply
+// (counted by its RPRT line, or by its values when it has no RPRT line), no
+// frequency outside the receiver's range and no channel outside 1-52 ever
+// reaches the receiver, and nothing escapes as an error.
 //
 // Input: the bytes are the client's, split into lines at each 0x0A; a line
 // starting with 0x01 makes the receiver fail from then on (its second byte
@@ -36,6 +37,59 @@ FUZZ_ORACLE void checkCalls(const std::vector<std::string>& calls) {
   }
 }
 
+constexpr std::size_t kNone = std::string::npos;
+
+std::size_t pastLine(const std::string& reply, std::size_t at) {
+  const std::size_t end = reply.find('\n', at);
+  return end == kNone ? kNone : end + 1;
+}
+
+// Where the one reply of request, starting at at, ends; kNone when the bytes
+// there are not one whole reply of it. The default form is its values, a
+// line each (the dumps a text of their own), or one RPRT line; the extended
+// form the long name, then everything up to its RPRT line.
+FUZZ_ORACLE std::size_t pastReply(const frgcat::RigctlRequest& request, const std::string& reply, std::size_t at) {
+  const std::string_view rest = std::string_view(reply).substr(at);
+  const frgcat::RigctlCommand* command = request.command;
+  if (command == nullptr || request.missingArgument) return rest.starts_with("RPRT -1\n") ? at + 8 : kNone;
+  if (request.prefix != 0) {
+    if (command->form == frgcat::ReplyForm::LabelOnly && rest.starts_with(std::string(command->replies[0]) + ": "))
+      return pastLine(reply, at);
+    if (!rest.starts_with(std::string(command->longName) + ":")) return kNone;
+    const std::size_t report = reply.find("RPRT ", at);
+    return report == kNone ? kNone : pastLine(reply, report);
+  }
+  if (rest.starts_with("RPRT ")) return pastLine(reply, at);
+  switch (command->form) {
+    case frgcat::ReplyForm::Text: {
+      const std::size_t done = reply.find("\ndone\n", at);
+      return done == kNone ? kNone : done + 6;
+    }
+    case frgcat::ReplyForm::TextThenRprt: {
+      const std::size_t report = reply.find("RPRT 0\n", at);
+      return report == kNone ? kNone : report + 7;
+    }
+    case frgcat::ReplyForm::Values:
+    case frgcat::ReplyForm::ValuesThenRprt:
+    case frgcat::ReplyForm::LabelOnly: break;
+  }
+  for (std::size_t value = 0; value < command->replyCount() && at != kNone; ++value) at = pastLine(reply, at);
+  if (at != kNone && command->form == frgcat::ReplyForm::ValuesThenRprt)
+    return std::string_view(reply).substr(at).starts_with("RPRT 0\n") ? at + 7 : kNone;
+  return at;
+}
+
+// Every command of the line answered once, in order, and nothing more.
+FUZZ_ORACLE void checkOneReplyEach(std::string_view line, const std::string& reply) {
+  std::size_t at = 0;
+  for (const frgcat::RigctlRequest& request : frgcat::parseRigctlLine(line)) {
+    at = pastReply(request, reply, at);
+    FUZZ_CHECK(at != kNone);
+    if (request.command != nullptr && request.command->endsConnection) break;
+  }
+  FUZZ_CHECK(at == reply.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!result.reply.empty());
       FUZZ_CHECK(result.reply.back() == '\n');
     }
+    checkOneReplyEach(line, result.reply);
     checkCalls(backend.calls);
     backend.calls.clear();
     if (result.close) break;

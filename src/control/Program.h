@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one run of frgcat works with: the console, the link to the receiver,
-// the receiver's operations on it and the status block of the current pass of
-// the main cycle.
+// the receiver's operations on it, what was last read of it and the status
+// block of the current pass of the main cycle. The receiver and the live state
+// are the program's one each: the network front, when listening, shares them.
 #include "console/Console.h"
 #include "link/CatLink.h"
 #include "link/Trace.h"
@@ -15,11 +16,11 @@ struct Program {
   Console& console;
   CatLink& link;
   Trace& trace;
-  Receiver receiver{link};
+  Receiver& receiver;
+  LiveState& live;
   StatusBlock status{};
   // Following the dial while the menu waits: the period in ms, 0 for off.
   int followPeriodMs = 0;
-  LiveState live{};
 };
 
 }  // namespace frgcat

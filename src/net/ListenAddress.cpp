@@ -44,8 +44,8 @@ std::optional<ListenAddress> ipv6(const std::string& host, std::uint16_t port) {
 
 }  // namespace
 
-std::variant<ListenAddress, std::string> parseListenAddress(std::string_view setting) {
-  const std::string shown = "FRGCAT_LISTEN=" + std::string(setting);
+std::variant<ListenAddress, std::string> parseListenAddress(std::string_view setting, std::string_view given) {
+  const std::string shown = std::string(given) + std::string(setting);
   const std::string form = " (PORT, ADDR:PORT or [ADDR6]:PORT, e.g. 4532)";
   const std::size_t colon = setting.rfind(':');
   if (colon == std::string_view::npos) {

@@ -8,18 +8,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace frgcat {
 
+namespace {
+// rigctld ends a command at either line end.
+constexpr std::string_view kLineEnds = "\r\n";
+}  // namespace
+
 struct NetListener::Client {
-  explicit Client(int socket) : fd(socket) {}
+  Client(int socket, std::int64_t nowMs) : fd(socket), heardAtMs(nowMs) {}
   ~Client() { ::close(fd); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  bool hasLine() const { return !finished && input.find('\n') != std::string::npos; }
+  // A whole line, or the last words of a client that has sent its end.
+  bool hasLine() const {
+    return !finished && (input.find_first_of(kLineEnds) != std::string::npos || (peerDone && !input.empty()));
+  }
 
   int fd;
+  std::int64_t heardAtMs;  // the last bytes from it, or its connection
+  RigctlClient rigctl;
   std::string input;
   std::string output;
   bool peerDone = false;  // the client sent its end: its whole lines are still answered
@@ -51,14 +62,14 @@ int openSocket(const ListenAddress& address, std::string& problem) {
 
 }  // namespace
 
-std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service,
+std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service, ServerLog& log,
                                                std::string& problem) {
   const int fd = openSocket(address, problem);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<NetListener>(new NetListener(fd, service));
+  return std::unique_ptr<NetListener>(new NetListener(fd, service, log));
 }
 
-NetListener::NetListener(int fd, RigctlService& service) : fd_(fd), service_(service) {}
+NetListener::NetListener(int fd, RigctlService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
 
 NetListener::~NetListener() {
   clients_.clear();
@@ -73,8 +84,9 @@ std::uint16_t NetListener::port() const {
   return ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
 }
 
-int NetListener::watch(std::vector<pollfd>& fds, std::int64_t) {
-  fds.push_back({fd_, POLLIN, 0});
+int NetListener::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
+  const bool resting = nowMs < acceptRestUntilMs_;
+  fds.push_back({fd_, static_cast<short>(resting ? 0 : POLLIN), 0});
   bool work = false;
   for (const auto& client : clients_) {
     // A client with a whole line waiting is not read further until it is answered.
@@ -83,38 +95,70 @@ int NetListener::watch(std::vector<pollfd>& fds, std::int64_t) {
     fds.push_back({client->fd, events, 0});
     work = work || client->hasLine();
   }
-  return work ? 0 : -1;
+  if (work) return 0;
+  return resting ? static_cast<int>(acceptRestUntilMs_ - nowMs) : -1;
 }
 
-void NetListener::serve(std::span<const pollfd> fds, std::int64_t) {
+void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
   if (fds.size() != clients_.size() + 1) return;  // not the wait this listener watched
   for (std::size_t i = 0; i < clients_.size(); ++i) {
     Client& client = *clients_[i];
     const short revents = fds[i + 1].revents;
     if (revents & POLLOUT) flush(client);
-    if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(client);
+    if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(client, nowMs);
   }
   runOneLine();
-  if (fds[0].revents & POLLIN) acceptClients();
+  if (fds[0].revents & POLLIN) acceptClients(nowMs);
   removeFinished();
 }
 
-void NetListener::acceptClients() {
+void NetListener::acceptClients(std::int64_t nowMs) {
   for (;;) {
     const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN, or a client gone before it was taken
-    if (clients_.size() >= MaxClients) {
-      ::close(fd);
-      continue;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE) {
+        // The waiting client stays queued: taking it needs a descriptor.
+        acceptRestUntilMs_ = nowMs + AcceptRestMs;
+        if (!toldOutOfDescriptors_)
+          log_.event(std::string("cannot take a client: ") + std::strerror(errno) + "; trying again every " +
+                     std::to_string(AcceptRestMs) + " ms");
+        toldOutOfDescriptors_ = true;
+      }
+      return;  // EAGAIN, or a client gone before it was taken
     }
+    toldOutOfDescriptors_ = false;
+    if (!takeSlot(fd, nowMs)) continue;
     // The system's own buffer for a client's replies stays small too, so a
     // client that stops reading is found out after little.
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
-    clients_.push_back(std::make_unique<Client>(fd));
+    clients_.push_back(std::make_unique<Client>(fd, nowMs));
   }
 }
 
-void NetListener::readFrom(Client& client) {
+// Room for a new client: a free slot, or the one silent longest if it has
+// been silent long enough. Else the new one is told and closed.
+bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
+  std::erase_if(clients_, [](const std::unique_ptr<Client>& client) { return client->finished; });
+  if (clients_.size() < MaxClients) return true;
+  const auto silent = std::min_element(clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
+    return a->heardAtMs < b->heardAtMs;
+  });
+  if (nowMs - (*silent)->heardAtMs >= SilentLimitMs) {
+    log_.event("client slots full: closed the one silent for " + std::to_string((nowMs - (*silent)->heardAtMs) / 1000) +
+               " s for a new one");
+    clients_.erase(silent);
+    nextTurn_ = 0;
+    return true;
+  }
+  static constexpr std::string_view kRefusal = "RPRT -9\n";
+  (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::close(fd);
+  log_.event("client refused: all " + std::to_string(MaxClients) + " slots taken by clients heard within " +
+             std::to_string(SilentLimitMs / 1000) + " s");
+  return false;
+}
+
+void NetListener::readFrom(Client& client, std::int64_t nowMs) {
   if (client.finished || client.peerDone) return;
   char buffer[kReadChunk];
   const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
@@ -126,12 +170,13 @@ void NetListener::readFrom(Client& client) {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) client.finished = true;
     return;
   }
+  client.heardAtMs = nowMs;
   client.input.append(buffer, static_cast<std::size_t>(got));
   refuseOverlong(client);
 }
 
 void NetListener::refuseOverlong(Client& client) {
-  const std::size_t end = client.input.find('\n');
+  const std::size_t end = client.input.find_first_of(kLineEnds);
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
   if (lineLength <= MaxLineBytes) return;
   client.input.clear();
@@ -145,10 +190,10 @@ bool NetListener::runOneLine() {
     Client& client = *clients_[index];
     if (!client.hasLine()) continue;
     nextTurn_ = index + 1;
-    const std::size_t end = client.input.find('\n');
+    const std::size_t end = client.input.find_first_of(kLineEnds);
     const std::string line = client.input.substr(0, end);
-    client.input.erase(0, end + 1);
-    const RigctlLineResult result = service_.handleLine(line);
+    client.input.erase(0, end == std::string::npos ? end : end + 1);
+    const RigctlLineResult result = service_.handleLine(line, client.rigctl);
     send(client, result.reply);
     if (result.close) client.finished = true;
     else refuseOverlong(client);  // what came after the line may be too long already

@@ -4,7 +4,10 @@
 // accepts clients, reads their lines and carries out one line a turn, so a
 // key waits at most for the command in flight. Every socket is non-blocking;
 // a client that sends nothing, stops reading or goes away mid-line holds up
-// nobody.
+// nobody. When every slot is taken, a new client takes the slot of the one
+// silent longest, if it has been silent SilentLimitMs; else it is refused
+// with one RPRT -9. When the process runs out of descriptors the listening
+// socket rests for a while instead of waking the wait again and again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "core/WaitSource.h"
 #include "net/ListenAddress.h"
 #include "net/RigctlService.h"
+#include "net/ServerLog.h"
 
 namespace frgcat {
 
@@ -23,9 +27,12 @@ class NetListener final : public WaitSource {
   static constexpr std::size_t MaxLineBytes = 1024;
   // Replies a client has not read beyond this: it is dropped.
   static constexpr std::size_t MaxPendingOutput = std::size_t{64} * 1024;
+  static constexpr std::int64_t SilentLimitMs = 30'000;
+  static constexpr int AcceptRestMs = 250;
 
   // Binds and listens; on failure nothing and the reason in problem.
-  static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, std::string& problem);
+  static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+                                           std::string& problem);
   ~NetListener() override;
   NetListener(const NetListener&) = delete;
   NetListener& operator=(const NetListener&) = delete;
@@ -38,9 +45,10 @@ class NetListener final : public WaitSource {
 
  private:
   struct Client;
-  NetListener(int fd, RigctlService& service);
-  void acceptClients();
-  void readFrom(Client& client);
+  NetListener(int fd, RigctlService& service, ServerLog& log);
+  void acceptClients(std::int64_t nowMs);
+  bool takeSlot(int fd, std::int64_t nowMs);
+  void readFrom(Client& client, std::int64_t nowMs);
   void refuseOverlong(Client& client);
   bool runOneLine();
   void send(Client& client, const std::string& bytes);
@@ -49,8 +57,11 @@ class NetListener final : public WaitSource {
 
   int fd_;
   RigctlService& service_;
+  ServerLog& log_;
   std::vector<std::unique_ptr<Client>> clients_;
   std::size_t nextTurn_ = 0;
+  std::int64_t acceptRestUntilMs_ = 0;  // out of descriptors: the listening socket unwatched until then
+  bool toldOutOfDescriptors_ = false;
 };
 
 }  // namespace frgcat

@@ -14,10 +14,12 @@ RigReading OperatingCache::reading() {
 
 RigReading OperatingCache::refresh() {
   reading_.reset();
+  // Stamped when the request goes out: no answer served from the cache is
+  // older than the limit, counted from when the receiver was asked.
+  const std::int64_t askedAtMs = clock_.nowMs();
   const RigReading fresh = backend_.readOperating();
   reading_ = fresh;
-  // Stamped when the answer is in: the age a client sees starts there.
-  readAtMs_ = clock_.nowMs();
+  readAtMs_ = askedAtMs;
   return fresh;
 }
 

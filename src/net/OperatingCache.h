@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The latest operating data, shared by every client: a read is reused while
-// it is younger than the limit, and so is one the program made for itself
-// (following the dial), so clients polling together put one read on the
-// line, not one each.
+// it is younger than the limit, counted from its request, and so is one the
+// program made for itself (following the dial), so clients polling together
+// put one read on the line, not one each.
 #include <cstdint>
 #include <optional>
 

@@ -2,65 +2,112 @@
 #include "net/ReceiverBackend.h"
 
 #include "core/AtScopeEnd.h"
+#include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 
 namespace frgcat {
 
-// The status read leaves the link open; the operator's code may have had it
-// closed, and finds it so again.
-template <typename Operation>
-auto ReceiverBackend::keepingLinkState(Operation operation) {
-  const bool wasOpen = receiver_.isOpen();
-  const AtScopeEnd kept([this, wasOpen] {
-    if (!wasOpen) receiver_.close();
-  });
-  return operation();
-}
-
 namespace {
+
 RigReading readingOf(const OperatingData& data) {
   return {data.operating.frequency, data.operating.setting(), data.memoryOperation};
 }
+
 }  // namespace
 
+ReceiverBackend::ReceiverBackend(Receiver& receiver, LiveState& live, const Clock& clock, ServerLog& log)
+    : receiver_(receiver), live_(live), clock_(clock), log_(log) {}
+
+// The status read leaves the link open; the operator's code may have had it
+// closed, and finds it so again. Any answer clears "no answer" on the band.
+template <typename Operation>
+auto ReceiverBackend::exchange(Operation operation) {
+  try {
+    if (reopen_ && !receiver_.isOpen()) receiver_.reopen();
+    reopen_ = false;
+    const bool wasOpen = receiver_.isOpen();
+    const AtScopeEnd kept([this, wasOpen] {
+      if (!wasOpen) receiver_.close();
+    });
+    auto result = operation();
+    if (lost_) log_.event("the receiver answers again");
+    lost_ = false;
+    return result;
+  } catch (const RunTimeError& error) {
+    failed(error);
+    throw;
+  }
+}
+
+void ReceiverBackend::failed(const RunTimeError& error) {
+  live_.setUnanswered();
+  // Late bytes of a failed answer must not meet the next request, and a port
+  // that has gone must be opened afresh.
+  if (receiver_.isOpen()) {
+    receiver_.close();
+    reopen_ = true;
+  }
+  if (!lost_) log_.event("receiver lost: " + errorReport(error));
+  lost_ = true;
+}
+
+void ReceiverBackend::holdOpen() {
+  reopen_ = true;
+  exchange([] { return 0; });
+}
+
 std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
-  if (!recent) return std::nullopt;
-  const std::optional<OperatingData> data = recent(maxAgeMs);
+  const std::optional<OperatingData> data = live_.operating(clock_.nowMs(), maxAgeMs);
   return data ? std::optional<RigReading>(readingOf(*data)) : std::nullopt;
 }
 
 RigReading ReceiverBackend::readOperating() {
-  OperatingData data;
-  try {
-    data = receiver_.readOperatingData();
-  } catch (const RunTimeError&) {
-    if (onUnanswered) onUnanswered();
-    throw;
-  }
-  if (onOperating) onOperating(data);
-  return readingOf(data);
+  return exchange([this] {
+    // Stamped at the request, as the network front's own cache is.
+    const std::int64_t askedAtMs = clock_.nowMs();
+    const OperatingData data = receiver_.readOperatingData();
+    live_.setOperating(data, askedAtMs);
+    return readingOf(data);
+  });
 }
 
-std::uint8_t ReceiverBackend::readMeter() { return receiver_.readMeter().value; }
-
-bool ReceiverBackend::readDialLocked() {
-  return keepingLinkState([this] { return receiver_.readStatusBlock().dialLocked(); });
+std::uint8_t ReceiverBackend::readMeter() {
+  return exchange([this] {
+    const MeterReading reading = receiver_.readMeter();
+    live_.setMeter(reading, clock_.nowMs());
+    return reading.value;
+  });
 }
 
-int ReceiverBackend::readCurrentChannel() {
-  return keepingLinkState([this] { return receiver_.readStatusBlock().currentChannel(); });
+RigStatus ReceiverBackend::readStatus() {
+  return exchange([this] {
+    const StatusBlock block = receiver_.readStatusBlock();
+    live_.setAnswered();
+    return RigStatus{block.dialLocked(), block.currentChannel()};
+  });
 }
 
-void ReceiverBackend::setFrequency(std::uint32_t frequency) { receiver_.setFrequency(frequency); }
-void ReceiverBackend::setMode(ModeSetting setting) { receiver_.setMode(setting); }
-void ReceiverBackend::vfoOperation() { receiver_.vfoOperation(); }
-void ReceiverBackend::recallChannel(int channel) { receiver_.recallChannel(static_cast<std::uint8_t>(channel)); }
+void ReceiverBackend::setFrequency(std::uint32_t frequency) {
+  exchange([&] { return receiver_.setFrequency(frequency), 0; });
+}
+void ReceiverBackend::setMode(ModeSetting setting) {
+  exchange([&] { return receiver_.setMode(setting), 0; });
+}
+void ReceiverBackend::vfoOperation() {
+  exchange([&] { return receiver_.vfoOperation(), 0; });
+}
+void ReceiverBackend::recallChannel(int channel) {
+  exchange([&] { return receiver_.recallChannel(static_cast<std::uint8_t>(channel)), 0; });
+}
 void ReceiverBackend::storeVfoToChannel(int channel) {
-  receiver_.storeVfoToChannel(static_cast<std::uint8_t>(channel));
+  exchange([&] { return receiver_.storeVfoToChannel(static_cast<std::uint8_t>(channel)), 0; });
 }
 void ReceiverBackend::setDialLock(bool locked) {
-  if (locked) receiver_.lockDial();
-  else receiver_.unlockDial();
+  exchange([&] {
+    if (locked) receiver_.lockDial();
+    else receiver_.unlockDial();
+    return 0;
+  });
 }
 
 }  // namespace frgcat

@@ -1,32 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The network front's receiver: the receiver's own operations, with the
-// link left open or closed as the operator's code had it.
-#include <functional>
+// The network front's receiver: the program's one Receiver, with the link
+// left open or closed as the operator's code had it, and every read told to
+// the program's live state (and with it the operator's band).
+//
+// When the line fails (hang-up, EIO, the device node gone, no answer) the
+// port is closed, so that the next exchange opens it afresh: a replugged
+// adapter, or a symlink that now leads to a new node, is found by its name.
+// A link the program held open is opened again by the first exchange after.
+#include <cstdint>
 #include <optional>
 
+#include "core/Clock.h"
 #include "net/RigBackend.h"
+#include "net/ServerLog.h"
+#include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {
 
 class ReceiverBackend final : public RigBackend {
  public:
-  explicit ReceiverBackend(Receiver& receiver) : receiver_(receiver) {}
-
-  // Told of every operating-data read, answered or not, so the program's
-  // live state (and with it the operator's band) learns what the network
-  // front read.
-  std::function<void(const OperatingData&)> onOperating;
-  std::function<void()> onUnanswered;
-  // The live state's operating data when read less than maxAgeMs ago.
-  std::function<std::optional<OperatingData>(int maxAgeMs)> recent;
+  ReceiverBackend(Receiver& receiver, LiveState& live, const Clock& clock, ServerLog& log);
 
   RigReading readOperating() override;
   std::optional<RigReading> recentOperating(int maxAgeMs) override;
   std::uint8_t readMeter() override;
-  bool readDialLocked() override;
-  int readCurrentChannel() override;
+  RigStatus readStatus() override;
   void setFrequency(std::uint32_t frequency) override;
   void setMode(ModeSetting setting) override;
   void vfoOperation() override;
@@ -34,11 +34,22 @@ class ReceiverBackend final : public RigBackend {
   void storeVfoToChannel(int channel) override;
   void setDialLock(bool locked) override;
 
+  // The port opened for good (the server holds it from the start).
+  void holdOpen();
+  // True from a failed exchange until one succeeds.
+  bool lost() const { return lost_; }
+
  private:
   template <typename Operation>
-  auto keepingLinkState(Operation operation);
+  auto exchange(Operation operation);
+  void failed(const RunTimeError& error);
 
   Receiver& receiver_;
+  LiveState& live_;
+  const Clock& clock_;
+  ServerLog& log_;
+  bool lost_ = false;
+  bool reopen_ = false;  // the link was held open when the line failed
 };
 
 }  // namespace frgcat

@@ -19,6 +19,12 @@ struct RigReading {
   bool operator==(const RigReading&) const = default;
 };
 
+// What only the status block holds, as the network front uses it.
+struct RigStatus {
+  bool dialLocked = false;
+  int currentChannel = 0;
+};
+
 class RigBackend {
  public:
   virtual ~RigBackend() = default;
@@ -27,9 +33,8 @@ class RigBackend {
   // dial), without a byte on the line; nothing when there is none.
   virtual std::optional<RigReading> recentOperating(int maxAgeMs) = 0;
   virtual std::uint8_t readMeter() = 0;
-  // From the status block: the slow read, for what only it holds.
-  virtual bool readDialLocked() = 0;
-  virtual int readCurrentChannel() = 0;
+  // The status block: the slow read, for what only it holds.
+  virtual RigStatus readStatus() = 0;
 
   virtual void setFrequency(std::uint32_t frequency) = 0;  // 10 Hz units, in range
   virtual void setMode(ModeSetting setting) = 0;

@@ -1,50 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The rigctld commands frgcat answers: one row each, with the short and long
-// name, the arguments it takes and the labels of what it answers, as the
-// extended reply forms name them.
+// Every command of rigctld's table, one row each, whether frgcat carries it
+// out or not: the short and long name, the arguments it takes (so that they
+// are consumed and the command gets one reply), the labels of what it
+// answers, as the extended reply forms name them, and its handler.
 #include <array>
 #include <cstddef>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "net/RigctlOutcome.h"
 
 namespace frgcat {
 
-enum class RigctlId {
-  SetFreq,
-  GetFreq,
-  SetMode,
-  GetMode,
-  SetVfo,
-  GetVfo,
-  GetSplitVfo,
-  GetPtt,
-  SetFunc,
-  GetFunc,
-  GetLevel,
-  SetMem,
-  GetMem,
-  VfoOp,
-  ChkVfo,
-  DumpState,
-  DumpCaps,
-  GetPowerstat,
-  GetLockMode,
-  GetVfoInfo,
-  GetInfo,
-  SetVfoOpt,
-  Quit,
-  // A receiver has no transmitter and no split: these are refused.
-  Unavailable,
+struct RigctlSession;
+using RigctlHandler = RigctlOutcome (*)(RigctlSession& session, std::span<const std::string> arguments);
+
+// How the values of a command's answer are written.
+enum class ReplyForm {
+  Values,           // a value a line; RPRT only for a set or an error
+  ValuesThenRprt,   // the values, then RPRT 0 even in the default form
+  Text,             // one whole text with its own line ends (the state dump)
+  TextThenRprt,     // the same, then RPRT 0 (the caps dump)
+  LabelOnly,        // extended form: "Label: value" with no RPRT line
 };
 
 struct RigctlCommand {
-  RigctlId id;
   char shortName;  // 0: the long name only
   std::string_view longName;
-  std::array<std::string_view, 2> arguments;  // labels; empty ones unused
+  std::array<std::string_view, 3> arguments;  // labels; empty ones unused
   std::array<std::string_view, 5> replies;    // labels; "-" marks an unlabelled value
+  RigctlHandler handler;
+  ReplyForm form = ReplyForm::Values;
   // The last argument takes the rest of the line (a text to send).
   bool restOfLine = false;
+  bool endsConnection = false;
 
   std::size_t argumentCount() const;
   std::size_t replyCount() const;
@@ -52,7 +43,7 @@ struct RigctlCommand {
 };
 
 // The row for a one-character name ('f') or a long name without its
-// backslash ("get_freq"); nullptr for a name rigctld would not take from us.
+// backslash ("get_freq"); nullptr for a name rigctld does not have.
 const RigctlCommand* findShortCommand(char name);
 const RigctlCommand* findLongCommand(std::string_view name);
 

@@ -9,32 +9,35 @@ std::string reportLine(int code) { return "RPRT " + std::to_string(code) + "\n";
 
 // Values that are whole texts of their own (the state and caps dumps) keep
 // their line ends in every form.
-bool isDump(RigctlId id) { return id == RigctlId::DumpState || id == RigctlId::DumpCaps; }
+bool isText(const RigctlCommand& command) {
+  return command.form == ReplyForm::Text || command.form == ReplyForm::TextThenRprt;
+}
 
 std::string defaultForm(const RigctlCommand& command, const RigctlOutcome& outcome) {
   if (outcome.code != rprt::Ok || command.isSet()) return reportLine(outcome.code);
   std::string out;
   for (const std::string& value : outcome.values) {
     out += value;
-    if (!isDump(command.id)) out += '\n';
+    if (!isText(command)) out += '\n';
   }
   // Newer clients wait for the RPRT of a lock-mode read, older ones for the caps' end.
-  if (command.id == RigctlId::GetLockMode || command.id == RigctlId::DumpCaps) out += reportLine(rprt::Ok);
+  if (command.form == ReplyForm::ValuesThenRprt || command.form == ReplyForm::TextThenRprt)
+    out += reportLine(rprt::Ok);
   return out;
 }
 
 std::string extendedForm(const RigctlRequest& request, const RigctlOutcome& outcome) {
   const RigctlCommand& command = *request.command;
   const char separator = request.prefix == '+' ? '\n' : request.prefix;
-  if (command.id == RigctlId::ChkVfo && outcome.code == rprt::Ok)
+  if (command.form == ReplyForm::LabelOnly && outcome.code == rprt::Ok)
     return std::string(command.replies[0]) + ": " + outcome.values.at(0) + "\n";
   std::string out(command.longName);
   out += ':';
   for (const std::string& argument : request.arguments) out += " " + argument;
-  out += isDump(command.id) ? '\n' : separator;
+  out += isText(command) ? '\n' : separator;
   if (outcome.code == rprt::Ok) {
     for (std::size_t i = 0; i < outcome.values.size() && i < command.replies.size(); ++i) {
-      if (isDump(command.id)) {
+      if (isText(command)) {
         out += outcome.values[i];
         continue;
       }

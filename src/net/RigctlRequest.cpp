@@ -59,19 +59,23 @@ std::vector<RigctlRequest> parseRigctlLine(std::string_view line) {
       name.remove_prefix(1);
     }
     request.command = lookUp(name);
-    if (request.command != nullptr) {
-      const std::size_t wanted = request.command->argumentCount();
-      for (std::size_t a = 0; a < wanted; ++a) {
-        if (next >= split.words.size()) {
-          request.missingArgument = true;
-          break;
-        }
-        if (request.command->restOfLine && a + 1 == wanted) {
-          request.arguments.emplace_back(trimEnd(line.substr(split.starts[next])));
-          next = split.words.size();
-        } else {
-          request.arguments.emplace_back(split.words[next++]);
-        }
+    if (request.command == nullptr) {
+      // What follows a word rigctld does not know cannot be told from its
+      // arguments: it is dropped, so the client gets one reply, not several.
+      requests.push_back(std::move(request));
+      break;
+    }
+    const std::size_t wanted = request.command->argumentCount();
+    for (std::size_t a = 0; a < wanted; ++a) {
+      if (next >= split.words.size()) {
+        request.missingArgument = true;
+        break;
+      }
+      if (request.command->restOfLine && a + 1 == wanted) {
+        request.arguments.emplace_back(trimEnd(line.substr(split.starts[next])));
+        next = split.words.size();
+      } else {
+        request.arguments.emplace_back(split.words[next++]);
       }
     }
     requests.push_back(std::move(request));

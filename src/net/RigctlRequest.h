@@ -22,7 +22,8 @@ struct RigctlRequest {
 // The punctuation that asks for the extended reply, as rigctld takes it.
 bool isExtendedPrefix(char c);
 
-// Every command of the line in order; a line of blanks holds none.
+// Every command of the line in order, each with the arguments its row takes;
+// a word that is no command ends the line there. A line of blanks holds none.
 std::vector<RigctlRequest> parseRigctlLine(std::string_view line);
 
 }  // namespace frgcat

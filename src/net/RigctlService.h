@@ -1,28 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries out a client's line against the receiver and gives back the reply
-// bytes: every command the line holds, each answered in its own form. A
-// receiver that fails is the client's answer (RPRT -5, -6) and a status text
-// for the operator, never an error raised to the caller; only a stop signal
-// goes through.
-#include <functional>
+// bytes: every command the line holds, each answered once in its own form. A
+// receiver that fails is the client's answer (RPRT -5, -6), never an error
+// raised to the caller; only a stop signal goes through.
 #include <string>
 #include <string_view>
 
 #include "core/Clock.h"
+#include "net/DialLockCache.h"
 #include "net/OperatingCache.h"
 #include "net/RigBackend.h"
 #include "net/RigctlReply.h"
+#include "net/RigctlSession.h"
 
 namespace frgcat {
-
-struct RigctlHooks {
-  // A command changed the receiver: the operating data read after it.
-  std::function<void(const RigReading&)> receiverChanged;
-  // A text for the operator's band when the receiver failed a network
-  // command; empty again once it answers.
-  std::function<void(const std::string&)> status;
-};
 
 struct RigctlLineResult {
   std::string reply;
@@ -31,32 +23,19 @@ struct RigctlLineResult {
 
 class RigctlService {
  public:
-  RigctlService(RigBackend& backend, const Clock& clock, RigctlHooks hooks = {},
-                int cacheMaxAgeMs = OperatingCache::DefaultMaxAgeMs);
+  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::DefaultMaxAgeMs);
 
-  RigctlLineResult handleLine(std::string_view line);
-  const std::string& statusText() const { return status_; }
-  const OperatingCache& cache() const { return cache_; }
+  RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
+  // For a client whose own sets need not be remembered.
+  RigctlLineResult handleLine(std::string_view line) { return handleLine(line, anonymous_); }
 
  private:
-  RigctlOutcome execute(const RigctlRequest& request);
-  RigctlOutcome run(const RigctlRequest& request);
-  RigctlOutcome setFrequency(const std::string& text);
-  RigctlOutcome setMode(const std::string& modeText, const std::string& passbandText);
-  RigctlOutcome setVfo(const std::string& name);
-  RigctlOutcome getMode();
-  RigctlOutcome setFunc(const std::string& name, const std::string& value);
-  RigctlOutcome getLevel(const std::string& name);
-  RigctlOutcome setMem(const std::string& text);
-  RigctlOutcome vfoOp(const std::string& name);
-  RigctlOutcome vfoInfo(const std::string& name);
-  void changed();
-  void setStatus(std::string text);
+  RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
   RigBackend& backend_;
-  OperatingCache cache_;
-  RigctlHooks hooks_;
-  std::string status_;
+  OperatingCache operating_;
+  DialLockCache dialLock_;
+  RigctlClient anonymous_;
 };
 
 }  // namespace frgcat

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A receiver for the network front's tests: it keeps what a set made of it,
-// logs every call and fails on demand.
+// ignores what a locked dial or an empty channel would make it ignore, logs
+// every call and fails on demand.
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +17,10 @@ class FakeRigBackend final : public RigBackend {
   RigReading readOperating() override { return call("readOperating"), state; }
   std::optional<RigReading> recentOperating(int) override { return recent; }
   std::uint8_t readMeter() override { return call("readMeter"), meter; }
-  bool readDialLocked() override { return call("readDialLocked"), locked; }
-  int readCurrentChannel() override { return call("readCurrentChannel"), channel; }
+  RigStatus readStatus() override { return call("readStatus"), RigStatus{locked, channel}; }
   void setFrequency(std::uint32_t frequency) override {
     call("setFrequency " + std::to_string(frequency));
-    state.frequency = frequency;
+    if (!locked) state.frequency = frequency;
   }
   void setMode(ModeSetting setting) override {
     call("setMode " + std::to_string(static_cast<int>(setting.mode)) +
@@ -33,6 +33,7 @@ class FakeRigBackend final : public RigBackend {
   }
   void recallChannel(int number) override {
     call("recallChannel " + std::to_string(number));
+    if (locked || number == emptyChannel) return;
     state.memoryOperation = true;
     channel = number;
   }
@@ -46,6 +47,7 @@ class FakeRigBackend final : public RigBackend {
   std::uint8_t meter = 0x78;
   bool locked = false;
   int channel = 7;
+  int emptyChannel = 9;
   std::optional<RigReading> recent;  // what the program read for itself lately
   std::optional<int> failWith;       // every call raises this error number
   std::vector<std::string> calls;

@@ -69,6 +69,11 @@ class TestClient {
   bool closedByPeer_ = false;
 };
 
+struct RecordingLog final : ServerLog {
+  void event(const std::string& text) override { events.push_back(text); }
+  std::vector<std::string> events;
+};
+
 struct ListenerFixture : ::testing::Test {
   void SetUp() override {
     ListenAddress address;
@@ -77,7 +82,7 @@ struct ListenerFixture : ::testing::Test {
     in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.length = sizeof(sockaddr_in);  // port 0: the system picks a free one
     std::string problem;
-    listener = NetListener::open(address, service, problem);
+    listener = NetListener::open(address, service, log, problem);
     ASSERT_NE(listener, nullptr) << problem;
   }
   // One turn of the wait: watch, poll up to 20 ms, serve. Returns watch's deadline.
@@ -102,6 +107,7 @@ struct ListenerFixture : ::testing::Test {
   FakeClock clock;
   FakeRigBackend backend;
   RigctlService service{backend, clock};
+  RecordingLog log;
   std::unique_ptr<NetListener> listener;
 };
 
@@ -194,21 +200,46 @@ TEST_F(ListenerFixture, ServesManyClientsWithOneReadOfTheReceiver) {
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"readOperating"}));
 }
 
-TEST_F(ListenerFixture, ClientsBeyondTheLimitAreTurnedAway) {
+TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) {
   std::vector<std::unique_ptr<TestClient>> clients;
-  for (std::size_t i = 0; i < NetListener::MaxClients + 2; ++i) clients.push_back(connect());
+  for (std::size_t i = 0; i < NetListener::MaxClients; ++i) {
+    clients.push_back(connect());
+    clock.advance(10);
+  }
+  turns(2);
+  clock.advance(NetListener::SilentLimitMs - 400);
+  clients[0]->send("f\n");  // the first heard again: the second is now silent longest
   turns(3);
+  EXPECT_EQ(clients[0]->received(), "14200000\n");
+
+  auto refused = connect();  // nobody silent for the limit yet
+  turns(2);
+  EXPECT_EQ(refused->received(), "RPRT -9\n");
+  EXPECT_TRUE(refused->closedByPeer());
   EXPECT_EQ(listener->clientCount(), NetListener::MaxClients);
-  clients.back()->received();
-  EXPECT_TRUE(clients.back()->closedByPeer());
+
+  clock.advance(400);
+  auto taken = connect();
+  turns(2);
+  taken->send("f\n");
+  turns(3);
+  EXPECT_EQ(taken->received(), "14200000\n");
+  clients[1]->received();
+  EXPECT_TRUE(clients[1]->closedByPeer()) << "the one silent longest made room";
+  clients[2]->received();
+  EXPECT_FALSE(clients[2]->closedByPeer());
+  EXPECT_EQ(listener->clientCount(), NetListener::MaxClients);
+  ASSERT_EQ(log.events.size(), 2u);
+  EXPECT_EQ(log.events[0].rfind("client refused: ", 0), 0u) << log.events[0];
+  EXPECT_EQ(log.events[1].rfind("client slots full: closed the one silent for 30 s", 0), 0u) << log.events[1];
 }
 
-TEST_F(ListenerFixture, AClientThatEndsItsSideStillGetsItsAnswers) {
+TEST_F(ListenerFixture, EitherLineEndEndsACommandAndALastOneWithoutIsAnswered) {
   auto client = connect();
-  client->send("f\nv\nm");  // the last line unfinished
+  client->send("f\rv\r\nm");  // CR alone, CR LF, and the last line unfinished
   client->shutdownWrite();
-  turns(5);
-  EXPECT_EQ(client->received(), "14200000\nVFOA\n");
+  turns(6);
+  EXPECT_EQ(client->received(), "14200000\nVFOA\nUSB\n2400\n");
   EXPECT_TRUE(client->closedByPeer());
   EXPECT_EQ(listener->clientCount(), 0u);
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The network front's receiver over the real receiver operations and a fake
-// port: what it decodes, whom it tells, and the link left as it was found.
+// port: what it decodes, what the live state learns, the link left as it was
+// found, and a line that fails and comes back.
 #include <gtest/gtest.h>
 
 #include "core/RunTimeError.h"
+#include "net/LinkRecovery.h"
 #include "net/ReceiverBackend.h"
 #include "support/FakeLine.h"
 
@@ -12,40 +14,97 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct BackendFixture : ::testing::Test, testing::FakeLine {
-  BackendFixture() {
-    backend.onOperating = [this](const OperatingData& data) { told.push_back(data.operating.frequency); };
-    backend.onUnanswered = [this] { ++unanswered; };
-  }
-  Receiver receiver{link};
-  ReceiverBackend backend{receiver};
-  std::vector<std::uint32_t> told;
-  int unanswered = 0;
+const Bytes kOperatingRequest{0x00, 0x00, 0x00, 0x02, 0x10};
+// 1 420 000 (14.2 MHz), CW narrow (mode 2, flag bit 7), memory operation.
+const Bytes kOperatingAnswer{0x01, 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80,
+                             0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80};
+
+struct RecordingLog final : ServerLog {
+  void event(const std::string& text) override { events.push_back(text); }
+  std::vector<std::string> events;
 };
 
-TEST_F(BackendFixture, ReadsTheOperatingDataAndTellsTheLiveState) {
-  // 1 420 000 (14.2 MHz), CW narrow (mode 2, flag bit 7), memory operation.
-  device.answer({0x00, 0x00, 0x00, 0x02, 0x10}, {0x01, 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80, 0x00, 0xE0,
-                                                 0xAA, 0x15, 0x00, 0x00, 0x02, 0x00, 0x80});
+struct BackendFixture : ::testing::Test, testing::FakeLine {
+  Receiver receiver{link};
+  LiveState live;
+  RecordingLog log;
+  ReceiverBackend backend{receiver, live, clock, log};
+};
+
+TEST_F(BackendFixture, ReadsTheOperatingDataIntoTheLiveState) {
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  const std::int64_t askedAtMs = clock.nowMs();
   const RigReading reading = backend.readOperating();
   EXPECT_EQ(reading.frequency, 1'420'000u);
   EXPECT_EQ(reading.setting, (ModeSetting{Mode::Cw, Filter::Narrow}));
   EXPECT_TRUE(reading.memoryOperation);
-  EXPECT_EQ(told, (std::vector<std::uint32_t>{1'420'000}));
+  ASSERT_TRUE(live.latestOperating());
+  EXPECT_EQ(live.latestOperating()->operating.frequency, 1'420'000u);
+  // Its age counts from the request.
+  EXPECT_TRUE(live.operating(askedAtMs + 100, 100));
+  EXPECT_FALSE(live.operating(askedAtMs + 101, 100));
+  EXPECT_EQ(backend.recentOperating(1000), reading);
   EXPECT_FALSE(link.isOpen());  // closed before, closed after
 }
 
-TEST_F(BackendFixture, ASilentReceiverIsRaisedAndTold) {
-  int number = 0;
-  try {
-    backend.readOperating();
-  } catch (const RunTimeError& error) {
-    number = error.number();
+TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
+  for (int i = 0; i < 2; ++i) {
+    int number = 0;
+    try {
+      backend.readOperating();
+    } catch (const RunTimeError& error) {
+      number = error.number();
+    }
+    EXPECT_EQ(number, err::DeviceTimeout);
   }
-  EXPECT_EQ(number, err::DeviceTimeout);
-  EXPECT_EQ(unanswered, 1);
-  EXPECT_TRUE(told.empty());
+  EXPECT_FALSE(live.answering());
+  EXPECT_TRUE(backend.lost());
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_EQ(log.events[0].rfind("receiver lost: error 24 Device timeout", 0), 0u) << log.events[0];
   EXPECT_FALSE(link.isOpen());
+  // Any answer brings it back, the status block's too: the band's "no answer" goes.
+  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(StatusBlock::Size, 0x00));
+  backend.readStatus();
+  EXPECT_TRUE(live.answering());
+  EXPECT_FALSE(backend.lost());
+  EXPECT_EQ(log.events.back(), "the receiver answers again");
+}
+
+TEST_F(BackendFixture, AGoneLineIsClosedAndTheLinkTheProgramHeldIsOpenedAgain) {
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  receiver.reopen();  // held open, as after the operator's status read
+  device.setGone();
+  EXPECT_THROW(backend.readOperating(), RunTimeError);
+  EXPECT_FALSE(link.isOpen()) << "a port that has gone is closed at once";
+  device.setGone(false);
+  device.failOpen(ENOENT);  // the node not back yet: at once again
+  EXPECT_THROW(backend.readOperating(), RunTimeError);
+  device.failOpen(0);
+  EXPECT_EQ(backend.readOperating().frequency, 1'420'000u);
+  EXPECT_TRUE(link.isOpen()) << "held open again, as the program had it";
+}
+
+TEST_F(BackendFixture, TheRecoveryTriesInTheBackgroundLaterAndLater) {
+  LinkRecovery recovery(backend);
+  std::vector<pollfd> fds;
+  EXPECT_EQ(recovery.watch(fds, clock.nowMs()), -1) << "nothing to do while the receiver answers";
+  device.failOpen(ENOENT);
+  EXPECT_THROW(backend.readOperating(), RunTimeError);
+  std::vector<int> delays;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const int delay = recovery.watch(fds, clock.nowMs());
+    delays.push_back(delay);
+    clock.advance(delay);
+    recovery.serve(fds, clock.nowMs());
+  }
+  EXPECT_EQ(delays, (std::vector<int>{500, 1000, 2000, 4000, 5000, 5000}));
+  device.failOpen(0);
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  clock.advance(recovery.watch(fds, clock.nowMs()));
+  recovery.serve(fds, clock.nowMs());
+  EXPECT_FALSE(backend.lost());
+  EXPECT_TRUE(live.answering());
+  EXPECT_EQ(recovery.watch(fds, clock.nowMs()), -1);
 }
 
 TEST_F(BackendFixture, SetsGoOutAsTheReceiversFrames) {

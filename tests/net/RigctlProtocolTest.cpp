@@ -78,10 +78,10 @@ TEST(RigctlProtocol, ParsesNamesPrefixesAndArguments) {
   const std::vector<RigctlRequest> requests =
       parseRigctlLine("  +F   14200000\t;\\set_mode AM 6000 \\send_morse CQ  DE\r");
   ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0].command->id, RigctlId::SetFreq);
+  EXPECT_EQ(requests[0].command->longName, "set_freq");
   EXPECT_EQ(requests[0].prefix, '+');
   EXPECT_EQ(requests[0].arguments, (std::vector<std::string>{"14200000"}));
-  EXPECT_EQ(requests[1].command->id, RigctlId::SetMode);
+  EXPECT_EQ(requests[1].command->longName, "set_mode");
   EXPECT_EQ(requests[1].prefix, ';');
   EXPECT_EQ(requests[1].arguments, (std::vector<std::string>{"AM", "6000"}));
   // A text to send takes the rest of the line, blanks inside kept.
@@ -92,9 +92,19 @@ TEST(RigctlProtocol, ParsesNamesPrefixesAndArguments) {
   ASSERT_EQ(shortOfArguments.size(), 1u);
   EXPECT_TRUE(shortOfArguments[0].missingArgument);
 
-  const std::vector<RigctlRequest> unknown = parseRigctlLine("xyz \\no_such (f");
-  ASSERT_EQ(unknown.size(), 3u);
-  for (const RigctlRequest& request : unknown) EXPECT_EQ(request.command, nullptr);
+  // A word that is no command ends the line: what follows is not run.
+  for (const char* line : {"xyz f", "\\no_such f", "(f f", "f xyz"}) {
+    const std::vector<RigctlRequest> unknown = parseRigctlLine(line);
+    ASSERT_FALSE(unknown.empty()) << line;
+    EXPECT_EQ(unknown.back().command, nullptr) << line;
+  }
+  // Every command of rigctld's table takes its arguments, whether frgcat does it or not.
+  const std::vector<RigctlRequest> refused = parseRigctlLine("\\set_ant E 3 L AF 0.5 \\set_lock_mode q f");
+  ASSERT_EQ(refused.size(), 4u);
+  EXPECT_EQ(refused[0].arguments, (std::vector<std::string>{"E", "3"}));
+  EXPECT_EQ(refused[1].arguments, (std::vector<std::string>{"AF", "0.5"}));
+  EXPECT_EQ(refused[2].arguments, (std::vector<std::string>{"q"}));
+  EXPECT_EQ(refused[3].command->longName, "get_freq");
 
   EXPECT_TRUE(parseRigctlLine(" \t\r").empty());
 }

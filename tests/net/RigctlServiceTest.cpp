@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The handlers against a fake receiver: what each command answers and what
-// it asks of the receiver, refusals that send nothing, and failures.
+// The handlers against a fake receiver: what each line answers (one reply a
+// command) and what it asks of the receiver, refusals that send nothing, sets
+// the receiver ignored, the caches, and failures.
 #include <gtest/gtest.h>
 
 #include "FakeRigBackend.h"
@@ -15,16 +16,9 @@ using testing::FakeClock;
 using testing::FakeRigBackend;
 
 struct ServiceFixture : ::testing::Test {
-  RigctlService makeService() {
-    RigctlHooks hooks;
-    hooks.receiverChanged = [this](const RigReading& reading) { changes.push_back(reading); };
-    hooks.status = [this](const std::string& text) { statuses.push_back(text); };
-    return RigctlService(backend, clock, hooks);
-  }
+  RigctlService makeService() { return RigctlService(backend, clock); }
   FakeClock clock;
   FakeRigBackend backend;
-  std::vector<RigReading> changes;
-  std::vector<std::string> statuses;
 };
 
 struct CommandCase {
@@ -54,27 +48,53 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"v", "VFOA\n", {"readOperating"}},
       {"V VFOA", "RPRT 0\n", {}},                // the one VFO: nothing to change
       {"V VFO", "RPRT 0\n", {"readOperating"}},  // already in VFO operation: nothing sent
-      {"V MEM", "RPRT 0\n", {"readOperating", "readCurrentChannel", "recallChannel 7", "readOperating"}},
+      {"V MEM", "RPRT 0\n", {"readOperating", "readStatus", "recallChannel 7", "readOperating"}},
       {"V VFOB", "RPRT -11\n", {}},
       {"s", "0\nVFOA\n", {}},
       {"t", "0\n", {}},
       {"U LOCK 1", "RPRT 0\n", {"lock"}},
       {"U LOCK 0", "RPRT 0\n", {"unlock"}},
-      {"u LOCK", "0\n", {"readDialLocked"}},
+      {"u LOCK", "0\n", {"readStatus"}},
       {"l RAWSTR", "120\n", {"readMeter"}},
       {"l STRENGTH", "0\n", {"readMeter"}},
       {"E 12", "RPRT 0\n", {"recallChannel 12", "readOperating"}},
-      {"e", "7\n", {"readCurrentChannel"}},
-      {"G FROM_VFO", "RPRT 0\n", {"readCurrentChannel", "storeVfoToChannel 7"}},
+      {"e", "7\n", {"readStatus"}},
+      {"G FROM_VFO", "RPRT 0\n", {"readStatus", "storeVfoToChannel 7"}},
       {"G TO_VFO", "RPRT -11\n", {}},
       {"G MCL", "RPRT -11\n", {}},
       {"\\chk_vfo", "0\n", {}},
       {"\\get_powerstat", "1\n", {}},
       {"\\get_lock_mode", "0\nRPRT 0\n", {}},
       {"\\get_vfo_info VFOA", "14200000\nUSB\n2400\n0\n0\n", {"readOperating"}},
+      {"T 0", "RPRT 0\n", {}},  // PTT off: the true state of a receiver
       {"T 1", "RPRT -11\n", {}},
+      {"\\set_lock_mode 0", "RPRT 0\n", {}},
       {"\\send_morse CQ CQ", "RPRT -11\n", {}},
       {"\\set_powerstat 0", "RPRT -11\n", {}},
+      // What this receiver cannot do takes its arguments and answers once.
+      {"\\set_ant E 3", "RPRT -11\n", {}},
+      {"J 0", "RPRT -11\n", {}},
+      {"\\set_lock_mode 1", "RPRT -11\n", {}},
+      {"\\set_lock_mode q", "RPRT -11\n", {}},
+      {"L AF 0.5", "RPRT -11\n", {}},
+      {"N 100 f", "RPRT -11\n14200000\n", {"readOperating"}},
+      {"Y 1 0", "RPRT -11\n", {}},
+      {"R + f", "RPRT -11\n14200000\n", {"readOperating"}},
+      {"O 600000", "RPRT -11\n", {}},
+      {"C 885", "RPRT -11\n", {}},
+      {"D 23", "RPRT -11\n", {}},
+      {"B 1", "RPRT -11\n", {}},
+      {"w FA; E 3", "RPRT -11\n", {}},  // a command for the rig takes the rest of the line
+      {"\\send_dtmf 123 E 3", "RPRT -11\nRPRT 0\n", {"recallChannel 3", "readOperating"}},
+      {"S 1 VFOB", "RPRT -11\n", {}},
+      {"I 14200000", "RPRT -11\n", {}},
+      {"X USB 2400", "RPRT -11\n", {}},
+      {"+J 0", "set_rit: 0\nRPRT -11\n", {}},
+      // A word that is no command: one RPRT -1, the rest of the line dropped.
+      {"xyz E 3", "RPRT -1\n", {}},
+      {"f \\set_nothing E 3 f", "14200000\nRPRT -1\n", {"readOperating"}},
+      // Sets the receiver ignored, told by the read-back.
+      {"E 9", "RPRT -9\n", {"recallChannel 9", "readOperating"}},
       // Refused before anything goes to the receiver.
       {"F 49990", "RPRT -1\n", {}},
       {"F 30000010", "RPRT -1\n", {}},
@@ -95,7 +115,7 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"Z 100", "RPRT -11\n", {}},
       {"Z", "RPRT -1\n", {}},
       {"\\no_such_command", "RPRT -1\n", {}},
-      {"k", "RPRT -1\n", {}},
+      {"%", "RPRT -1\n", {}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -116,18 +136,63 @@ TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
             "RPRT 0\nget_freq:\nFrequency: 9410000\nRPRT 0\nget_mode:|Mode: USB|Passband: 2400|RPRT 0\n");
   // The read after the set serves the reads that follow.
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"setFrequency 941000", "readOperating"}));
-  ASSERT_EQ(changes.size(), 1u);
-  EXPECT_EQ(changes[0].frequency, 941'000u);
 
   backend.state.memoryOperation = true;
   clock.advance(OperatingCache::DefaultMaxAgeMs);
   // Selecting VFO A, as clients do when they connect, leaves memory operation alone.
   EXPECT_EQ(service.handleLine("v V VFOA v V MEM").reply, "MEM\nRPRT 0\nMEM\nRPRT 0\n");
-  EXPECT_EQ(changes.size(), 1u);
   EXPECT_EQ(service.handleLine("V VFO v").reply, "RPRT 0\nVFOA\n");
   EXPECT_EQ(backend.calls.back(), "readOperating");
   EXPECT_EQ(backend.calls.end()[-2], "vfoOperation");
-  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ServiceFixture, ASetTheReceiverIgnoredIsRejected) {
+  RigctlService service = makeService();
+  EXPECT_EQ(service.handleLine("U LOCK 1").reply, "RPRT 0\n");
+  EXPECT_EQ(service.handleLine("F 7050000 f").reply, "RPRT -9\n14200000\n");
+  EXPECT_EQ(service.handleLine("E 3").reply, "RPRT -9\n");
+  EXPECT_EQ(service.handleLine("U LOCK 0 F 7050000 f").reply, "RPRT 0\nRPRT 0\n7050000\n");
+  backend.channel = backend.emptyChannel;  // the current channel is empty
+  EXPECT_EQ(service.handleLine("V MEM").reply, "RPRT -9\n");
+  backend.channel = 4;
+  EXPECT_EQ(service.handleLine("V MEM v").reply, "RPRT 0\nMEM\n");
+}
+
+TEST_F(ServiceFixture, TheDialLockComesFromWhatFrgcatLastLearned) {
+  RigctlService service = makeService();
+  EXPECT_EQ(service.handleLine("u LOCK").reply, "0\n");
+  backend.locked = true;  // locked on the receiver's own panel
+  EXPECT_EQ(service.handleLine("u LOCK").reply, "0\n");
+  clock.advance(DialLockCache::MaxAgeMs);
+  EXPECT_EQ(service.handleLine("u LOCK").reply, "1\n");
+  EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readStatus"), 2);
+  // Its own lock and unlock and every status read update it.
+  EXPECT_EQ(service.handleLine("U LOCK 0 u LOCK").reply, "RPRT 0\n0\n");
+  backend.locked = true;
+  EXPECT_EQ(service.handleLine("e u LOCK").reply, "7\n1\n");
+  EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readStatus"), 3);
+  // A failure forgets it.
+  backend.failWith = err::DeviceIoError;
+  EXPECT_EQ(service.handleLine("f").reply, "RPRT -6\n");
+  backend.failWith.reset();
+  backend.locked = false;
+  EXPECT_EQ(service.handleLine("u LOCK").reply, "0\n");
+}
+
+TEST_F(ServiceFixture, AClientReadsBackTheFrequencyItSetWhileTheReceiverHoldsIt) {
+  RigctlService service = makeService();
+  RigctlClient tracker, other;
+  // 10 Hz steps: the receiver holds 29 404 610 Hz.
+  EXPECT_EQ(service.handleLine("F 29404613", tracker).reply, "RPRT 0\n");
+  EXPECT_EQ(service.handleLine("f", tracker).reply, "29404613\n");
+  EXPECT_EQ(service.handleLine("f", other).reply, "29404610\n");
+  backend.state.frequency = 2'940'462;  // tuned on the receiver
+  clock.advance(OperatingCache::DefaultMaxAgeMs);
+  EXPECT_EQ(service.handleLine("f", tracker).reply, "29404620\n");
+  backend.state.frequency = 2'940'461;  // and back: the client's own value again
+  clock.advance(OperatingCache::DefaultMaxAgeMs);
+  EXPECT_EQ(service.handleLine("+f", tracker).reply, "get_freq:\nFrequency: 29404613\nRPRT 0\n");
+  EXPECT_EQ(service.handleLine("F 7050000 f", tracker).reply, "RPRT 0\n7050000\n");
 }
 
 TEST_F(ServiceFixture, ClientsPollingTogetherShareOneRead) {
@@ -150,22 +215,18 @@ TEST_F(ServiceFixture, AReadingTheProgramMadeItselfServesTheClients) {
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"readOperating"}));
 }
 
-TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswerAndTheOperatorsStatus) {
+TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswer) {
   RigctlService service = makeService();
   backend.failWith = err::DeviceTimeout;
   EXPECT_EQ(service.handleLine("f +m").reply, "RPRT -5\nget_mode:\nRPRT -5\n");
-  EXPECT_EQ(service.statusText(), "Network: error 24 Device timeout");
   backend.failWith = err::DeviceIoError;
   EXPECT_EQ(service.handleLine("F 7000000").reply, "RPRT -6\n");
-  EXPECT_EQ(service.statusText(), "Network: error 57 Device I/O error");
+  backend.failWith = err::DeviceUnavailable;
+  EXPECT_EQ(service.handleLine("u LOCK").reply, "RPRT -6\n");
   // Answers that need no receiver still come.
   EXPECT_EQ(service.handleLine("\\get_powerstat").reply, "1\n");
-  EXPECT_EQ(service.statusText(), "");
   backend.failWith.reset();
   EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
-  EXPECT_EQ(statuses,
-            (std::vector<std::string>{"Network: error 24 Device timeout", "Network: error 57 Device I/O error", ""}));
-  EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(ServiceFixture, AModeByteFrgcatCannotReadIsAProtocolError) {

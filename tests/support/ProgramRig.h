@@ -27,7 +27,9 @@ inline std::vector<std::uint8_t> statusBlock(long tenHz) {
 struct ProgramRig : FakeLine {
   FakeTerminal terminal{clock};
   Console console{terminal, clock};
-  Program program{console, link, trace};
+  Receiver receiver{link};
+  LiveState live;
+  Program program{console, link, trace, receiver, live};
 
   // A row of the screen as text, without its trailing blanks.
   std::string row(int r) const {

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Brings the receiver back without a client asking: once the line has
+// failed, it tries the port again in the background, 0.5 s after the
+// failure, then after 1, 2, 4 and at most 5 s, until the receiver answers.
+// Served in the program's one wait, like the listener.
+#include <cstdint>
+#include <optional>
+
+#include "core/WaitSource.h"
+#include "net/ReceiverBackend.h"
+
+namespace frgcat {
+
+class LinkRecovery final : public WaitSource {
+ public:
+  static constexpr int FirstDelayMs = 500;
+  static constexpr int MaxDelayMs = 5000;
+
+  explicit LinkRecovery(ReceiverBackend& backend) : backend_(backend) {}
+
+  int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
+  // Raises only StopRequested.
+  void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
+
+ private:
+  ReceiverBackend& backend_;
+  std::optional<std::int64_t> dueMs_;  // set while the receiver is lost
+  int delayMs_ = FirstDelayMs;
+};
+
+}  // namespace frgcat

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/MemoryProgram.h"
+
+#include "core/Signals.h"
+#include "memory/LoadInterrupt.h"
+#include "memory/MemoryForms.h"
+#include "run/StationLine.h"
+
+namespace frgcat {
+
+int runMemoryProgram(const MemoryCommand& command, const ProgramSettings& settings) {
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
+  installSignalHandlers();
+  if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
+  StationLine line(settings);
+  int status = 2;
+  switch (command.form) {
+    case MemoryCommand::Form::Save: status = saveMemory(line.receiver, line.trace, command.path); break;
+    case MemoryCommand::Form::List: status = listMemory(line.receiver, line.trace); break;
+    case MemoryCommand::Form::Load: status = loadMemory(line.receiver, line.trace, command.path); break;
+    case MemoryCommand::Form::None: break;
+  }
+  line.link.closeLink();
+  line.reportTrace();
+  return status;
+}
+
+}  // namespace frgcat

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The network front on the program's one Receiver and live state: the
+// backend, the rigctld service, its listener and the background recovery of
+// a lost receiver. The socket is bound when it is built, before a screen or
+// a port, so that a busy address is told plainly.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/WaitSource.h"
+#include "net/LinkRecovery.h"
+#include "net/NetListener.h"
+#include "net/ReceiverBackend.h"
+#include "net/RigctlService.h"
+#include "net/ServerLog.h"
+#include "run/StationLine.h"
+
+namespace frgcat {
+
+class NetworkFront {
+ public:
+  // Nothing, and the reason in problem, when the address cannot be had.
+  static std::unique_ptr<NetworkFront> open(StationLine& line, const ListenAddress& address, ServerLog& log,
+                                            std::string& problem);
+
+  ReceiverBackend& backend() { return backend_; }
+  // What the program's wait serves: the clients, then the recovery.
+  std::vector<WaitSource*> sources() { return {listener_.get(), &recovery_}; }
+
+ private:
+  NetworkFront(StationLine& line, ServerLog& log);
+
+  ReceiverBackend backend_;
+  RigctlService service_;
+  LinkRecovery recovery_{backend_};
+  std::unique_ptr<NetListener> listener_;
+};
+
+}  // namespace frgcat

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/ProgramSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <variant>
+
+#include "control/FollowSetting.h"
+
+namespace frgcat {
+
+namespace {
+
+struct SettingName {
+  std::string_view flag;
+  const char* variable;
+};
+enum Setting : std::size_t { Port, Trace, Follow, Listen, SettingCount };
+constexpr std::array<SettingName, SettingCount> kSettings{{
+    {"--port", "FRGCAT_PORT"},
+    {"--trace", "FRGCAT_TRACE"},
+    {"--follow", "FRGCAT_FOLLOW"},
+    {"--listen", "FRGCAT_LISTEN"},
+}};
+constexpr std::string_view kServe = "--serve";
+
+// A flag's value when given, else the environment's; empty is unset.
+struct Given {
+  std::string value;
+  bool byFlag = false;
+};
+
+std::string takeFlags(std::span<const std::string_view> words, std::array<std::optional<std::string>, SettingCount>& flags,
+                      CommandLine& line) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == kServe) {
+      line.settings.serve = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    const auto setting = std::find_if(kSettings.begin(), kSettings.end(), [&](const SettingName& s) { return s.flag == name; });
+    if (setting == kSettings.end()) {
+      line.rest.push_back(word);
+      continue;
+    }
+    std::optional<std::string>& value = flags[static_cast<std::size_t>(setting - kSettings.begin())];
+    if (value) return std::string(name) + " given twice";
+    if (equals != std::string_view::npos) value = std::string(word.substr(equals + 1));
+    else if (i + 1 < words.size()) value = std::string(words[++i]);
+    else return std::string(name) + " needs a value";
+  }
+  return {};
+}
+
+Given given(Setting setting, const std::array<std::optional<std::string>, SettingCount>& flags, Environment environment) {
+  const SettingName& name = kSettings[setting];
+  if (const std::optional<std::string>& flag = flags[setting])
+    return {*flag, true};
+  const char* value = environment(name.variable);
+  return {value != nullptr ? value : "", false};
+}
+
+std::string checkFollow(const Given& follow, ProgramSettings& settings) {
+  const std::optional<int> period = followPeriodMs(follow.value);
+  if (period) {
+    settings.followPeriodMs = *period;
+    return {};
+  }
+  return std::string(follow.byFlag ? "--follow" : "FRGCAT_FOLLOW") +
+         " must be a period in whole milliseconds from 100 to " + std::to_string(kLongestFollowPeriodMs) + ", not \"" +
+         follow.value + "\"";
+}
+
+std::string checkListen(Given listen, ProgramSettings& settings) {
+  settings.listenName = listen.byFlag ? "--listen" : "FRGCAT_LISTEN";
+  if (listen.value.empty() && settings.serve) {
+    listen.value = std::string(kServeListenAddress);
+    settings.listenName = "--serve";
+  }
+  if (listen.value.empty()) return {};
+  auto parsed = parseListenAddress(listen.value, listen.byFlag ? "--listen " : "FRGCAT_LISTEN=");
+  if (const std::string* problem = std::get_if<std::string>(&parsed)) return *problem;
+  settings.listen = std::get<ListenAddress>(parsed);
+  return {};
+}
+
+}  // namespace
+
+CommandLine readCommandLine(std::span<const std::string_view> words, Environment environment) {
+  CommandLine line;
+  std::array<std::optional<std::string>, SettingCount> flags;
+  line.error = takeFlags(words, flags, line);
+  if (!line.error.empty()) return line;
+  ProgramSettings& settings = line.settings;
+  if (const Given port = given(Port, flags, environment); !port.value.empty()) settings.port = port.value;
+  settings.tracePath = given(Trace, flags, environment).value;
+  line.badValue = checkFollow(given(Follow, flags, environment), settings);
+  if (line.badValue.empty()) line.badValue = checkListen(given(Listen, flags, environment), settings);
+  return line;
+}
+
+}  // namespace frgcat

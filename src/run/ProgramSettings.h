@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The settings every form of the program shares (the screen, the server, the
+// memory forms), from the command line's flags and the environment; a flag
+// wins over its environment setting, and an empty value stands for the
+// setting's default:
+//   --port DEVICE   FRGCAT_PORT    the serial device (default /dev/ttyS1)
+//   --trace FILE    FRGCAT_TRACE   a trace of the link (off)
+//   --follow MS     FRGCAT_FOLLOW  following the dial (off; 100 or more)
+//   --listen ADDR   FRGCAT_LISTEN  the network front (off; --serve: 127.0.0.1:4532)
+//   --serve                        the network front alone, without a screen
+// "--flag VALUE" and "--flag=VALUE" both work. Pure but for the environment,
+// which is handed in.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/ListenAddress.h"
+
+namespace frgcat {
+
+inline constexpr std::string_view kDefaultPort = "/dev/ttyS1";
+inline constexpr std::string_view kServeListenAddress = "127.0.0.1:4532";
+
+struct ProgramSettings {
+  std::string port{kDefaultPort};
+  std::string tracePath;  // empty: no trace
+  int followPeriodMs = 0;
+  std::optional<ListenAddress> listen;
+  std::string listenName = "FRGCAT_LISTEN";  // how the address was given, for messages
+  bool serve = false;
+};
+
+struct CommandLine {
+  ProgramSettings settings;
+  std::vector<std::string_view> rest;  // the words that are no setting, in order
+  std::string error;                   // a flag without its value, or one given twice
+  std::string badValue;                // a setting whose value is not one (exit 2 once --help had its turn)
+};
+
+using Environment = const char* (*)(const char* name);
+
+CommandLine readCommandLine(std::span<const std::string_view> words, Environment environment);
+
+}  // namespace frgcat

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/ScreenProgram.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/PosixTerminal.h"
+#include "console/PromptedInput.h"
+#include "control/MainCycle.h"
+#include "core/RunTimeError.h"
+#include "core/Signals.h"
+#include "run/EventLogs.h"
+#include "run/NetworkFront.h"
+#include "run/StationLine.h"
+
+namespace frgcat {
+
+namespace {
+
+// Runs the program on the terminal; returns the exit status.
+int runOnTerminal(StationLine& line, int followPeriodMs, NetworkFront* network, std::string& report) {
+  PosixTerminal terminal;
+  Console console(terminal, line.clock);
+  Program program{console, line.link, line.trace, line.receiver, line.live};
+  program.followPeriodMs = followPeriodMs;
+  if (network != nullptr)
+    for (WaitSource* source : network->sources()) console.addWaitSource(*source);
+  try {
+    try {
+      runMainCycle(program);
+    } catch (const BreakRequested&) {
+      line.link.closeLink();
+      closingPause(console);
+    }
+    line.link.closeLink();
+    console.finish();
+    return 0;
+  } catch (const RunTimeError& error) {
+    line.link.closeLink();
+    report = "frgcat: " + errorLine(error);
+    line.trace.event(report);
+    console.finish();
+    return 1;
+  } catch (const StopRequested& stop) {
+    line.trace.event("stopped by signal " + std::to_string(stop.signal));
+    try {
+      console.finish();
+    } catch (const StopRequested&) {
+      // the terminal has gone: nothing more to draw
+    }
+    return 128 + stop.signal;
+  }
+}
+
+}  // namespace
+
+int runScreenProgram(const ProgramSettings& settings) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
+    return 1;
+  }
+  if (std::optional<std::string> problem = PosixTerminal::checkSize()) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 1;
+  }
+
+  installSignalHandlers();
+  StationLine line(settings);
+  TraceLog log(line.trace);
+  std::unique_ptr<NetworkFront> network;
+  if (settings.listen) {
+    std::string problem;
+    network = NetworkFront::open(line, *settings.listen, log, problem);
+    if (network == nullptr) {
+      std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
+                   settings.listen->text.c_str(), problem.c_str());
+      return 2;
+    }
+    log.event("listening on " + settings.listen->text);
+  }
+
+  std::string report;
+  int status = 1;
+  try {
+    status = runOnTerminal(line, settings.followPeriodMs, network.get(), report);
+  } catch (const RunTimeError& error) {  // the terminal could not be set up
+    report = "frgcat: " + errorLine(error);
+  }
+  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  line.reportTrace();  // only now: printed before the first screen, it would be painted over
+  return status;
+}
+
+}  // namespace frgcat

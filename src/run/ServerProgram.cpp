@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/ServerProgram.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ErrorAdvice.h"
+#include "core/RunTimeError.h"
+#include "core/Signals.h"
+#include "core/StopRequest.h"
+#include "receiver/DialFollower.h"
+#include "run/EventLogs.h"
+#include "run/NetworkFront.h"
+#include "run/StationLine.h"
+
+namespace frgcat {
+
+namespace {
+
+// The longest one poll lasts: a stop signal that comes just before the poll
+// is seen within it.
+constexpr int kLongestWaitMs = 250;
+
+// The server's one wait: every source's descriptors in one poll, bounded by
+// the earliest deadline, then each source served. Ends by StopRequested.
+[[noreturn]] void serveForever(const std::vector<WaitSource*>& sources, Clock& clock) {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> firsts(sources.size() + 1);
+  for (;;) {
+    processStopRequest().throwIfRequested();
+    fds.clear();
+    int timeout = kLongestWaitMs;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      firsts[i] = fds.size();
+      const int wanted = sources[i]->watch(fds, clock.nowMs());
+      if (wanted >= 0) timeout = std::min(timeout, wanted);
+    }
+    firsts[sources.size()] = fds.size();
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+      throw RunTimeError(err::DeviceIoError, std::string("poll: ") + std::strerror(errno));
+    processStopRequest().throwIfRequested();
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      sources[i]->serve(std::span<const pollfd>(fds.data() + firsts[i], firsts[i + 1] - firsts[i]), clock.nowMs());
+  }
+}
+
+}  // namespace
+
+int runServer(const ProgramSettings& settings) {
+  installSignalHandlers();
+  StationLine line(settings);
+  StderrLog log(line.trace);
+  std::string problem;
+  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, *settings.listen, log, problem);
+  if (network == nullptr) {
+    std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
+                 settings.listen->text.c_str(), problem.c_str());
+    return 2;
+  }
+  log.event("started; listening on " + settings.listen->text + " for the receiver on " + settings.port);
+
+  int status = 0;
+  try {
+    // The port is held from the start, as rigctld holds it; a port that
+    // cannot be had yet is tried again in the background.
+    try {
+      network->backend().holdOpen();
+      log.event("port " + settings.port + " opened");
+    } catch (const RunTimeError&) {
+      // told as the receiver lost
+    }
+    std::vector<WaitSource*> sources = network->sources();
+    std::optional<DialFollower> follower;
+    if (settings.followPeriodMs > 0) {
+      follower.emplace(line.receiver, line.live, settings.followPeriodMs, line.clock.nowMs());
+      sources.push_back(&*follower);
+    }
+    serveForever(sources, line.clock);
+  } catch (const StopRequested& stop) {
+    log.event("stopped by signal " + std::to_string(stop.signal));
+  } catch (const RunTimeError& error) {
+    log.event(errorReport(error));
+    status = 1;
+  }
+  network.reset();  // the clients closed
+  line.link.closeLink();
+  line.reportTrace();
+  return status;
+}
+
+}  // namespace frgcat

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/StationLine.h"
+
+#include <cstdio>
+
+namespace frgcat {
+
+namespace {
+Trace traceAt(const std::string& path) { return path.empty() ? Trace() : Trace(path); }
+}  // namespace
+
+StationLine::StationLine(const ProgramSettings& settings)
+    : trace(traceAt(settings.tracePath)), device(settings.port, trace), link(device, clock, trace) {}
+
+void StationLine::reportTrace() const {
+  if (const std::string problem = trace.problem(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+}
+
+}  // namespace frgcat

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The trace, the clock, the port and the link to the receiver, from the
+// settings; and the program's one Receiver on that link with what was last
+// read of it. The same for every form of the program.
+#include <string>
+
+#include "core/Clock.h"
+#include "link/CatLink.h"
+#include "link/PosixSerialDevice.h"
+#include "link/Trace.h"
+#include "receiver/LiveState.h"
+#include "receiver/Receiver.h"
+#include "run/ProgramSettings.h"
+
+namespace frgcat {
+
+struct StationLine {
+  explicit StationLine(const ProgramSettings& settings);
+
+  // A trace that failed says so, once nothing else will be drawn over it.
+  void reportTrace() const;
+
+  Trace trace;
+  SteadyClock clock;
+  PosixSerialDevice device;
+  CatLink link;
+  Receiver receiver{link};
+  LiveState live;
+};
+
+}  // namespace frgcat

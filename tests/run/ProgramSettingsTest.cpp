@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings from flags and the environment: a flag wins, an empty value is
+// the default, each value checked as its environment setting is.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "run/ProgramSettings.h"
+
+namespace frgcat {
+namespace {
+
+std::map<std::string, std::string> environment;
+const char* fromEnvironment(const char* name) {
+  const auto found = environment.find(name);
+  return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+CommandLine read(std::vector<std::string_view> words, std::map<std::string, std::string> env = {}) {
+  environment = std::move(env);
+  return readCommandLine(words, fromEnvironment);
+}
+
+TEST(ProgramSettings, AFlagWinsOverTheEnvironmentAndEmptyIsTheDefault) {
+  const CommandLine none = read({});
+  EXPECT_EQ(none.settings.port, "/dev/ttyS1");
+  EXPECT_EQ(none.settings.tracePath, "");
+  EXPECT_EQ(none.settings.followPeriodMs, 0);
+  EXPECT_FALSE(none.settings.listen);
+  EXPECT_FALSE(none.settings.serve);
+
+  const std::map<std::string, std::string> env{{"FRGCAT_PORT", "/dev/ttyUSB0"},
+                                               {"FRGCAT_TRACE", "/tmp/t"},
+                                               {"FRGCAT_FOLLOW", "500"},
+                                               {"FRGCAT_LISTEN", "4533"}};
+  const CommandLine fromEnv = read({}, env);
+  EXPECT_EQ(fromEnv.settings.port, "/dev/ttyUSB0");
+  EXPECT_EQ(fromEnv.settings.tracePath, "/tmp/t");
+  EXPECT_EQ(fromEnv.settings.followPeriodMs, 500);
+  ASSERT_TRUE(fromEnv.settings.listen);
+  EXPECT_EQ(fromEnv.settings.listen->text, "127.0.0.1:4533");
+
+  const CommandLine flags =
+      read({"--port", "/dev/ttyACM0", "--trace=/tmp/u", "--follow", "250", "--listen=[::1]:4534", "--list-memory"}, env);
+  EXPECT_EQ(flags.settings.port, "/dev/ttyACM0");
+  EXPECT_EQ(flags.settings.tracePath, "/tmp/u");
+  EXPECT_EQ(flags.settings.followPeriodMs, 250);
+  EXPECT_EQ(flags.settings.listen->text, "[::1]:4534");
+  EXPECT_EQ(flags.settings.listenName, "--listen");
+  EXPECT_EQ(flags.rest, (std::vector<std::string_view>{"--list-memory"}));
+
+  const CommandLine emptied = read({"--port=", "--follow=", "--listen="}, env);
+  EXPECT_EQ(emptied.settings.port, "/dev/ttyS1");
+  EXPECT_EQ(emptied.settings.followPeriodMs, 0);
+  EXPECT_FALSE(emptied.settings.listen);
+}
+
+TEST(ProgramSettings, TheServerListensOnRigctldsPortUnlessToldOtherwise) {
+  const CommandLine serve = read({"--serve"});
+  EXPECT_TRUE(serve.settings.serve);
+  ASSERT_TRUE(serve.settings.listen);
+  EXPECT_EQ(serve.settings.listen->text, "127.0.0.1:4532");
+  EXPECT_EQ(read({"--serve"}, {{"FRGCAT_LISTEN", "0.0.0.0:4600"}}).settings.listen->text, "0.0.0.0:4600");
+  EXPECT_EQ(read({"--listen", "4601", "--serve"}, {{"FRGCAT_LISTEN", "4600"}}).settings.listen->text,
+            "127.0.0.1:4601");
+}
+
+TEST(ProgramSettings, BadFlagsAndValuesAreToldByHowTheyWereGiven) {
+  struct Case {
+    std::vector<std::string_view> words;
+    std::map<std::string, std::string> env;
+    const char* error;
+    const char* badValue;
+  };
+  const Case cases[] = {
+      {{"--port"}, {}, "--port needs a value", ""},
+      {{"--follow", "200", "--follow=300"}, {}, "--follow given twice", ""},
+      {{"--follow", "50"}, {}, "", "--follow must be a period in whole milliseconds from 100 to 3600000, not \"50\""},
+      {{}, {{"FRGCAT_FOLLOW", "fast"}}, "",
+       "FRGCAT_FOLLOW must be a period in whole milliseconds from 100 to 3600000, not \"fast\""},
+      {{"--follow", "100"}, {{"FRGCAT_FOLLOW", "fast"}}, "", ""},  // the flag wins: the setting is not looked at
+      {{"--listen", "localhost:4532"}, {}, "",
+       "--listen localhost:4532: not a numeric IPv4 address or a bracketed IPv6 address (PORT, ADDR:PORT or "
+       "[ADDR6]:PORT, e.g. 4532)"},
+      {{}, {{"FRGCAT_LISTEN", "99999"}}, "",
+       "FRGCAT_LISTEN=99999: not a port from 1 to 65535 (PORT, ADDR:PORT or [ADDR6]:PORT, e.g. 4532)"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = read(c.words, c.env);
+    EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(line.badValue, c.badValue);
+  }
+}
+
+}  // namespace
+}  // namespace frgcat
