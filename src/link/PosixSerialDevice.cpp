@@ -145,6 +145,10 @@ void PosixSerialDevice::open() {
   // holds would outlast this attempt and refuse every later open but root's.
   if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));
   exclusive_ = true;
+  // A replugged adapter may come back as another node behind the same name:
+  // the settings to give back are then the new node's own.
+  if (found_ && info.st_rdev != foundDevice_) found_.reset();
+  foundDevice_ = info.st_rdev;
   configure();
   // Input only: on a pseudo-terminal an output flush would throw away what the
   // other side has not read yet, such as the last frame before a reopen.

@@ -3,6 +3,7 @@
 // The serial port through termios: 4800 bit/s, 8N2, raw, exclusive, with the
 // modem lines through ioctl. Framing errors and breaks come marked (PARMRK)
 // and are decoded here; overruns come from the driver's counters.
+#include <sys/types.h>
 #include <termios.h>
 
 #include <optional>
@@ -66,6 +67,7 @@ class PosixSerialDevice final : public SerialDevice {
   int fd_ = -1;
   bool exclusive_ = false;        // TIOCEXCL set by this open
   std::optional<termios> found_;  // the port's settings before the first open
+  dev_t foundDevice_ = 0;         // the node they were found on
   bool hasModemLines_ = true;
   bool hasCounters_ = true;
   long overrunCount_ = 0;

@@ -3,12 +3,15 @@
 // against frgcat in tmux with the virtual receiver behind it, and a client of
 // the test's own for a receiver that stops answering.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -256,6 +259,172 @@ TEST_F(Network, TheBandShowsWhatANetworkCommandChanged) {
   EXPECT_EQ(rigctl(port, "M AM 0").status, 0);
   EXPECT_TRUE(session->waitFor([](const Capture& c) { return c.row(23).find("AM-W") != std::string::npos; }, 5000))
       << session->last().dump();
+  EXPECT_TRUE(atMenu(session->last()));
+}
+
+// frgcat --serve as a service runs it: a session of its own, no terminal,
+// stdin from /dev/null, stderr to a file.
+class Server {
+ public:
+  explicit Server(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{frgcatBinary(), "--serve"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dir_.file("stdout").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir_.file("stderr").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const int rc = posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  }
+  ~Server() {
+    if (pid_ > 0) stop(SIGKILL, 3000);
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  // Sends the signal; the wait status once it has ended within timeoutMs, else -1.
+  int stop(int signal, int timeoutMs) {
+    ::kill(pid_, signal);
+    int status = -1;
+    if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs)) return -1;
+    pid_ = -1;
+    return status;
+  }
+  bool logSays(const std::string& text, int timeoutMs = 5000) const {
+    return waitUntil([&] { return log().find(text) != std::string::npos; }, timeoutMs);
+  }
+  std::string log() const { return readFile(dir_.file("stderr")); }
+  std::string output() const { return readFile(dir_.file("stdout")); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+};
+
+std::string sttyOf(const std::string& device) { return runCommand("stty -g < " + device + " 2>/dev/null").output; }
+
+TEST_F(Network, TheServerRunsWithoutATerminalAndEndsOnSigterm) {
+  port = freePort();
+  sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "14200"});
+  const std::string found = sttyOf(sim->device());
+  Server server({"--port", sim->port(), "--listen", std::to_string(port)});
+  ASSERT_TRUE(server.logSays("frgcat: port " + sim->port() + " opened\n")) << server.log();
+  EXPECT_EQ(server.log().rfind("frgcat: started; listening on 127.0.0.1:" + std::to_string(port), 0), 0u)
+      << server.log();
+  auto values = [&](const std::string& commands) {
+    return runCommand("timeout 30 rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>/dev/null");
+  };
+  EXPECT_EQ(values("F 7050000 f M AM 2400 m v e U LOCK 1 u LOCK").output, "7050000\nAM\n2400\nVFOA\n1\n1\n");
+  const CommandRun locked = rigctl(port, "F 7000000");  // the dial is locked: the receiver ignores it
+  EXPECT_NE(locked.output.find("Command rejected by the rig"), std::string::npos) << locked.output;
+  EXPECT_EQ(values("U LOCK 0 u LOCK G FROM_VFO E 1 v l RAWSTR T 0").output, "0\nMEM\n0\n");
+  EXPECT_EQ(sim->state().at("frequency"), "705000");
+  LineClient client(port);
+  client.send("+f ;m |\\get_lock_mode\n");
+  EXPECT_EQ(client.readUntil("Locked: 0|RPRT 0\n"),
+            "get_freq:\nFrequency: 7050000\nRPRT 0\nget_mode:;Mode: AM;Passband: 2400;RPRT 0\n"
+            "get_lock_mode:|Locked: 0|RPRT 0\n");
+  // No line a command, no screen bytes.
+  EXPECT_EQ(server.log().find("get_freq"), std::string::npos) << server.log();
+  EXPECT_EQ(server.output(), "");
+
+  const auto before = std::chrono::steady_clock::now();
+  const int status = server.stop(SIGTERM, 3000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+  ASSERT_NE(status, -1) << "still running after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(took.count(), 1000);
+  EXPECT_TRUE(server.logSays("frgcat: stopped by signal 15\n", 0)) << server.log();
+  EXPECT_EQ(sttyOf(sim->device()), found) << "the port's own settings given back";
+}
+
+TEST(NetworkServer, ABusyAddressOrABadSettingIsOneMessageAndExit2) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
+  const std::string busy = std::to_string(ntohs(at.sin_port));
+  const std::string binary = frgcatBinary();
+  const CommandRun held = runCommand(binary + " --serve --port /nonexistent --listen " + busy + " </dev/null 2>&1");
+  EXPECT_EQ(WEXITSTATUS(held.status), 2);
+  EXPECT_EQ(held.output, "frgcat: --listen: cannot listen on 127.0.0.1:" + busy + ": Address already in use\n");
+  const CommandRun bad = runCommand("FRGCAT_LISTEN=4532 " + binary + " --serve --follow 10 </dev/null 2>&1");
+  EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+  EXPECT_EQ(bad.output, "frgcat: --follow must be a period in whole milliseconds from 100 to 3600000, not \"10\"\n");
+  ::close(holder);
+}
+
+// A client polls f while the receiver goes away and comes back on the same
+// link path; returns the milliseconds from its return to the first answer.
+long pollThroughARestart(int port, std::unique_ptr<Simulator>& sim, const std::string& link) {
+  LineClient client(port);
+  client.send("f\n");
+  EXPECT_EQ(client.readUntil("\n"), "14200000\n");
+  sim->stop();
+  usleep(300000);
+  client.send("f\n");
+  const std::string failed = client.readUntil("\n", 3000);
+  EXPECT_TRUE(failed == "RPRT -5\n" || failed == "RPRT -6\n") << failed;
+  usleep(1500000);  // gone for a while: the background tries back off
+  sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "7100"}, link);
+  const auto back = std::chrono::steady_clock::now();
+  std::string answer;
+  waitUntil(
+      [&] {
+        client.send("f\n");
+        answer = client.readUntil("\n", 2000);
+        if (answer == "7100000\n") return true;
+        usleep(200000);
+        return false;
+      },
+      8000);
+  EXPECT_EQ(answer, "7100000\n");
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - back).count();
+}
+
+TEST_F(Network, TheServerComesBackByItselfWhenTheReceiverReturns) {
+  TempDir links;
+  const std::string link = links.file("frg100");
+  port = freePort();
+  sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "14200"}, link);
+  Server server({"--port", link, "--listen", std::to_string(port)});
+  ASSERT_TRUE(server.logSays(" opened\n")) << server.log();
+  EXPECT_LT(pollThroughARestart(port, sim, link), 5000);
+  EXPECT_TRUE(server.logSays("frgcat: receiver lost: error 5")) << server.log();
+  EXPECT_TRUE(server.logSays("frgcat: the receiver answers again\n")) << server.log();
+  // The background tries alone bring it back too, with no client asking.
+  sim->stop();
+  usleep(300000);  // the cached reading has aged
+  LineClient client(port);
+  client.send("f\n");
+  EXPECT_EQ(client.readUntil("\n", 3000), "RPRT -6\n");
+  const std::size_t answeredBefore = server.log().rfind("answers again");
+  sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "7100"}, link);
+  EXPECT_TRUE(waitUntil([&] { return server.log().rfind("answers again") != answeredBefore; }, 8000)) << server.log();
+}
+
+TEST_F(Network, TheScreenProgramsFrontComesBackWithNoKeyPressed) {
+  TempDir links;
+  const std::string link = links.file("frg100");
+  port = freePort();
+  sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "14200"}, link);
+  session = std::make_unique<Session>(
+      std::map<std::string, std::string>{{"FRGCAT_PORT", link}, {"FRGCAT_LISTEN", std::to_string(port)}});
+  ASSERT_TRUE(session->waitFor(atMenu, 8000)) << session->last().dump();
+  EXPECT_LT(pollThroughARestart(port, sim, link), 5000);
   EXPECT_TRUE(atMenu(session->last()));
 }
 
