@@ -30,6 +30,12 @@ install(FILES ${frgcat_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The service (frgcat --serve), not enabled, and its settings, which dpkg
+# keeps as the administrator left them.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/frgcat.service DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/frgcat.default DESTINATION /etc/default RENAME frgcat)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME frgcat)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -49,7 +49,8 @@ deb-check: deb
 	printf '%s\n' "$$shown" | grep -q 'GPL-3.0-or-later' || fail "usr/bin/frgcat --version names no licence"; \
 	"$$root/usr/bin/frgcat-sim" --help >/dev/null || fail "usr/bin/frgcat-sim --help failed"; \
 	for file in usr/share/man/man1/frgcat.1.gz usr/share/man/man1/frgcat-sim.1.gz \
-	            usr/share/doc/frgcat/README.md usr/share/doc/frgcat/copyright; do \
+	            usr/share/doc/frgcat/README.md usr/share/doc/frgcat/copyright \
+	            usr/lib/systemd/system/frgcat.service etc/default/frgcat; do \
 	  [ -s "$$root/$$file" ] || fail "$$file missing"; \
 	done; \
 	for page in frgcat frgcat-sim; do \
@@ -64,6 +65,18 @@ deb-check: deb
 	  readelf --dyn-syms -W "$$bin" | grep -q '__stack_chk_fail' || fail "$$program has no stack protector"; \
 	  readelf --dyn-syms -W "$$bin" | grep -q '__[a-z_]*_chk@' || fail "$$program is not fortified"; \
 	done; \
+	unit="$$root/usr/lib/systemd/system/frgcat.service"; \
+	grep -qx 'ExecStart=/usr/bin/frgcat --serve' "$$unit" || fail "frgcat.service does not run frgcat --serve"; \
+	command -v systemd-analyze >/dev/null || fail "systemd-analyze not found (apt-get install systemd)"; \
+	mkdir "$$root/verify"; \
+	sed "s|^ExecStart=/usr/bin/|ExecStart=$$root/usr/bin/|" "$$unit" > "$$root/verify/frgcat.service"; \
+	checked=$$(systemd-analyze verify --man=no "$$root/verify/frgcat.service" 2>&1) \
+	  || { printf '%s\n' "$$checked" >&2; fail "systemd-analyze verify found fault with frgcat.service"; }; \
+	[ -z "$$checked" ] || { printf '%s\n' "$$checked" >&2; fail "systemd-analyze verify warned about frgcat.service"; }; \
+	grep -Eq '^#FRGCAT_(PORT|LISTEN|FOLLOW|TRACE)=' "$$root/etc/default/frgcat" || fail "etc/default/frgcat explains no setting"; \
+	printf '%s\n' "$$(dpkg-deb --ctrl-tarfile "$$deb" | tar -xO ./conffiles)" | grep -qx /etc/default/frgcat \
+	  || fail "etc/default/frgcat is not a conffile"; \
+	echo "deb-check: frgcat.service verified by systemd-analyze, /etc/default/frgcat a conffile"; \
 	copyright="$$root/usr/share/doc/frgcat/copyright"; \
 	grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$$copyright" \
 	  || fail "copyright is not in the machine-readable format"; \
