@@ -71,10 +71,10 @@ def wait_for(predicate, timeout_s, what, step_s=0.002):
 class Receiver:
     """frgcat-sim on its own pty, its log stamped on CLOCK_MONOTONIC."""
 
-    def __init__(self, sim_binary, folder, fast=False, extra=()):
+    def __init__(self, sim_binary, folder, fast=False, extra=(), port=None):
         self.log_path = os.path.join(folder, "sim.log")
         self.state_path = os.path.join(folder, "sim.state")
-        self.port = os.path.join(folder, "port")
+        self.port = port or os.path.join(folder, "port")
         self.control_path = os.path.join(folder, "sim.control")
         arguments = [sim_binary, "--link", self.port, "--log", self.log_path, "--state", self.state_path,
                      "--log-clock", "monotonic", "--control", self.control_path, *extra]
