@@ -13,7 +13,8 @@ plus frgcat's bytes at 4800 bit/s (frgcat sends nothing while an answer
 comes, and counts the quiet after a line end from when it has left). That is
 set beside the line's own time for the same frames: every byte both ways at
 4800 bit/s 8N2 (11 bit times), and after each mode frame that another frame
-follows the 100 ms the receiver needs to drop its line end. The whole
+follows the 120 ms frgcat waits for the receiver to drop its line end (the
+receiver needs 100). The whole
 command, process start to exit, is timed on the pseudo-terminal too.
 
 Exits 1, with the reason on stderr, when something cannot be measured.
@@ -31,7 +32,7 @@ from frgbench import BenchError, wait_for  # noqa: E402
 
 BYTE_S = 11 / 4800
 BLOCK = 292
-RECEIVER_QUIET_S = 0.100
+RECEIVER_QUIET_S = 0.120
 WITH_LINE_END = {"10", "0C"}
 
 

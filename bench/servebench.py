@@ -10,6 +10,9 @@ Figures:
   - a client polling f, m and u LOCK every second (as grig does): the share
     of line time the reads take (request and answer bytes at 4800 bit/s
     over the time polled);
+  - one client, then ten, polling f every 100 ms: the time between the
+    operating-data reads on the line, and the oldest reply's age (from the
+    request of the read that answered it to the reply);
   - rigctl -m 2 through frgcat --serve setting and reading back a frequency,
     beside rigctl -m 1017 doing the same directly on the same simulated line,
     in the same run, and the ratio;
@@ -90,6 +93,30 @@ def polling(client, receiver, seconds):
     return share, len(frames), blocks
 
 
+def shared_reads(clients, receiver, seconds):
+    """Every client polls f every 100 ms, each at its own phase; the
+    operating-data reads on the line meanwhile, and the oldest reply's age."""
+    start = time.monotonic_ns()
+    end = start + int(seconds * 1e9)
+    phases = [start + i * 100_000_000 // len(clients) for i in range(len(clients))]
+    answered = []
+    while True:
+        at = min(phases)
+        if at >= end:
+            break
+        which = phases.index(at)
+        time.sleep(max(0, at - time.monotonic_ns()) / 1e9)
+        reply, _, done = clients[which].ask("f\n", 1)
+        if reply.startswith("RPRT"):
+            raise BenchError(f"f answered {reply!r}")
+        answered.append(done)
+        phases[which] += 100_000_000
+    reads = [t for t, f in receiver.frames(start - 1_000_000_000) if f == "00 00 00 02 10"]
+    during = [t for t in reads if t >= start]
+    ages = [done - max(r for r in reads if r <= done) for done in answered]
+    return (time.monotonic_ns() - start) / max(1, len(during)), max(ages)
+
+
 def recovery(client, receiver, sim, folder, runs):
     """The simulator stopped and started again on the same link path while f
     is polled every 50 ms: from the new port to the first answer, in ns."""
@@ -138,6 +165,11 @@ def main():
         server = Server(frgcat, receiver.port, listen, folder)
         client = Client(listen)
         share, frames, blocks = polling(client, receiver, poll_seconds)
+        one_gap, one_age = shared_reads([client], receiver, poll_seconds / 2)
+        many = [Client(listen) for _ in range(10)]
+        ten_gap, ten_age = shared_reads(many, receiver, poll_seconds / 2)
+        for other in many:
+            other.close()
         through, through_frames = rigctl_runs(["rigctl", "-m", "2", "-r", f"127.0.0.1:{listen}"], runs, receiver)
         back, receiver = recovery(client, receiver, sim, folder, max(3, runs // 4))
         client.close()
@@ -159,6 +191,10 @@ def main():
     rows = [
         row(f"--serve, f+m+u LOCK every 1 s ({poll_seconds} s): share of line time", [share],
             lambda v: f"{v:.1f}", "< 20 %", 20, f"{frames} frames, {blocks} status reads", unit=" %"),
+        row("One client polling f every 100 ms: time between reads", [one_gap], msf0, "(information)", info,
+            f"oldest reply {ms(one_age):.0f} ms after its request", unit=" ms"),
+        row("Ten clients polling f every 100 ms: time between reads", [ten_gap], msf0, "(information)", info,
+            f"oldest reply {ms(ten_age):.0f} ms after its request", unit=" ms"),
         row("rigctl -m 2 F, f through --serve (whole run)", through, msf0, "(information)", info, unit=" ms"),
         row("  frames on the line a run", through_frames, whole, "(information)", info),
         row("rigctl -m 1017 F, f directly (whole run)", direct, msf0, "(information)", info, unit=" ms"),

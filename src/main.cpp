@@ -43,7 +43,8 @@ int badCommandLine(const std::string& text) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  const frgcat::CommandLine line = frgcat::readCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); });
+  const frgcat::CommandLine line =
+      frgcat::readCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); });
   if (!line.error.empty()) return badCommandLine(line.error);
   const frgcat::MemoryCommand memory = frgcat::parseMemoryCommand(line.rest);
   if (!memory.error.empty()) return badCommandLine(memory.error);

@@ -140,9 +140,8 @@ void NetListener::acceptClients(std::int64_t nowMs) {
 bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
   std::erase_if(clients_, [](const std::unique_ptr<Client>& client) { return client->finished; });
   if (clients_.size() < MaxClients) return true;
-  const auto silent = std::min_element(clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
-    return a->heardAtMs < b->heardAtMs;
-  });
+  const auto silent = std::min_element(clients_.begin(), clients_.end(),
+                                       [](const auto& a, const auto& b) { return a->heardAtMs < b->heardAtMs; });
   if (nowMs - (*silent)->heardAtMs >= SilentLimitMs) {
     log_.event("client slots full: closed the one silent for " + std::to_string((nowMs - (*silent)->heardAtMs) / 1000) +
                " s for a new one");

@@ -171,8 +171,7 @@ RigctlOutcome vfoOp(RigctlSession& session, Arguments args) {
   // Memory to VFO and memory clear are not among the receiver's operations frgcat has.
   constexpr std::string_view kOthers[] = {"TO_VFO",  "MCL",       "CPY",  "XCHG",  "UP",   "DOWN",
                                           "BAND_UP", "BAND_DOWN", "LEFT", "RIGHT", "TUNE", "TOGGLE"};
-  if (std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers))
-    return refused(rprt::NotAvailable);
+  if (std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers)) return refused(rprt::NotAvailable);
   return refused(rprt::InvalidParameter);
 }
 
@@ -184,8 +183,8 @@ RigctlOutcome getVfoInfo(RigctlSession& session, Arguments args) {
   if (!isMainVfo(args[0]) && args[0] != "VFO") return refused(rprt::InvalidParameter);
   const RigReading reading = session.operating.reading();
   if (!reading.setting) return refused(rprt::Protocol);
-  return ok({hertz(reading.frequency), nameOf(reading.setting->mode), std::to_string(passbandOf(*reading.setting)),
-             "0", "0"});
+  return ok({hertz(reading.frequency), nameOf(reading.setting->mode), std::to_string(passbandOf(*reading.setting)), "0",
+             "0"});
 }
 
 RigctlOutcome getSplitVfo(RigctlSession&, Arguments) { return ok({"0", "VFOA"}); }

@@ -19,11 +19,11 @@ using RigctlHandler = RigctlOutcome (*)(RigctlSession& session, std::span<const 
 
 // How the values of a command's answer are written.
 enum class ReplyForm {
-  Values,           // a value a line; RPRT only for a set or an error
-  ValuesThenRprt,   // the values, then RPRT 0 even in the default form
-  Text,             // one whole text with its own line ends (the state dump)
-  TextThenRprt,     // the same, then RPRT 0 (the caps dump)
-  LabelOnly,        // extended form: "Label: value" with no RPRT line
+  Values,          // a value a line; RPRT only for a set or an error
+  ValuesThenRprt,  // the values, then RPRT 0 even in the default form
+  Text,            // one whole text with its own line ends (the state dump)
+  TextThenRprt,    // the same, then RPRT 0 (the caps dump)
+  LabelOnly,       // extended form: "Label: value" with no RPRT line
 };
 
 struct RigctlCommand {

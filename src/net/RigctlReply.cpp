@@ -21,8 +21,7 @@ std::string defaultForm(const RigctlCommand& command, const RigctlOutcome& outco
     if (!isText(command)) out += '\n';
   }
   // Newer clients wait for the RPRT of a lock-mode read, older ones for the caps' end.
-  if (command.form == ReplyForm::ValuesThenRprt || command.form == ReplyForm::TextThenRprt)
-    out += reportLine(rprt::Ok);
+  if (command.form == ReplyForm::ValuesThenRprt || command.form == ReplyForm::TextThenRprt) out += reportLine(rprt::Ok);
   return out;
 }
 

@@ -30,8 +30,8 @@ struct Given {
   bool byFlag = false;
 };
 
-std::string takeFlags(std::span<const std::string_view> words, std::array<std::optional<std::string>, SettingCount>& flags,
-                      CommandLine& line) {
+std::string takeFlags(std::span<const std::string_view> words,
+                      std::array<std::optional<std::string>, SettingCount>& flags, CommandLine& line) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == kServe) {
@@ -40,7 +40,8 @@ std::string takeFlags(std::span<const std::string_view> words, std::array<std::o
     }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const auto setting = std::find_if(kSettings.begin(), kSettings.end(), [&](const SettingName& s) { return s.flag == name; });
+    const auto setting =
+        std::find_if(kSettings.begin(), kSettings.end(), [&](const SettingName& s) { return s.flag == name; });
     if (setting == kSettings.end()) {
       line.rest.push_back(word);
       continue;
@@ -54,10 +55,10 @@ std::string takeFlags(std::span<const std::string_view> words, std::array<std::o
   return {};
 }
 
-Given given(Setting setting, const std::array<std::optional<std::string>, SettingCount>& flags, Environment environment) {
+Given given(Setting setting, const std::array<std::optional<std::string>, SettingCount>& flags,
+            Environment environment) {
   const SettingName& name = kSettings[setting];
-  if (const std::optional<std::string>& flag = flags[setting])
-    return {*flag, true};
+  if (const std::optional<std::string>& flag = flags[setting]) return {*flag, true};
   const char* value = environment(name.variable);
   return {value != nullptr ? value : "", false};
 }

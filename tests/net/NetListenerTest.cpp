@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -232,6 +233,38 @@ TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) 
   ASSERT_EQ(log.events.size(), 2u);
   EXPECT_EQ(log.events[0].rfind("client refused: ", 0), 0u) << log.events[0];
   EXPECT_EQ(log.events[1].rfind("client slots full: closed the one silent for 30 s", 0), 0u) << log.events[1];
+}
+
+TEST_F(ListenerFixture, OutOfDescriptorsTheListenerRestsInsteadOfSpinning) {
+  auto waiting = std::make_unique<TestClient>(listener->port());  // queued, not yet taken
+  ASSERT_TRUE(waiting->connected());
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  rlimit none = limit;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);  // not one descriptor more
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::vector<pollfd> fds;
+  listener->watch(fds, clock.nowMs());
+  ::poll(fds.data(), fds.size(), 1000);
+  ASSERT_TRUE(fds[0].revents & POLLIN);
+  listener->serve(fds, clock.nowMs());
+  fds.clear();
+  const int rest = listener->watch(fds, clock.nowMs());
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_EQ(rest, NetListener::AcceptRestMs);
+  EXPECT_EQ(fds[0].events, 0) << "the listening socket is not watched while resting";
+  EXPECT_EQ(listener->clientCount(), 0u);
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_EQ(log.events[0], "cannot take a client: Too many open files; trying again every 250 ms");
+  clock.advance(NetListener::AcceptRestMs);
+  turns(2);
+  EXPECT_EQ(listener->clientCount(), 1u);
+  waiting->send("f\n");
+  turns(3);
+  EXPECT_EQ(waiting->received(), "14200000\n");
+  EXPECT_EQ(log.events.size(), 1u);
 }
 
 TEST_F(ListenerFixture, EitherLineEndEndsACommandAndALastOneWithoutIsAnswered) {

@@ -29,10 +29,8 @@ TEST(ProgramSettings, AFlagWinsOverTheEnvironmentAndEmptyIsTheDefault) {
   EXPECT_FALSE(none.settings.listen);
   EXPECT_FALSE(none.settings.serve);
 
-  const std::map<std::string, std::string> env{{"FRGCAT_PORT", "/dev/ttyUSB0"},
-                                               {"FRGCAT_TRACE", "/tmp/t"},
-                                               {"FRGCAT_FOLLOW", "500"},
-                                               {"FRGCAT_LISTEN", "4533"}};
+  const std::map<std::string, std::string> env{
+      {"FRGCAT_PORT", "/dev/ttyUSB0"}, {"FRGCAT_TRACE", "/tmp/t"}, {"FRGCAT_FOLLOW", "500"}, {"FRGCAT_LISTEN", "4533"}};
   const CommandLine fromEnv = read({}, env);
   EXPECT_EQ(fromEnv.settings.port, "/dev/ttyUSB0");
   EXPECT_EQ(fromEnv.settings.tracePath, "/tmp/t");
@@ -40,8 +38,8 @@ TEST(ProgramSettings, AFlagWinsOverTheEnvironmentAndEmptyIsTheDefault) {
   ASSERT_TRUE(fromEnv.settings.listen);
   EXPECT_EQ(fromEnv.settings.listen->text, "127.0.0.1:4533");
 
-  const CommandLine flags =
-      read({"--port", "/dev/ttyACM0", "--trace=/tmp/u", "--follow", "250", "--listen=[::1]:4534", "--list-memory"}, env);
+  const CommandLine flags = read(
+      {"--port", "/dev/ttyACM0", "--trace=/tmp/u", "--follow", "250", "--listen=[::1]:4534", "--list-memory"}, env);
   EXPECT_EQ(flags.settings.port, "/dev/ttyACM0");
   EXPECT_EQ(flags.settings.tracePath, "/tmp/u");
   EXPECT_EQ(flags.settings.followPeriodMs, 250);
@@ -61,8 +59,7 @@ TEST(ProgramSettings, TheServerListensOnRigctldsPortUnlessToldOtherwise) {
   ASSERT_TRUE(serve.settings.listen);
   EXPECT_EQ(serve.settings.listen->text, "127.0.0.1:4532");
   EXPECT_EQ(read({"--serve"}, {{"FRGCAT_LISTEN", "0.0.0.0:4600"}}).settings.listen->text, "0.0.0.0:4600");
-  EXPECT_EQ(read({"--listen", "4601", "--serve"}, {{"FRGCAT_LISTEN", "4600"}}).settings.listen->text,
-            "127.0.0.1:4601");
+  EXPECT_EQ(read({"--listen", "4601", "--serve"}, {{"FRGCAT_LISTEN", "4600"}}).settings.listen->text, "127.0.0.1:4601");
 }
 
 TEST(ProgramSettings, BadFlagsAndValuesAreToldByHowTheyWereGiven) {
@@ -76,13 +73,19 @@ TEST(ProgramSettings, BadFlagsAndValuesAreToldByHowTheyWereGiven) {
       {{"--port"}, {}, "--port needs a value", ""},
       {{"--follow", "200", "--follow=300"}, {}, "--follow given twice", ""},
       {{"--follow", "50"}, {}, "", "--follow must be a period in whole milliseconds from 100 to 3600000, not \"50\""},
-      {{}, {{"FRGCAT_FOLLOW", "fast"}}, "",
+      {{},
+       {{"FRGCAT_FOLLOW", "fast"}},
+       "",
        "FRGCAT_FOLLOW must be a period in whole milliseconds from 100 to 3600000, not \"fast\""},
       {{"--follow", "100"}, {{"FRGCAT_FOLLOW", "fast"}}, "", ""},  // the flag wins: the setting is not looked at
-      {{"--listen", "localhost:4532"}, {}, "",
+      {{"--listen", "localhost:4532"},
+       {},
+       "",
        "--listen localhost:4532: not a numeric IPv4 address or a bracketed IPv6 address (PORT, ADDR:PORT or "
        "[ADDR6]:PORT, e.g. 4532)"},
-      {{}, {{"FRGCAT_LISTEN", "99999"}}, "",
+      {{},
+       {{"FRGCAT_LISTEN", "99999"}},
+       "",
        "FRGCAT_LISTEN=99999: not a port from 1 to 65535 (PORT, ADDR:PORT or [ADDR6]:PORT, e.g. 4532)"},
   };
   for (const Case& c : cases) {
