@@ -44,6 +44,21 @@ std::size_t pastLine(const std::string& reply, std::size_t at) {
   return end == kNone ? kNone : end + 1;
 }
 
+// Past the extended reply's report: the first "RPRT n" that follows a
+// separator or a line end and runs to the line's end (an argument echoed
+// before it follows a blank).
+std::size_t pastReport(const std::string& reply, std::size_t at, char separator) {
+  for (std::size_t p = reply.find("RPRT ", at); p != kNone; p = reply.find("RPRT ", p + 1)) {
+    if (p == at || (reply[p - 1] != separator && reply[p - 1] != '\n')) continue;
+    const std::size_t end = reply.find('\n', p);
+    if (end == kNone) return kNone;
+    const std::string_view code = std::string_view(reply).substr(p + 5, end - p - 5);
+    const std::size_t digits = code.starts_with('-') ? 1 : 0;
+    if (code.size() > digits && code.find_first_not_of("0123456789", digits) == std::string_view::npos) return end + 1;
+  }
+  return kNone;
+}
+
 // Where the one reply of request, starting at at, ends; kNone when the bytes
 // there are not one whole reply of it. The default form is its values, a
 // line each (the dumps a text of their own), or one RPRT line; the extended
@@ -51,13 +66,12 @@ std::size_t pastLine(const std::string& reply, std::size_t at) {
 FUZZ_ORACLE std::size_t pastReply(const frgcat::RigctlRequest& request, const std::string& reply, std::size_t at) {
   const std::string_view rest = std::string_view(reply).substr(at);
   const frgcat::RigctlCommand* command = request.command;
-  if (command == nullptr || request.missingArgument) return rest.starts_with("RPRT -1\n") ? at + 8 : kNone;
+  if (command == nullptr) return rest.starts_with("RPRT -1\n") ? at + 8 : kNone;
   if (request.prefix != 0) {
     if (command->form == frgcat::ReplyForm::LabelOnly && rest.starts_with(std::string(command->replies[0]) + ": "))
       return pastLine(reply, at);
     if (!rest.starts_with(std::string(command->longName) + ":")) return kNone;
-    const std::size_t report = reply.find("RPRT ", at);
-    return report == kNone ? kNone : pastLine(reply, report);
+    return pastReport(reply, at, request.prefix == '+' ? '\n' : request.prefix);
   }
   if (rest.starts_with("RPRT ")) return pastLine(reply, at);
   switch (command->form) {

@@ -81,8 +81,11 @@ std::uint8_t ReceiverBackend::readMeter() {
 
 RigStatus ReceiverBackend::readStatus() {
   return exchange([this] {
+    const std::int64_t askedAtMs = clock_.nowMs();
     const StatusBlock block = receiver_.readStatusBlock();
-    live_.setAnswered();
+    // The block holds the operating record too: the band shows it, and the
+    // clients' next f and m need no read of their own.
+    live_.setOperating(OperatingData{block.memoryOperation(), block.operating(), {}}, askedAtMs);
     return RigStatus{block.dialLocked(), block.currentChannel()};
   });
 }

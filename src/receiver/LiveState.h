@@ -25,11 +25,6 @@ class LiveState {
     meter_ = Stamped<MeterReading>{reading, atMs};
     answering_ = true;
   }
-  // An exchange that succeeded without reading either (the status block).
-  void setAnswered() {
-    note(!answering_);
-    answering_ = true;
-  }
   // A read that failed: kept data stays, marked as not answered.
   void setUnanswered() {
     note(answering_);

@@ -62,10 +62,16 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].rfind("receiver lost: error 24 Device timeout", 0), 0u) << log.events[0];
   EXPECT_FALSE(link.isOpen());
-  // Any answer brings it back, the status block's too: the band's "no answer" goes.
-  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(StatusBlock::Size, 0x00));
+  // Any answer brings it back, the status block's too: the band's "no answer"
+  // goes, and the block's operating record is what the band and f show.
+  Bytes block(StatusBlock::Size, 0x00);
+  block[4] = 0xE8, block[5] = 0xC1, block[6] = 0x0A;  // 705 000: 7050 kHz
+  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, block);
   backend.readStatus();
   EXPECT_TRUE(live.answering());
+  ASSERT_TRUE(live.latestOperating());
+  EXPECT_EQ(live.latestOperating()->operating.frequency, 705'000u);
+  EXPECT_EQ(backend.recentOperating(1000)->frequency, 705'000u);
   EXPECT_FALSE(backend.lost());
   EXPECT_EQ(log.events.back(), "the receiver answers again");
 }
