@@ -85,16 +85,28 @@ TEST(NetworkSetting, ABadValueOrABusyPortEndsFrgcatBeforeTheScreen) {
   EXPECT_EQ(unset.output, "frgcat: needs a terminal on standard input and output\n");
 }
 
+// A port of 127.0.0.1 listened on by the test itself: busy for frgcat.
+struct PortHolder {
+  PortHolder() : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd, 1) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+      port = ntohs(at.sin_port);
+  }
+  ~PortHolder() { ::close(fd); }
+  PortHolder(const PortHolder&) = delete;
+  PortHolder& operator=(const PortHolder&) = delete;
+  int fd;
+  int port = 0;
+};
+
 TEST(NetworkSetting, APortInUseIsToldPlainly) {
-  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
-  const int busy = ntohs(at.sin_port);
+  const PortHolder holder;
+  ASSERT_GT(holder.port, 0);
+  const int busy = holder.port;
   Simulator receiver;
   Session held({{"FRGCAT_PORT", receiver.port()}, {"FRGCAT_LISTEN", std::to_string(busy)}});
   ASSERT_TRUE(held.waitExit(8000));
@@ -106,7 +118,6 @@ TEST(NetworkSetting, APortInUseIsToldPlainly) {
       },
       3000))
       << held.last().dump();
-  ::close(holder);
 }
 
 struct ClientCase {
@@ -325,7 +336,10 @@ TEST_F(Network, TheServerRunsWithoutATerminalAndEndsOnSigterm) {
   EXPECT_EQ(values("F 7050000 f M AM 2400 m v e U LOCK 1 u LOCK").output, "7050000\nAM\n2400\nVFOA\n1\n1\n");
   const CommandRun locked = rigctl(port, "F 7000000");  // the dial is locked: the receiver ignores it
   EXPECT_NE(locked.output.find("Command rejected by the rig"), std::string::npos) << locked.output;
-  EXPECT_EQ(values("U LOCK 0 u LOCK G FROM_VFO E 1 v l RAWSTR T 0").output, "0\nMEM\n0\n");
+  EXPECT_EQ(values("U LOCK 0 u LOCK G FROM_VFO E 1 v l RAWSTR T 0 V VFO").output, "0\nMEM\n0\n");
+  const std::vector<std::string> frames = sim->frames();
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), "00 00 00 00 05"), 1) << sim->log();  // V VFO
+  EXPECT_EQ(values("v").output, "VFOA\n");
   EXPECT_EQ(sim->state().at("frequency"), "705000");
   LineClient client(port);
   client.send("+f ;m |\\get_lock_mode\n");
@@ -348,15 +362,9 @@ TEST_F(Network, TheServerRunsWithoutATerminalAndEndsOnSigterm) {
 }
 
 TEST(NetworkServer, ABusyAddressOrABadSettingIsOneMessageAndExit2) {
-  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
-  const std::string busy = std::to_string(ntohs(at.sin_port));
+  const PortHolder holder;
+  ASSERT_GT(holder.port, 0);
+  const std::string busy = std::to_string(holder.port);
   const std::string binary = frgcatBinary();
   const CommandRun held = runCommand(binary + " --serve --port /nonexistent --listen " + busy + " </dev/null 2>&1");
   EXPECT_EQ(WEXITSTATUS(held.status), 2);
@@ -364,7 +372,6 @@ TEST(NetworkServer, ABusyAddressOrABadSettingIsOneMessageAndExit2) {
   const CommandRun bad = runCommand("FRGCAT_LISTEN=4532 " + binary + " --serve --follow 10 </dev/null 2>&1");
   EXPECT_EQ(WEXITSTATUS(bad.status), 2);
   EXPECT_EQ(bad.output, "frgcat: --follow must be a period in whole milliseconds from 100 to 3600000, not \"10\"\n");
-  ::close(holder);
 }
 
 // A client polls f while the receiver goes away and comes back on the same
