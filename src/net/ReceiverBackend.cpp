@@ -41,9 +41,10 @@ auto ReceiverBackend::exchange(Operation operation) {
 
 void ReceiverBackend::failed(const RunTimeError& error) {
   live_.setUnanswered();
-  // Late bytes of a failed answer must not meet the next request, and a port
-  // that has gone must be opened afresh.
-  if (receiver_.isOpen()) {
+  // A port that has gone must be opened afresh. A receiver that only stays
+  // silent keeps its port: opening it again would wait for DSR each time,
+  // and every request throws away what still waits on the line.
+  if (error.number() != err::DeviceTimeout && receiver_.isOpen()) {
     receiver_.close();
     reopen_ = true;
   }

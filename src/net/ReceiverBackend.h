@@ -4,10 +4,11 @@
 // left open or closed as the operator's code had it, and every read told to
 // the program's live state (and with it the operator's band).
 //
-// When the line fails (hang-up, EIO, the device node gone, no answer) the
-// port is closed, so that the next exchange opens it afresh: a replugged
-// adapter, or a symlink that now leads to a new node, is found by its name.
-// A link the program held open is opened again by the first exchange after.
+// When the line fails (hang-up, EIO, the device node gone) the port is
+// closed, so that the next exchange opens it afresh: a replugged adapter, or
+// a symlink that now leads to a new node, is found by its name. A link the
+// program held open is opened again by the first exchange after. A receiver
+// that does not answer is lost too, but its port stays open.
 #include <cstdint>
 #include <optional>
 

@@ -236,6 +236,9 @@ TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) 
 }
 
 TEST_F(ListenerFixture, OutOfDescriptorsTheListenerRestsInsteadOfSpinning) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers check memory through a pipe of their own, and this test leaves no descriptor free";
+#endif
   auto waiting = std::make_unique<TestClient>(listener->port());  // queued, not yet taken
   ASSERT_TRUE(waiting->connected());
   rlimit limit{};

@@ -61,7 +61,7 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   EXPECT_TRUE(backend.lost());
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].rfind("receiver lost: error 24 Device timeout", 0), 0u) << log.events[0];
-  EXPECT_FALSE(link.isOpen());
+  EXPECT_FALSE(link.isOpen());  // as it was found: opened for the exchange only
   // Any answer brings it back, the status block's too: the band's "no answer"
   // goes, and the block's operating record is what the band and f show.
   Bytes block(StatusBlock::Size, 0x00);
@@ -74,6 +74,14 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   EXPECT_EQ(backend.recentOperating(1000)->frequency, 705'000u);
   EXPECT_FALSE(backend.lost());
   EXPECT_EQ(log.events.back(), "the receiver answers again");
+}
+
+TEST_F(BackendFixture, ASilentReceiverKeepsTheLinkTheProgramHeld) {
+  receiver.reopen();
+  EXPECT_THROW(backend.readOperating(), RunTimeError);
+  EXPECT_TRUE(backend.lost());
+  EXPECT_TRUE(link.isOpen()) << "no answer is no reason to open the port again";
+  EXPECT_EQ(device.opens(), 1);
 }
 
 TEST_F(BackendFixture, AGoneLineIsClosedAndTheLinkTheProgramHeldIsOpenedAgain) {
