@@ -60,7 +60,6 @@ RigStatus readStatus(RigctlSession& session) {
 RigctlOutcome doneWhen(bool happened) { return happened ? ok() : refused(rprt::Rejected); }
 
 RigctlOutcome notAvailable(RigctlSession&, Arguments) { return refused(rprt::NotAvailable); }
-RigctlOutcome answering(RigctlSession&, Arguments, std::string value) { return ok({std::move(value)}); }
 
 RigctlOutcome setFreq(RigctlSession& session, Arguments args) {
   const std::string& text = args[0];
@@ -188,11 +187,12 @@ RigctlOutcome getVfoInfo(RigctlSession& session, Arguments args) {
 }
 
 RigctlOutcome getSplitVfo(RigctlSession&, Arguments) { return ok({"0", "VFOA"}); }
-RigctlOutcome zero(RigctlSession& s, Arguments a) { return answering(s, a, "0"); }
-RigctlOutcome one(RigctlSession& s, Arguments a) { return answering(s, a, "1"); }
-RigctlOutcome dumpState(RigctlSession& s, Arguments a) { return answering(s, a, std::string(rigDumpState())); }
-RigctlOutcome dumpCaps(RigctlSession& s, Arguments a) { return answering(s, a, std::string(rigDumpCaps())); }
-RigctlOutcome info(RigctlSession& s, Arguments a) { return answering(s, a, "Yaesu FRG-100"); }
+// Answers that need no receiver.
+RigctlOutcome zero(RigctlSession&, Arguments) { return ok({"0"}); }
+RigctlOutcome one(RigctlSession&, Arguments) { return ok({"1"}); }
+RigctlOutcome dumpState(RigctlSession&, Arguments) { return ok({std::string(rigDumpState())}); }
+RigctlOutcome dumpCaps(RigctlSession&, Arguments) { return ok({std::string(rigDumpCaps())}); }
+RigctlOutcome info(RigctlSession&, Arguments) { return ok({"Yaesu FRG-100"}); }
 RigctlOutcome quit(RigctlSession&, Arguments) { return ok(); }
 
 using enum ReplyForm;
