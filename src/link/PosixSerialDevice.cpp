@@ -110,6 +110,10 @@ void PosixSerialDevice::giveSettingsBack() {
   if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd) != 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
     if (tcsetattr(fd, TCSANOW, &*found_) != 0)
       trace_.event("the port's own settings not given back: " + systemError(errno));
+    // Opening raised DTR and RTS again, and settings without HUPCL keep them
+    // up after this last close: the interface would stay powered and keyed.
+    const int bits = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &bits);
     flock(fd, LOCK_UN);
   }
   ::close(fd);
