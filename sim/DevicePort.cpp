@@ -68,8 +68,7 @@ DevicePort::~DevicePort() { hangUp(); }
 
 termios DevicePort::lineSettings() const {
   termios settings{};
-  if (tcgetattr(fd_, &settings) != 0)
-    throw RunTimeError(err::DeviceIoError, path_ + ": tcgetattr: " + strerror(errno));
+  if (tcgetattr(fd_, &settings) != 0) throw RunTimeError(err::DeviceIoError, path_ + ": tcgetattr: " + strerror(errno));
   return settings;
 }
 

@@ -425,7 +425,8 @@ class JoinedPtys {
     if (posix_spawnp(&pid_, "socat", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     struct stat info {};
-    ready_ = pid_ > 0 && waitUntil([&] { return stat(a().c_str(), &info) == 0 && stat(b().c_str(), &info) == 0; }, 5000);
+    ready_ =
+        pid_ > 0 && waitUntil([&] { return stat(a().c_str(), &info) == 0 && stat(b().c_str(), &info) == 0; }, 5000);
   }
   ~JoinedPtys() {
     if (pid_ <= 0) return;
