@@ -73,28 +73,11 @@ termios DevicePort::lineSettings() const {
 }
 
 std::size_t DevicePort::readSome(std::uint8_t* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    throw RunTimeError(err::DeviceIoError, path_ + ": read: " + strerror(errno));
-  }
+  return readWithoutWaiting(fd_, buffer, size, path_);
 }
 
 std::size_t DevicePort::writeSome(const std::uint8_t* data, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(fd_, data + written, size - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    throw RunTimeError(err::DeviceIoError, path_ + ": write: " + strerror(errno));
-  }
-  return written;
+  return writeWithoutWaiting(fd_, data, size, path_);
 }
 
 void DevicePort::hangUp() {

@@ -30,4 +30,9 @@ class Line {
   virtual void hangUp() = 0;
 };
 
+// readSome and writeSome on a non-blocking descriptor, for either kind of
+// line; what names the line in a RunTimeError 57 ("read pty: ...").
+std::size_t readWithoutWaiting(int fd, std::uint8_t* buffer, std::size_t size, const std::string& what);
+std::size_t writeWithoutWaiting(int fd, const std::uint8_t* data, std::size_t size, const std::string& what);
+
 }  // namespace frgcat::sim
