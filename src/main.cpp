@@ -19,6 +19,7 @@
 #include "control/KeyTable.h"
 #include "control/MainCycle.h"
 #include "core/Clock.h"
+#include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "link/PosixSerialDevice.h"
@@ -170,15 +171,17 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
     }
     link.closeLink();
     console.finish();
-    return 0;
+    report = program.lastError.report();  // ended from the trap: no success
+    return report.empty() ? 0 : 1;
   } catch (const RunTimeError& error) {
     link.closeLink();
-    report = "frgcat: " + frgcat::errorLine(error);
+    report = "frgcat: " + frgcat::errorReport(error);
     trace.event(report);
     console.finish();
     return 1;
   } catch (const StopRequested& stop) {
     trace.event("stopped by signal " + std::to_string(stop.signal));
+    report = program.lastError.report();
     try {
       console.finish();
     } catch (const StopRequested&) {

@@ -338,6 +338,9 @@ TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
   Frgcat list({"--list-memory"}, missing);
   EXPECT_EQ(list.wait(), 1);
   EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable: ", 0), 0u) << list.err();
+  EXPECT_NE(list.err().find("no-such-port: No such file or directory. Set FRGCAT_PORT to your serial port"),
+            std::string::npos)
+      << list.err();
   EXPECT_NE(list.trace().find("error 68 Device unavailable"), std::string::npos) << list.trace();
 
   writeText(dir.file("plan.csv"), kHeader + "1,7050,LSB,wide,\n");
