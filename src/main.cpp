@@ -15,6 +15,7 @@
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
+#include "console/WindowWait.h"
 #include "control/FollowSetting.h"
 #include "control/KeyTable.h"
 #include "control/MainCycle.h"
@@ -249,12 +250,8 @@ int main(int argc, char** argv) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
-  if (std::optional<std::string> problem = frgcat::PosixTerminal::checkSize()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return 1;
-  }
-
   frgcat::installSignalHandlers();
+  if (const std::optional<int> ended = frgcat::waitUntilTheWindowHasRoom()) return *ended;
   ReceiverLine line;
   frgcat::Trace& trace = line.trace;
   std::unique_ptr<NetworkFront> network;

@@ -297,7 +297,7 @@ std::vector<std::string> Simulator::frames() const {
 }
 
 Session::Session(const std::map<std::string, std::string>& environment, const std::string& arguments,
-                 const std::string& launcher, const std::string& program) {
+                 const std::string& launcher, const std::string& program, int rows) {
   socket_ = "frgcat-e2e-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
   const std::string config = dir_.file("tmux.conf");
   std::ofstream(config) << "set -g status off\nset -g default-terminal xterm-256color\n"
@@ -313,7 +313,7 @@ Session::Session(const std::map<std::string, std::string>& environment, const st
   const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) + "; echo $? > " +
                               quote(dir_.file("status.tmp")) + "; stty -g > " + quote(dir_.file("after")) + "; mv " +
                               quote(dir_.file("status.tmp")) + " " + quote(dir_.file("status")) + "; exec sleep 3600";
-  run("tmux -L " + socket_ + " -f " + quote(config) + " new-session -d -x 80 -y 25 -s main " +
+  run("tmux -L " + socket_ + " -f " + quote(config) + " new-session -d -x 80 -y " + std::to_string(rows) + " -s main " +
       quote("bash -c " + quote(wrapper)));
 }
 
