@@ -299,7 +299,9 @@ TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
   Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
                   other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
-  EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by another program"), std::string::npos)
+  // The lock is this test's: named where it can be found, whichever user frgcat runs as.
+  EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by e2e_tests (pid " + std::to_string(getpid()) + ")"),
+            std::string::npos)
       << readFile(dir.file("trace"));
   EXPECT_TRUE(sim.frames().empty()) << sim.log();
 
