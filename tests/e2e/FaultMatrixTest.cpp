@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -731,16 +732,18 @@ TEST(CommandLineOutputFails, ExitOneWithAMessage) {
 // ---------------------------------------------------------------------------
 // Job control, as a shell with it does: the program in a process group of its
 // own in the foreground (a group the kernel does stop), and a helper that
-// takes the foreground back for the shell once the trigger file appears.
+// takes the foreground back for the shell once the trigger file appears. The
+// helper ends with the program, trigger or not.
 
 constexpr const char* kJobLauncher = R"(use POSIX;
 my $trigger = shift;
+my $program = $$;
 $SIG{TTOU} = 'IGNORE';
 open(my $tty, '+<', '/dev/tty') or die "no terminal: $!";
 if (fork() == 0) {
-  select(undef, undef, undef, 0.02) until -e $trigger;
-  tcsetpgrp(fileno($tty), getpgrp());
-  sleep 60;
+  select(undef, undef, undef, 0.02) until -e $trigger || getppid() != $program;
+  tcsetpgrp(fileno($tty), getpgrp()) if -e $trigger;
+  select(undef, undef, undef, 0.02) while getppid() == $program;
   exit 0;
 }
 setpgid(0, 0);
@@ -780,8 +783,24 @@ class JobControl : public ::testing::Test {
         "perl " + dir.file("launcher.pl") + " " + dir.file("shell-takes-over"));
     ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
   }
+  void TearDown() override {
+    session.reset();
+    EXPECT_TRUE(waitUntil([&] { return launchers().empty(); }, 3000)) << "left running: " << launchers().size();
+  }
   bool stopped() {
     return waitUntil([&] { return processState(session->programPid()) == 'T'; }, 3000);
+  }
+  // The processes still running this case's launcher.
+  std::vector<pid_t> launchers() const {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string command = readFile(entry.path().string() + "/cmdline");
+      if (command.find(dir.file("launcher.pl")) != std::string::npos && processState(std::stoi(name)) != 'Z')
+        found.push_back(std::stoi(name));
+    }
+    return found;
   }
 
   TempDir dir;

@@ -44,8 +44,10 @@ struct CursorState {
 // Where temporary folders go: TMPDIR, else /tmp.
 std::string tempRoot();
 
-// A temporary folder removed at the end, under tempRoot(). One that other
-// users must enter lies under /tmp instead when TMPDIR is closed to them.
+// A temporary folder removed at the end, under tempRoot(), unless the test
+// has failed: then it is kept, and the last lines of its "log" (the virtual
+// receiver's) and "trace" go to standard error. One that other users must
+// enter lies under /tmp instead when TMPDIR is closed to them.
 class TempDir {
  public:
   enum class Reach { Owner, Everyone };
