@@ -70,7 +70,7 @@ constexpr std::string_view kUsageAfterKeys =
     "                never waited for: lines it cannot take are dropped, and\n"
     "                said on the way out\n"
     "  FRGCAT_FOLLOW follow the dial: while the menu waits for a key, read the\n"
-    "                receiver every this many ms (100 or more; off by default)\n"
+    "                receiver every this many ms (100 to 3600000; off by default)\n"
     "                and show its frequency, mode, filter and S-meter in the band\n"
     "  FRGCAT_LISTEN serve other station software over the rigctld protocol:\n"
     "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"

@@ -84,7 +84,7 @@ class ProgressLine {
  public:
   ProgressLine() : overwrite_(isatty(STDERR_FILENO) == 1) {}
   void show(const LoadProgress& progress) {
-    std::fprintf(stderr, "%schannel %zu of %zu, %.1f s left%s", overwrite_ ? "\r" : "", progress.channel,
+    std::fprintf(stderr, "%sfrgcat: channel %zu of %zu, %.1f s left%s", overwrite_ ? "\r" : "", progress.channel,
                  progress.count, progress.secondsLeft, overwrite_ ? "  " : "\n");
     shown_ = true;
   }

@@ -308,7 +308,8 @@ TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
             turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide", "AM,narrow", "FM,wide"}));
   Simulator sim({"--frequency", "9500"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
-  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("frgcat: channel 3 of 52") != std::string::npos; }, 10000))
+      << load.err();
   ASSERT_EQ(::kill(load.pid(), SIGINT), 0);
   EXPECT_EQ(load.wait(), 128 + SIGINT) << load.err();
   const std::vector<int> held = channelsHeld(sim);
