@@ -107,8 +107,7 @@ WindowWaitEnd waitForRoom(Terminal& terminal, Clock& clock, const std::function<
     std::string bytes;
     if (terminal.read(bytes, expiry < 0 ? kPollMs : std::min(expiry, kPollMs)))
       decoder.feed(bytes, clock.nowMs(), keys);
-    else
-      decoder.expire(clock.nowMs(), keys);
+    else decoder.expire(clock.nowMs(), keys);
     bool redraw = false;
     for (const std::string& key : keys) {
       if (isQuitKey(key)) {

@@ -140,8 +140,7 @@ void PosixSerialDevice::open() {
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
   // Frames written onto the operator's screen, keys read as the status block.
   if (isOwnTerminal(fd_, info)) unavailable("the program's own terminal");
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
-    unavailable(errno == EWOULDBLOCK ? heldBy(path_) : systemError(errno));
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) unavailable(errno == EWOULDBLOCK ? heldBy(path_) : systemError(errno));
   // Only once the lock is ours: exclusive mode set on a port another program
   // holds would outlast this attempt and refuse every later open but root's.
   if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));

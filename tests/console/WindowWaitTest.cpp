@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "console/WindowWait.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/WindowWait.h"
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"
 
@@ -119,7 +118,12 @@ class AskedToStop final : public StopRequest {
 TEST_F(WindowWaitTest, AStopEndsTheWait) {
   const AskedToStop stop;
   try {
-    waitForRoom(terminal, clock, [] { return WindowSize{80, 24}; }, stop);
+    waitForRoom(
+        terminal, clock,
+        [] {
+          return WindowSize{80, 24};
+        },
+        stop);
     FAIL() << "no stop";
   } catch (const StopRequested& requested) {
     EXPECT_EQ(requested.signal, 15);

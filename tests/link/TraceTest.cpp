@@ -101,7 +101,8 @@ TEST_F(TraceTest, AppendsToWhatIsThereEachRunFromItsOwnStart) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "first run");
   EXPECT_EQ(lines[3], "second run");
-  const std::regex start(R"(trace started, pid (\d+), at (\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\.\d{3}Z, monotonic (\d+\.\d{6}))");
+  const std::regex start(
+      R"(trace started, pid (\d+), at (\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\.\d{3}Z, monotonic (\d+\.\d{6}))");
   double previous = before;
   for (const std::string& line : {lines[0], lines[2]}) {
     std::smatch match;
