@@ -214,8 +214,8 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
     other = std::make_unique<OtherUser>();
   }
   const auto start = Steady::now();
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
-                  other ? other->program() : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "2>" + dir.file("err"),
+                  other ? OtherUser::launcher() : "", other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   const long shownMs = msSince(start);
   EXPECT_LT(shownMs, 1500);
@@ -234,7 +234,11 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
   usleep(600000);
   session.type("x");
   ASSERT_TRUE(session.waitExit());
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 1);  // ended from the trap
+  // The cause, then what to do about it.
+  const std::string err = readFile(dir.file("err"));
+  EXPECT_EQ(err.rfind("frgcat: error 68 Device unavailable: " + port + ": " + p.reason + ". ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }
 
@@ -953,7 +957,7 @@ TEST(ReceiverStopsReading, FastUpDownEndsInTwentyFour) {
   usleep(600000);
   session.type("x");
   ASSERT_TRUE(session.waitExit(5000));
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 1);  // ended from the trap
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }
 
