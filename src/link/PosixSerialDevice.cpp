@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/RunTimeError.h"
+#include "link/PortHolder.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat {
@@ -137,14 +138,13 @@ void PosixSerialDevice::gone(const std::string& reason) {
 void PosixSerialDevice::open() {
   if (fd_ >= 0) return;
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) unavailable(errno == EBUSY ? "held by another program" : systemError(errno));
+  if (fd_ < 0) unavailable(errno == EBUSY ? heldBy(path_) : systemError(errno));
   struct stat info {};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
   // Frames written onto the operator's screen, keys read as the status block.
   if (isOwnTerminal(fd_, info)) unavailable("the program's own terminal");
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
-    unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) unavailable(errno == EWOULDBLOCK ? heldBy(path_) : systemError(errno));
   // Only once the lock is ours: exclusive mode set on a port another program
   // holds would outlast this attempt and refuse every later open but root's.
   if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));

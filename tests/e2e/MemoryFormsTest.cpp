@@ -310,7 +310,8 @@ TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
             turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide", "AM,narrow", "FM,wide"}));
   Simulator sim({"--frequency", "9500"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
-  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("frgcat: channel 3 of 52") != std::string::npos; }, 10000))
+      << load.err();
   ASSERT_EQ(::kill(load.pid(), SIGINT), 0);
   EXPECT_EQ(load.wait(), 128 + SIGINT) << load.err();
   const std::vector<int> held = channelsHeld(sim);
@@ -340,6 +341,9 @@ TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
   Frgcat list({"--list-memory"}, missing);
   EXPECT_EQ(list.wait(), 1);
   EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable: ", 0), 0u) << list.err();
+  EXPECT_NE(list.err().find("no-such-port: No such file or directory. Set FRGCAT_PORT to your serial port"),
+            std::string::npos)
+      << list.err();
   EXPECT_NE(list.trace().find("error 68 Device unavailable"), std::string::npos) << list.trace();
 
   writeText(dir.file("plan.csv"), kHeader + "1,7050,LSB,wide,\n");
