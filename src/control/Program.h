@@ -5,6 +5,7 @@
 // block of the current pass of the main cycle. The receiver and the live state
 // are the program's one each: the network front, when listening, shares them.
 #include "console/Console.h"
+#include "control/LastError.h"
 #include "link/CatLink.h"
 #include "link/Trace.h"
 #include "receiver/LiveState.h"
@@ -21,6 +22,8 @@ struct Program {
   StatusBlock status{};
   // Following the dial while the menu waits: the period in ms, 0 for off.
   int followPeriodMs = 0;
+  // The error the trap showed, until a status read works again.
+  LastError lastError{};
 };
 
 }  // namespace frgcat

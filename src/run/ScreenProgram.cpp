@@ -10,7 +10,9 @@
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
+#include "console/WindowWait.h"
 #include "control/MainCycle.h"
+#include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "run/EventLogs.h"
@@ -38,15 +40,17 @@ int runOnTerminal(StationLine& line, int followPeriodMs, NetworkFront* network, 
     }
     line.link.closeLink();
     console.finish();
-    return 0;
+    report = program.lastError.report();  // ended from the trap: no success
+    return report.empty() ? 0 : 1;
   } catch (const RunTimeError& error) {
     line.link.closeLink();
-    report = "frgcat: " + errorLine(error);
+    report = "frgcat: " + errorReport(error);
     line.trace.event(report);
     console.finish();
     return 1;
   } catch (const StopRequested& stop) {
     line.trace.event("stopped by signal " + std::to_string(stop.signal));
+    report = program.lastError.report();
     try {
       console.finish();
     } catch (const StopRequested&) {
@@ -63,12 +67,8 @@ int runScreenProgram(const ProgramSettings& settings) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
-  if (std::optional<std::string> problem = PosixTerminal::checkSize()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return 1;
-  }
-
   installSignalHandlers();
+  if (const std::optional<int> ended = waitUntilTheWindowHasRoom()) return *ended;
   StationLine line(settings);
   TraceLog log(line.trace);
   std::unique_ptr<NetworkFront> network;

@@ -50,7 +50,7 @@ constexpr std::string_view kUsageAfterKeys =
     "                said on the way out\n"
     "  --follow MS, FRGCAT_FOLLOW\n"
     "                follow the dial: while the menu waits for a key, read the\n"
-    "                receiver every this many ms (100 or more; off by default)\n"
+    "                receiver every this many ms (100 to 3600000; off by default)\n"
     "                and show its frequency, mode, filter and S-meter in the band\n"
     "  --listen ADDR, FRGCAT_LISTEN\n"
     "                serve other station software over the rigctld protocol:\n"
