@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -359,6 +360,19 @@ TEST_F(Network, TheServerRunsWithoutATerminalAndEndsOnSigterm) {
   EXPECT_LT(took.count(), 1000);
   EXPECT_TRUE(server.logSays("frgcat: stopped by signal 15\n", 0)) << server.log();
   EXPECT_EQ(sttyOf(sim->device()), found) << "the port's own settings given back";
+}
+
+TEST(NetworkServer, EachStopSignalEndsItWithExitZero) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Simulator receiver;
+    Server server({"--port", receiver.port(), "--listen", std::to_string(freePort())});
+    ASSERT_TRUE(server.logSays(" opened\n")) << server.log();
+    const int status = server.stop(signal, 1000);
+    ASSERT_NE(status, -1) << "still running a second after the signal";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(server.logSays("frgcat: stopped by signal " + std::to_string(signal) + "\n", 0)) << server.log();
+  }
 }
 
 TEST(NetworkServer, ABusyAddressOrABadSettingIsOneMessageAndExit2) {
