@@ -41,6 +41,7 @@ auto ReceiverBackend::exchange(Operation operation) {
 
 void ReceiverBackend::failed(const RunTimeError& error) {
   live_.setUnanswered();
+  receiver_.forgetDialLock();  // the receiver may have been switched off and on
   // A port that has gone must be opened afresh. A receiver that only stays
   // silent keeps its port: opening it again would wait for DSR each time,
   // and every request throws away what still waits on the line.

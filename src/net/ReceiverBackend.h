@@ -28,6 +28,7 @@ class ReceiverBackend final : public RigBackend {
   std::optional<RigReading> recentOperating(int maxAgeMs) override;
   std::uint8_t readMeter() override;
   RigStatus readStatus() override;
+  std::optional<bool> knownDialLock(int maxAgeMs) override { return receiver_.knownDialLock(maxAgeMs); }
   void setFrequency(std::uint32_t frequency) override;
   void setMode(ModeSetting setting) override;
   void vfoOperation() override;

@@ -35,6 +35,9 @@ class RigBackend {
   virtual std::uint8_t readMeter() = 0;
   // The status block: the slow read, for what only it holds.
   virtual RigStatus readStatus() = 0;
+  // The dial lock as the program last sent or read it, at most maxAgeMs ago
+  // (the operator's own lock key and status reads count); nothing if not known.
+  virtual std::optional<bool> knownDialLock(int maxAgeMs) = 0;
 
   virtual void setFrequency(std::uint32_t frequency) = 0;  // 10 Hz units, in range
   virtual void setMode(ModeSetting setting) = 0;

@@ -48,12 +48,7 @@ bool isChannel(long channel) { return channel >= 1 && channel <= kChannelCount; 
 
 std::string hertz(std::uint32_t tens) { return std::to_string(std::uint64_t{tens} * 10); }
 
-// The status block, and the dial lock learned from it.
-RigStatus readStatus(RigctlSession& session) {
-  const RigStatus status = session.backend.readStatus();
-  session.dialLock.learn(status.dialLocked);
-  return status;
-}
+RigStatus readStatus(RigctlSession& session) { return session.backend.readStatus(); }
 
 // A set is read back: a receiver that ignored it (dial locked, an empty
 // channel) is told by what it holds afterwards.
@@ -129,16 +124,13 @@ RigctlOutcome setPtt(RigctlSession&, Arguments args) {
 
 RigctlOutcome setFunc(RigctlSession& session, Arguments args) {
   if (args[0] != "LOCK" || (args[1] != "0" && args[1] != "1")) return refused(rprt::InvalidParameter);
-  const bool lock = args[1] == "1";
-  session.dialLock.forget();
-  session.backend.setDialLock(lock);
-  session.dialLock.learn(lock);
+  session.backend.setDialLock(args[1] == "1");
   return ok();
 }
 
 RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
   if (args[0] != "LOCK") return refused(rprt::InvalidParameter);
-  const std::optional<bool> known = session.dialLock.locked();
+  const std::optional<bool> known = session.backend.knownDialLock(kDialLockMaxAgeMs);
   return ok({(known ? *known : readStatus(session).dialLocked) ? "1" : "0"});
 }
 

@@ -12,7 +12,7 @@ int rprtFor(const RunTimeError& error) { return error.number() == err::DeviceTim
 }  // namespace
 
 RigctlService::RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs)
-    : backend_(backend), operating_(backend, clock, cacheMaxAgeMs), dialLock_(clock) {}
+    : backend_(backend), operating_(backend, clock, cacheMaxAgeMs) {}
 
 RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& client) {
   RigctlLineResult result;
@@ -28,13 +28,12 @@ RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& 
 
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
   if (request.command == nullptr || request.missingArgument) return {rprt::InvalidParameter, {}};
-  RigctlSession session{backend_, operating_, dialLock_, client};
+  RigctlSession session{backend_, operating_, client};
   try {
     return request.command->handler(session, request.arguments);
   } catch (const RunTimeError& error) {
-    // What was learned before the failure may no longer hold.
+    // What was read before the failure may no longer hold.
     operating_.forget();
-    dialLock_.forget();
     return {rprtFor(error), {}};
   }
 }

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/Clock.h"
-#include "net/DialLockCache.h"
 #include "net/OperatingCache.h"
 #include "net/RigBackend.h"
 #include "net/RigctlReply.h"
@@ -34,7 +33,6 @@ class RigctlService {
 
   RigBackend& backend_;
   OperatingCache operating_;
-  DialLockCache dialLock_;
   RigctlClient anonymous_;
 };
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "net/DialLockCache.h"
 #include "net/OperatingCache.h"
 #include "net/RigBackend.h"
 
@@ -23,10 +22,14 @@ struct RigctlClient {
   std::optional<SetFrequency> lastSet;
 };
 
+// How old the dial lock frgcat knows may be when a client asks for it: only
+// the 292-byte block holds it, so a client polling it must not cost a block
+// read a poll; a lock set on the receiver's own panel shows within this.
+inline constexpr int kDialLockMaxAgeMs = 10'000;
+
 struct RigctlSession {
   RigBackend& backend;
   OperatingCache& operating;
-  DialLockCache& dialLock;
   RigctlClient& client;
 };
 

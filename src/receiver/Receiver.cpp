@@ -59,9 +59,27 @@ void Receiver::storeVfoToChannel(std::uint8_t channel) { send(frames::vfoToMemor
 
 void Receiver::vfoOperation() { send(frames::vfoOperation); }
 
-void Receiver::lockDial() { send(frames::dialLock); }
+void Receiver::lockDial() {
+  dialLock_.reset();  // unknown until the frame is out
+  send(frames::dialLock);
+  learnDialLock(true);
+}
 
-void Receiver::unlockDial() { send(frames::dialUnlock); }
+void Receiver::unlockDial() {
+  dialLock_.reset();
+  send(frames::dialUnlock);
+  learnDialLock(false);
+}
+
+void Receiver::learnDialLock(bool locked) {
+  dialLock_ = locked;
+  dialLockAtMs_ = link_.clock().nowMs();
+}
+
+std::optional<bool> Receiver::knownDialLock(int maxAgeMs) const {
+  if (!dialLock_ || link_.clock().nowMs() - dialLockAtMs_ > maxAgeMs) return std::nullopt;
+  return dialLock_;
+}
 
 void Receiver::setMode(std::uint8_t setCode) { send(frames::mode(setCode)); }
 
@@ -69,6 +87,7 @@ StatusBlock Receiver::readStatusBlock() {
   reopen();
   StatusBlock block;
   request(frames::statusUpdate, block.bytes, line::kStatusReadBoundMs);
+  learnDialLock(block.dialLocked());
   return block;
 }
 

@@ -13,6 +13,7 @@
 // contradicts itself (the meter's copies differ). Before each request the
 // reads throw away what still waits on the line.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "link/CatLink.h"
@@ -54,6 +55,13 @@ class Receiver {
   // 00 00 00 00 F7 (no line end) and its 5 bytes, 500 ms for all.
   MeterReading readMeter();
 
+  // The dial lock as last sent (frame 04) or read (the status block) by
+  // anyone using this receiver, if that was at most maxAgeMs ago: only the
+  // 292-byte block holds it, and a lock set on the receiver's own panel is
+  // seen only by the next block read.
+  std::optional<bool> knownDialLock(int maxAgeMs) const;
+  void forgetDialLock() { dialLock_.reset(); }
+
   CatLink& link() { return link_; }
 
  private:
@@ -62,7 +70,11 @@ class Receiver {
   // line; 24 when the answer is not complete within boundMs.
   void request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs);
 
+  void learnDialLock(bool locked);
+
   CatLink& link_;
+  std::optional<bool> dialLock_;
+  std::int64_t dialLockAtMs_ = 0;
 };
 
 }  // namespace frgcat

@@ -17,7 +17,15 @@ class FakeRigBackend final : public RigBackend {
   RigReading readOperating() override { return call("readOperating"), state; }
   std::optional<RigReading> recentOperating(int) override { return recent; }
   std::uint8_t readMeter() override { return call("readMeter"), meter; }
-  RigStatus readStatus() override { return call("readStatus"), RigStatus{locked, channel}; }
+  RigStatus readStatus() override {
+    call("readStatus");
+    knownLock = locked;
+    return {locked, channel};
+  }
+  std::optional<bool> knownDialLock(int maxAgeMs) override {
+    askedLockAgeMs = maxAgeMs;
+    return knownLock;
+  }
   void setFrequency(std::uint32_t frequency) override {
     call("setFrequency " + std::to_string(frequency));
     if (!locked) state.frequency = frequency;
@@ -41,6 +49,7 @@ class FakeRigBackend final : public RigBackend {
   void setDialLock(bool lock) override {
     call(lock ? "lock" : "unlock");
     locked = lock;
+    knownLock = lock;
   }
 
   RigReading state{1'420'000, ModeSetting{Mode::Usb, Filter::Wide}, false};
@@ -49,13 +58,17 @@ class FakeRigBackend final : public RigBackend {
   int channel = 7;
   int emptyChannel = 9;
   std::optional<RigReading> recent;  // what the program read for itself lately
-  std::optional<int> failWith;       // every call raises this error number
+  std::optional<bool> knownLock;     // the dial lock as the program last sent or read it
+  int askedLockAgeMs = 0;
+  std::optional<int> failWith;  // every call raises this error number
   std::vector<std::string> calls;
 
  private:
   void call(std::string what) {
     calls.push_back(std::move(what));
-    if (failWith) throw RunTimeError(*failWith, "fake receiver");
+    if (!failWith) return;
+    knownLock.reset();
+    throw RunTimeError(*failWith, "fake receiver");
   }
 };
 

@@ -163,7 +163,8 @@ TEST_F(ServiceFixture, TheDialLockComesFromWhatFrgcatLastLearned) {
   EXPECT_EQ(service.handleLine("u LOCK").reply, "0\n");
   backend.locked = true;  // locked on the receiver's own panel
   EXPECT_EQ(service.handleLine("u LOCK").reply, "0\n");
-  clock.advance(DialLockCache::MaxAgeMs);
+  EXPECT_EQ(backend.askedLockAgeMs, kDialLockMaxAgeMs);
+  backend.knownLock.reset();  // what the program knew has aged
   EXPECT_EQ(service.handleLine("u LOCK").reply, "1\n");
   EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readStatus"), 2);
   // Its own lock and unlock and every status read update it.

@@ -93,6 +93,25 @@ TEST_F(ReceiverTest, AnOpenLinkStaysOpenAndAClosedOneIsOpenedForTheFrameAlone) {
             (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x04}));
 }
 
+TEST_F(ReceiverTest, TheDialLockIsKnownFromWhatWasSentOrReadForAWhile) {
+  EXPECT_EQ(receiver.knownDialLock(1000), std::nullopt);
+  receiver.lockDial();
+  EXPECT_EQ(receiver.knownDialLock(1000), true);
+  clock.advance(1000);
+  EXPECT_EQ(receiver.knownDialLock(1000), true);
+  clock.advance(1);
+  EXPECT_EQ(receiver.knownDialLock(1000), std::nullopt);
+  Bytes block(StatusBlock::Size, 0x00);  // the lock flag down
+  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, block);
+  receiver.readStatusBlock();
+  receiver.close();
+  EXPECT_EQ(receiver.knownDialLock(1000), false);
+  receiver.reopen();
+  device.setGone();
+  EXPECT_EQ(errorOf([&] { receiver.lockDial(); }), err::DeviceIoError);
+  EXPECT_EQ(receiver.knownDialLock(1000), std::nullopt) << "a lock frame that failed leaves it unknown";
+}
+
 TEST_F(ReceiverTest, AFrequencyOfNineDigitsIsRefusedBeforeAnyByte) {
   EXPECT_EQ(errorOf([&] { receiver.setFrequency(100'000'000); }), err::IllegalFunctionCall);
   EXPECT_TRUE(device.written().empty());
