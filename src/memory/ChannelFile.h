@@ -61,6 +61,15 @@ struct ChannelFileText {
 };
 ChannelFileText formatChannelFile(const StatusBlock& block);
 
+// The VFO of the block as a row a channel file can take back
+// ("VFO,7050.00,LSB,wide,NAME"), or why it cannot be one (as the problems
+// of formatChannelFile say it).
+struct VfoRowText {
+  std::string row;  // without the line end; empty when there is a problem
+  std::string problem;
+};
+VfoRowText formatVfoRow(const StatusBlock& block, std::string_view name);
+
 // "7050.00" for 705000.
 std::string formatKilohertz(std::uint32_t frequency);
 // The inverse: digits, then optionally a point and one or two digits; nothing

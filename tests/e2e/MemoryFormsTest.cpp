@@ -243,18 +243,18 @@ TEST(MemoryLoad, ADryRunPrintsTheFramesAndOpensNoPort) {
   ASSERT_EQ(dry.wait(), 0) << dry.err();
   EXPECT_EQ(dry.out(), "# The frames a load of " + dir.file("plan.csv") +
                            " would send; nothing is sent now.\n"
-                           "00 00 00 00 10 0D  status request\n"
+                           "00 00 00 00 10     status request\n"
                            "# Only when the receiver is in memory operation:\n"
                            "00 00 00 00 05     VFO operation\n"
                            "# line 2: channel 3\n"
                            "00 50 70 00 0A     set frequency 7050.00 kHz\n"
-                           "00 00 00 03 0C 0D  mode 3 (CW narrow)\n"
+                           "00 00 00 03 0C     mode 3 (CW narrow)\n"
                            "00 00 00 03 03     VFO to channel 3\n"
                            "# The VFO as the VFO row has it:\n"
                            "00 00 42 01 0A     set frequency 14200.00 kHz\n"
-                           "00 00 00 01 0C 0D  mode 1 (USB)\n"
+                           "00 00 00 01 0C     mode 1 (USB)\n"
                            "# Only when the receiver was in memory operation: recall the channel it was on (02).\n"
-                           "00 00 00 00 10 0D  status request, to compare every channel written\n");
+                           "00 00 00 00 10     status request, to compare every channel written\n");
   EXPECT_EQ(dry.err(), "");
 }
 
