@@ -167,11 +167,13 @@ ChannelFileText formatChannelFile(const StatusBlock& block) {
   return file;
 }
 
-VfoRowText formatVfoRow(const StatusBlock& block, std::string_view name) {
+VfoRowText formatVfoToPutBack(const StatusBlock& block) {
   VfoRowText vfo;
   if (auto problem = appendRow(vfo.row, "VFO", block.vfo())) return {{}, "the VFO: " + *problem};
   vfo.row.pop_back();  // the line end
-  vfo.row += name;
+  vfo.row += "the VFO before the load";
+  if (block.memoryOperation())
+    vfo.row += " (memory operation on channel " + std::to_string(block.currentChannel()) + ")";
   return vfo;
 }
 

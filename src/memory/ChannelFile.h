@@ -61,14 +61,15 @@ struct ChannelFileText {
 };
 ChannelFileText formatChannelFile(const StatusBlock& block);
 
-// The VFO of the block as a row a channel file can take back
-// ("VFO,7050.00,LSB,wide,NAME"), or why it cannot be one (as the problems
-// of formatChannelFile say it).
+// The VFO of the block as a row of a channel file that puts it back
+// ("VFO,7050.00,LSB,wide,the VFO before the load"), its name saying the
+// memory channel to recall by hand when the receiver was in memory
+// operation; or why it cannot be one (as formatChannelFile says it).
 struct VfoRowText {
   std::string row;  // without the line end; empty when there is a problem
   std::string problem;
 };
-VfoRowText formatVfoRow(const StatusBlock& block, std::string_view name);
+VfoRowText formatVfoToPutBack(const StatusBlock& block);
 
 // "7050.00" for 705000.
 std::string formatKilohertz(std::uint32_t frequency);

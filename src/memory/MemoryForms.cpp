@@ -85,7 +85,11 @@ struct CheckedRows {
   int status = 1;
 };
 
+// The file as messages name it.
+std::string shownName(const std::string& path) { return path == kStandardStream ? "standard input" : path; }
+
 CheckedRows checkedRows(const std::string& path) {
+  const std::string shown = shownName(path);
   ChannelFile file;
   try {
     file = parseChannelFile(readTextFile(path, {kLargestChannelFile, readStopSignal}));
@@ -99,9 +103,9 @@ CheckedRows checkedRows(const std::string& path) {
     return {std::nullopt, 128 + stop.signal};
   }
   for (const RowProblem& problem : file.problems)
-    std::fprintf(stderr, "frgcat: %s:%d: %s\n", path.c_str(), problem.line, problem.reason.c_str());
+    std::fprintf(stderr, "frgcat: %s:%d: %s\n", shown.c_str(), problem.line, problem.reason.c_str());
   if (!file.problems.empty()) {
-    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", path.c_str(), file.problems.size(),
+    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", shown.c_str(), file.problems.size(),
                  file.problems.size() == 1 ? "row" : "rows");
     return {};
   }
@@ -111,10 +115,7 @@ CheckedRows checkedRows(const std::string& path) {
 // Before a load changes it, the VFO as a row to put it back by hand, should
 // the load be ended by a signal that leaves no time to (SIGKILL, SIGTERM).
 void sayVfoBefore(Trace& trace, const StatusBlock& block) {
-  std::string name = "the VFO before the load";
-  if (block.memoryOperation())
-    name += " (memory operation on channel " + std::to_string(block.currentChannel()) + ")";
-  const VfoRowText vfo = formatVfoRow(block, name);
+  const VfoRowText vfo = formatVfoToPutBack(block);
   say(trace, vfo.problem.empty() ? vfo.row : "frgcat: " + vfo.problem);
 }
 
@@ -193,7 +194,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   if (!checked.rows) return checked.status;
   const std::vector<ChannelRow>* rows = &*checked.rows;
   if (rows->empty()) {
-    std::fprintf(stderr, "frgcat: %s holds no rows, nothing sent\n", path.c_str());
+    std::fprintf(stderr, "frgcat: %s holds no rows, nothing sent\n", shownName(path).c_str());
     return 0;
   }
   ChannelLoader loader(receiver, *rows);
@@ -211,7 +212,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
     switch (outcome.result) {
       case LoadOutcome::Result::Loaded:
         say(trace, "frgcat: " + std::to_string(count) + (count == 1 ? " channel" : " channels") + " loaded from " +
-                       path + " and read back as written");
+                       shownName(path) + " and read back as written");
         return 0;
       case LoadOutcome::Result::NotReadBack:
         say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
@@ -245,7 +246,7 @@ int printLoadFrames(const std::string& path) {
   if (!checked.rows) return checked.status;
   const std::vector<ChannelRow>* rows = &*checked.rows;
   const LoadPlan plan = planLoad(*rows, nullptr);
-  std::string text = "# The frames a load of " + path + " would send; nothing is sent now.\n";
+  std::string text = "# The frames a load of " + shownName(path) + " would send; nothing is sent now.\n";
   text += frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request\n";
   text += "# Only when the receiver is in memory operation:\n";
   text += stepLines({{LoadStep::Kind::VfoOperation}});
