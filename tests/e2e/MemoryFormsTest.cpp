@@ -29,6 +29,7 @@ struct Streams {
   std::string input = "/dev/null";
   std::string output;       // empty: a file of the run's own folder
   std::vector<int> closed;  // of 0, 1 and 2
+  bool traced = true;       // false: no FRGCAT_TRACE, so no trace file takes a closed descriptor first
 };
 
 // frgcat started with these words on the port, its output in files.
@@ -46,7 +47,7 @@ class Frgcat {
     for (char** e = environ; *e != nullptr; ++e)
       if (std::string(*e).rfind("FRGCAT_", 0) != 0) environment.emplace_back(*e);
     environment.push_back("FRGCAT_PORT=" + port);
-    environment.push_back("FRGCAT_TRACE=" + (trace.empty() ? dir_.file("trace") : trace));
+    if (streams.traced) environment.push_back("FRGCAT_TRACE=" + (trace.empty() ? dir_.file("trace") : trace));
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -418,10 +419,13 @@ TEST(MemoryForms, ClosedStandardDescriptorsAreNeverThePort) {
     Simulator sim;
     Streams streams;
     streams.closed = {fd};
+    streams.traced = false;
     Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port(), {}, streams);
-    EXPECT_EQ(load.wait(), 0) << load.err() << load.trace();
+    EXPECT_EQ(load.wait(), 0) << load.err();
     EXPECT_EQ(memoryState(sim), std::vector<std::string>{"5 705000 0"});
-    EXPECT_EQ(load.trace().find("own terminal"), std::string::npos) << load.trace();
+    if (fd != STDERR_FILENO) {
+      EXPECT_NE(load.err().find("1 channel loaded"), std::string::npos) << load.err();
+    }
   }
 }
 
