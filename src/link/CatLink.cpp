@@ -152,8 +152,8 @@ void CatLink::waitForLine() {
       }
       if (transmit_.empty() && now >= lineFreeAtMs_) return;
       if (now - lastProgress >= SendTimeoutMs)
-        throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
-                                                   std::to_string(SendTimeoutMs) + " ms");
+        throw RunTimeError(err::DeviceTimeout,
+                           "no byte left the transmit buffer within " + std::to_string(SendTimeoutMs) + " ms");
       stop_.throwIfRequested();
       if (!transmit_.empty()) device_.waitWritable(kLookAgainMs);
       else clock_.sleepMs(static_cast<int>(std::min<std::int64_t>(kLookAgainMs, lineFreeAtMs_ - now)));
@@ -232,8 +232,7 @@ void CatLink::pumpTransmit() {
     const std::vector<std::uint8_t> chunk(transmit_.begin(), transmit_.end());
     const std::size_t taken = device_.write(chunk.data(), chunk.size());
     transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
-    if (taken > 0)
-      lineFreeAtMs_ = std::max(lineFreeAtMs_, clock_.nowMs()) + line::lineTimeMs(static_cast<int>(taken));
+    if (taken > 0) lineFreeAtMs_ = std::max(lineFreeAtMs_, clock_.nowMs()) + line::lineTimeMs(static_cast<int>(taken));
     if (taken < chunk.size()) return;
   }
 }

@@ -67,8 +67,7 @@ void ChannelLoader::perform(const std::vector<LoadStep>& steps) {
 double ChannelLoader::secondsLeftFrom(std::size_t index) const {
   const LineEnds lineEnds = receiver_.lineEnds();
   double seconds = lineSeconds(plan_.closing(plan_.channels.size()), lineEnds) + statusReadSeconds(lineEnds);
-  for (std::size_t i = index; i < plan_.channels.size(); ++i)
-    seconds += lineSeconds(plan_.channels[i].steps, lineEnds);
+  for (std::size_t i = index; i < plan_.channels.size(); ++i) seconds += lineSeconds(plan_.channels[i].steps, lineEnds);
   return seconds;
 }
 

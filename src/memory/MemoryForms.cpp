@@ -260,7 +260,8 @@ int printLoadFrames(const std::string& path) {
     text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
   }
   text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
-  text += frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
+  text +=
+      frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
   Trace noTrace;  // a dry run opens no port, so there is no link to trace
   return writeStandardOutput(noTrace, text);
 }

@@ -125,8 +125,10 @@ std::string followLinks(std::string path, const std::string& shown) {
     target.resize(static_cast<std::size_t>(n));
     if (target.empty()) fail("write", shown, ENOENT);
     if (target.front() != '/') {
-      const std::string folder = folderOf(path);
-      target = (folder == "/" ? "" : folder) + "/" + target;
+      // Relative to the folder the link is in.
+      std::string folder = folderOf(path);
+      if (folder != "/") folder += '/';
+      target.insert(0, folder);
     }
     path = std::move(target);
   }

@@ -359,9 +359,9 @@ TEST(MemoryLoad, AFileThatIsNoChannelFileIsReadWithinBoundsAndAStopEndsTheRead) 
     const char* name;
     std::string path;  // the file to load; "fifo": a FIFO whose writer never writes nor closes
     std::string input = "/dev/null";
-    int signal = 0;    // sent once the read waits
+    int signal = 0;  // sent once the read waits
     int status;
-    std::string err;   // exactly; empty: anything
+    std::string err;  // exactly; empty: anything
   };
   TempDir dir;
   writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n");

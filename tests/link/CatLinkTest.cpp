@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/RunTimeError.h"
@@ -119,6 +120,15 @@ class TestStop final : public StopRequest {
   int signal_ = 0;
 };
 
+// A link of its own, with the test's stop.
+struct StoppableLine {
+  testing::FakeClock clock;
+  testing::FakeSerialDevice device{clock};
+  Trace trace;
+  TestStop stop;
+  CatLink link{device, clock, trace, stop};
+};
+
 TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
   struct Case {
     const char* name;
@@ -148,11 +158,8 @@ TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    testing::FakeSerialDevice device(clock);
-    Trace trace;
-    TestStop stop;
-    CatLink link(device, clock, trace, stop);
+    StoppableLine line;
+    auto [clock, device, stop, link] = std::tie(line.clock, line.device, line.stop, line.link);
     if (std::string_view(c.name) != "DSR at open") link.openLink();
     c.arrange(device, clock);
     stop.signal_ = SIGTERM;
@@ -182,11 +189,8 @@ TEST(CatLinkClose, TheRestOfTheQuietAfterALineEndIsKeptBeforeThePortIsLetGo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    testing::FakeSerialDevice device(clock);
-    Trace trace;
-    TestStop stop;
-    CatLink link(device, clock, trace, stop);
+    StoppableLine line;
+    auto [clock, device, stop, link] = std::tie(line.clock, line.device, line.stop, line.link);
     link.openLink();
     const std::uint8_t mode[] = {0x00, 0x00, 0x00, 0x01, 0x0C};
     link.sendBytes(mode);

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "core/RunTimeError.h"
-
 #include "memory/TextFile.h"
 
 namespace frgcat {
@@ -77,7 +76,6 @@ TEST_F(TextFileTest, AFailureLeavesWhatWasThereAndNoTemporaryFile) {
     EXPECT_EQ(std::string(failure.what()), "cannot read " + path("none.csv") + ": No such file or directory");
   }
 }
-
 
 // What stands at the path stays what it was; only a regular file (at the end
 // of a link, too) is replaced, and the link stays a link.

@@ -78,7 +78,6 @@ TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
   }
 }
 
-
 // The memory forms' and the network front's receiver: the same frames, bare.
 TEST_F(ReceiverTest, WithoutLineEndsTheStatusRequestAndTheModeFrameGoBare) {
   Receiver bare{link, LineEnds::None};
