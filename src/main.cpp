@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/StandardDescriptors.h"
 #include "memory/MemoryCommandLine.h"
 #include "run/MemoryProgram.h"
 #include "run/ProgramSettings.h"
@@ -42,6 +43,7 @@ int badCommandLine(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  frgcat::openClosedStandardDescriptors();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const frgcat::CommandLine line =
       frgcat::readCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); });

@@ -22,6 +22,11 @@ ReceiverBackend::ReceiverBackend(Receiver& receiver, LiveState& live, const Cloc
 // closed, and finds it so again. Any answer clears "no answer" on the band.
 template <typename Operation>
 auto ReceiverBackend::exchange(Operation operation) {
+  // Every frame of the network front goes out bare, whatever the screen's
+  // commands send on the same receiver.
+  const LineEnds screens = receiver_.lineEnds();
+  receiver_.setLineEnds(LineEnds::None);
+  const AtScopeEnd restored([this, screens] { receiver_.setLineEnds(screens); });
   try {
     if (reopen_ && !receiver_.isOpen()) receiver_.reopen();
     reopen_ = false;

@@ -9,10 +9,10 @@
 namespace frgcat {
 
 int runMemoryProgram(const MemoryCommand& command, const ProgramSettings& settings) {
-  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   installSignalHandlers();
   if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
-  StationLine line(settings);
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
+  StationLine line(settings, LineEnds::None);
   int status = 2;
   switch (command.form) {
     case MemoryCommand::Form::Save: status = saveMemory(line.receiver, line.trace, command.path); break;

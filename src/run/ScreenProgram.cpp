@@ -69,7 +69,7 @@ int runScreenProgram(const ProgramSettings& settings) {
   }
   installSignalHandlers();
   if (const std::optional<int> ended = waitUntilTheWindowHasRoom()) return *ended;
-  StationLine line(settings);
+  StationLine line(settings, LineEnds::AsInTheFrameTable);
   TraceLog log(line.trace);
   std::unique_ptr<NetworkFront> network;
   if (settings.listen) {

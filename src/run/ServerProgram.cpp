@@ -56,7 +56,7 @@ constexpr int kLongestWaitMs = 250;
 
 int runServer(const ProgramSettings& settings) {
   installSignalHandlers();
-  StationLine line(settings);
+  StationLine line(settings, LineEnds::None);
   StderrLog log(line.trace);
   std::string problem;
   std::unique_ptr<NetworkFront> network = NetworkFront::open(line, *settings.listen, log, problem);

@@ -9,8 +9,11 @@ namespace {
 Trace traceAt(const std::string& path) { return path.empty() ? Trace() : Trace(path); }
 }  // namespace
 
-StationLine::StationLine(const ProgramSettings& settings)
-    : trace(traceAt(settings.tracePath)), device(settings.port, trace), link(device, clock, trace) {}
+StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
+    : trace(traceAt(settings.tracePath)),
+      device(settings.port, trace),
+      link(device, clock, trace),
+      receiver(link, lineEnds) {}
 
 void StationLine::reportTrace() const {
   if (const std::string problem = trace.problem(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());

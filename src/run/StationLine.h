@@ -2,7 +2,8 @@
 #pragma once
 // The trace, the clock, the port and the link to the receiver, from the
 // settings; and the program's one Receiver on that link with what was last
-// read of it. The same for every form of the program.
+// read of it. The same for every form of the program; the screen's commands
+// send the frame table's line ends, the other forms every frame bare.
 #include <string>
 
 #include "core/Clock.h"
@@ -16,7 +17,7 @@
 namespace frgcat {
 
 struct StationLine {
-  explicit StationLine(const ProgramSettings& settings);
+  StationLine(const ProgramSettings& settings, LineEnds lineEnds);
 
   // A trace that failed says so, once nothing else will be drawn over it.
   void reportTrace() const;
@@ -25,7 +26,7 @@ struct StationLine {
   SteadyClock clock;
   PosixSerialDevice device;
   CatLink link;
-  Receiver receiver{link};
+  Receiver receiver;
   LiveState live;
 };
 

@@ -121,15 +121,21 @@ TEST_F(BackendFixture, TheRecoveryTriesInTheBackgroundLaterAndLater) {
   EXPECT_EQ(recovery.watch(fds, clock.nowMs()), -1);
 }
 
-TEST_F(BackendFixture, SetsGoOutAsTheReceiversFrames) {
+TEST_F(BackendFixture, SetsGoOutAsTheReceiversFramesBareOnTheScreensReceiver) {
+  // The receiver is the screen's, with the frame table's line ends: the
+  // network front's frames go bare all the same, and the screen's keep theirs.
+  ASSERT_EQ(receiver.lineEnds(), LineEnds::AsInTheFrameTable);
   backend.setFrequency(705'000);
   backend.setMode({Mode::Am, Filter::Narrow});
   backend.setDialLock(true);
   backend.recallChannel(12);
-  const Bytes& written = device.written();
-  const Bytes expected{0x00, 0x50, 0x70, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D,
+  const Bytes expected{0x00, 0x50, 0x70, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x05, 0x0C,
                        0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x02};
-  EXPECT_EQ(written, expected);
+  EXPECT_EQ(device.written(), expected);
+  EXPECT_EQ(receiver.lineEnds(), LineEnds::AsInTheFrameTable);
+  device.clearWritten();
+  receiver.setMode(ModeSetting{Mode::Am, Filter::Narrow});
+  EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x05, 0x0C, 0x0D}));
 }
 
 }  // namespace
