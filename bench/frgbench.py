@@ -55,6 +55,19 @@ def ms(ns):
     return ns / 1e6
 
 
+def programs(build, tools=()):
+    """frgcat and frgcat-sim of the build folder, once both are built and the
+    tools are installed; BenchError otherwise."""
+    binaries = [os.path.join(build, "frgcat"), os.path.join(build, "frgcat-sim")]
+    for binary in binaries:
+        if not os.access(binary, os.X_OK):
+            raise BenchError(f"{binary} is not built")
+    for tool in tools:
+        if shutil.which(tool) is None:
+            raise BenchError(f"{tool} is not installed")
+    return binaries
+
+
 def wait_for(predicate, timeout_s, what, step_s=0.002):
     deadline = time.monotonic() + timeout_s
     while True:
@@ -695,13 +708,7 @@ def main():
     options.starts = 3 if options.quick else 10
     options.dial_changes = 5 if options.quick else 20
 
-    frgcat = os.path.join(options.build, "frgcat")
-    sim = os.path.join(options.build, "frgcat-sim")
-    for binary in (frgcat, sim):
-        if not os.access(binary, os.X_OK):
-            raise BenchError(f"{binary} is not built")
-    if shutil.which("tmux") is None:
-        raise BenchError("tmux is not installed")
+    frgcat, sim = programs(options.build, ("tmux",))
 
     folder = tempfile.mkdtemp(prefix="frgcat-bench.")
     try:

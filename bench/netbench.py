@@ -35,7 +35,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frgbench import (BYTE_NS, FRAME_NS, HERE, UP_FRAME, BenchError, Pane, Program, Receiver, ms,  # noqa: E402
-                      report, row, run, shown_in_turn, wait_for)
+                      programs, report, row, run, shown_in_turn, wait_for)
 
 READ_FRAME = "00 00 00 02 10"          # the operating-data request
 READ_BYTES = 5 + 19                     # request out, answer in
@@ -171,14 +171,7 @@ def main():
     options = parser.parse_args()
     runs = 5 if options.quick else 20
     poll_seconds = options.poll_seconds or (10 if options.quick else 60)
-    frgcat = os.path.join(options.build, "frgcat")
-    sim = os.path.join(options.build, "frgcat-sim")
-    for binary in (frgcat, sim):
-        if not os.access(binary, os.X_OK):
-            raise BenchError(f"{binary} is not built")
-    for tool in ("tmux", "rigctl"):
-        if shutil.which(tool) is None:
-            raise BenchError(f"{tool} is not installed")
+    frgcat, sim = programs(options.build, ("tmux", "rigctl"))
 
     folder = tempfile.mkdtemp(prefix="frgcat-netbench.")
     try:

@@ -26,14 +26,13 @@ import argparse
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frgbench import BYTE_NS, BenchError, Receiver, ms, report, row, run, wait_for  # noqa: E402
+from frgbench import BYTE_NS, BenchError, Receiver, ms, programs, report, row, run, wait_for  # noqa: E402
 from netbench import Client, free_port, rigctl_runs  # noqa: E402
 
 # Request and answer bytes of each frame the receiver may get, by its opcode
@@ -149,13 +148,7 @@ def main():
     options = parser.parse_args()
     runs = 5 if options.quick else 20
     poll_seconds = 10 if options.quick else 60
-    frgcat = os.path.join(options.build, "frgcat")
-    sim = os.path.join(options.build, "frgcat-sim")
-    for binary in (frgcat, sim):
-        if not os.access(binary, os.X_OK):
-            raise BenchError(f"{binary} is not built")
-    if shutil.which("rigctl") is None:
-        raise BenchError("rigctl is not installed")
+    frgcat, sim = programs(options.build, ("rigctl",))
 
     folder = tempfile.mkdtemp(prefix="frgcat-servebench.")
     receiver = None

@@ -6,7 +6,7 @@
 // setting's default:
 //   --port DEVICE   FRGCAT_PORT    the serial device (default /dev/ttyS1)
 //   --trace FILE    FRGCAT_TRACE   a trace of the link (off)
-//   --follow MS     FRGCAT_FOLLOW  following the dial (off; 100 or more)
+//   --follow MS     FRGCAT_FOLLOW  following the dial (off; 100 to 3600000 ms)
 //   --listen ADDR   FRGCAT_LISTEN  the network front (off; --serve: 127.0.0.1:4532)
 //   --serve                        the network front alone, without a screen
 // "--flag VALUE" and "--flag=VALUE" both work. Pure but for the environment,
