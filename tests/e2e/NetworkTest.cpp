@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sstream>
 #include <utility>
 
 #include "Harness.h"
@@ -278,9 +279,15 @@ TEST_F(Network, TheBandShowsWhatANetworkCommandChanged) {
 // stdin from /dev/null, stderr to a file.
 class Server {
  public:
-  explicit Server(const std::vector<std::string>& arguments) {
+  // The shell line, when given, runs first and then execs the server (the pid stays).
+  explicit Server(const std::vector<std::string>& arguments, const std::string& shellFirst = "") {
     std::vector<std::string> argv{frgcatBinary(), "--serve"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (!shellFirst.empty()) {
+      std::string line = shellFirst + "; exec";
+      for (const std::string& word : argv) line += " '" + word + "'";
+      argv = {"/bin/sh", "-c", line};
+    }
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
@@ -314,6 +321,18 @@ class Server {
     return waitUntil([&] { return log().find(text) != std::string::npos; }, timeoutMs);
   }
   std::string log() const { return readFile(dir_.file("stderr")); }
+  // CPU time (user+system) so far, in clock ticks.
+  long cpuTicks() const {
+    const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) user = std::stol(field);
+      if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+  }
   std::string output() const { return readFile(dir_.file("stdout")); }
 
  private:
@@ -373,6 +392,23 @@ TEST(NetworkServer, EachStopSignalEndsItWithExitZero) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(server.logSays("frgcat: stopped by signal " + std::to_string(signal) + "\n", 0)) << server.log();
   }
+}
+
+TEST(NetworkServer, OutOfDescriptorsItRestsAndSaysSoOnce) {
+  Simulator receiver;
+  const int port = freePort();
+  Server server({"--port", receiver.port(), "--listen", std::to_string(port)}, "ulimit -n 12");
+  ASSERT_TRUE(server.logSays(" opened\n")) << server.log();
+  std::vector<std::unique_ptr<LineClient>> clients;
+  for (int i = 0; i < 16; ++i) clients.push_back(std::make_unique<LineClient>(port));
+  ASSERT_TRUE(server.logSays("frgcat: cannot take a client: Too many open files")) << server.log();
+  const long before = server.cpuTicks();
+  usleep(1000000);
+  EXPECT_LT(server.cpuTicks() - before, 10) << "a core spinning would use 100 ticks a second";
+  const std::string log = server.log();
+  EXPECT_EQ(log.find("cannot take a client"), log.rfind("cannot take a client")) << log;
+  clients.front()->send("f\n");
+  EXPECT_EQ(clients.front()->readUntil("\n"), "14200000\n");
 }
 
 TEST(NetworkServer, ABusyAddressOrABadSettingIsOneMessageAndExit2) {
