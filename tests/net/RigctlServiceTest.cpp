@@ -209,7 +209,7 @@ TEST_F(ServiceFixture, ClientsPollingTogetherShareOneRead) {
 TEST_F(ServiceFixture, AReadingTheProgramMadeItselfServesTheClients) {
   RigctlService service = makeService();
   backend.recent = RigReading{705'000, ModeSetting{Mode::Am, Filter::Narrow}, false};
-  EXPECT_EQ(service.handleLine("f m").reply, "7050000\nAM\n2400\n");
+  EXPECT_EQ(service.handleLine("v f m").reply, "VFOA\n7050000\nAM\n2400\n");  // a new rigctl's opening
   EXPECT_TRUE(backend.calls.empty());
   backend.recent.reset();  // aged past the limit
   EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
