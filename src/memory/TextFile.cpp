@@ -237,8 +237,15 @@ void writeTextFile(const std::string& path, std::string_view text, const std::fu
       throw FileFailure("standard output: " + std::string(std::strerror(error)));
     return;
   }
-  const std::string target = followLinks(path, path);
   struct stat st {};
+  // What the path reaches, through every link, is no file to replace: it is
+  // opened through the path itself, as /dev/stdout's link to a pipe
+  // (pipe:[N]) names nothing a link can be followed to.
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    writeInPlace(path, path, text, stopSignal, S_ISSOCK(st.st_mode));
+    return;
+  }
+  const std::string target = followLinks(path, path);
   if (stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) fail("write", path, errno);
     replaceAt(target, path, text);  // a new file, in a folder that must exist

@@ -162,6 +162,22 @@ TEST_F(TextFileTest, EachKindOfTargetKeepsItsKind) {
          ::close(master);
          EXPECT_EQ(t.names(), std::set<std::string>{"fifo"});
        }},
+      {"a pipe by its descriptor, as /dev/stdout names one",
+       [&](TextFileTest&) {
+         int ends[2];
+         EXPECT_EQ(pipe(ends), 0);
+         master = ends[0];
+         terminal = std::to_string(ends[1]);
+         return "/proc/self/fd/" + terminal;
+       },
+       [&](TextFileTest& t) {
+         ::close(std::stoi(terminal));
+         char got[16] = {};
+         EXPECT_EQ(::read(master, got, sizeof got), 4);
+         EXPECT_EQ(std::string(got), "new\n");
+         ::close(master);
+         EXPECT_TRUE(t.names().empty());
+       }},
       {"a socket with a listener",
        [&](TextFileTest& t) {
          master = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);  // no accept waits
