@@ -395,6 +395,9 @@ TEST(NetworkServer, EachStopSignalEndsItWithExitZero) {
 }
 
 TEST(NetworkServer, OutOfDescriptorsItRestsAndSaysSoOnce) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers check memory through a pipe of their own, and this test leaves no descriptor free";
+#endif
   Simulator receiver;
   const int port = freePort();
   Server server({"--port", receiver.port(), "--listen", std::to_string(port)}, "ulimit -n 12");
