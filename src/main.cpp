@@ -30,6 +30,7 @@
 #include "net/ReceiverBackend.h"
 #include "net/RigctlService.h"
 #include "receiver/Receiver.h"
+#include "receiver/ReceiverLine.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ struct ReceiverLine {
   frgcat::CatLink link;
 
   ReceiverLine()
-      : trace(traceFromSetting()), device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace), link(device, clock, trace) {}
+      : trace(traceFromSetting()),
+        device(envOr("FRGCAT_PORT", "/dev/ttyS1"), trace, frgcat::line::kLineSettings),
+        link(device, clock, trace, frgcat::line::kLineSettings) {}
 
   static frgcat::Trace traceFromSetting() {
     const std::string path = envOr("FRGCAT_TRACE", "");
@@ -222,7 +225,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == "--help" || arg == "-h") return printOrFail(usage(), "usage");
-    if (arg == "--version") return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
+    if (arg == "--version")
+      return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }

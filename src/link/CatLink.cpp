@@ -17,8 +17,9 @@ int stepWithin(std::int64_t waited, int limitMs) {
 }
 }  // namespace
 
-CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopRequest& stop)
-    : device_(device), clock_(clock), trace_(trace), stop_(stop) {}
+CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const LineSettings& settings,
+                 const StopRequest& stop)
+    : device_(device), clock_(clock), trace_(trace), settings_(settings), stop_(stop) {}
 
 CatLink::~CatLink() { closeLink(); }
 
@@ -66,9 +67,10 @@ void CatLink::waitForDsr() {
     pumpReceive();
     if (device_.modemLines().dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= OpenDsrTimeoutMs)
-      throw RunTimeError(err::DeviceTimeout, "DSR not raised within " + std::to_string(OpenDsrTimeoutMs) + " ms");
-    clock_.sleepMs(stepWithin(waited, OpenDsrTimeoutMs));
+    if (waited >= settings_.openDsrTimeoutMs)
+      throw RunTimeError(err::DeviceTimeout,
+                         "DSR not raised within " + std::to_string(settings_.openDsrTimeoutMs) + " ms");
+    clock_.sleepMs(stepWithin(waited, settings_.openDsrTimeoutMs));
   }
 }
 
@@ -102,14 +104,14 @@ void CatLink::drainTransmit() {
     const ModemLines lines = device_.modemLines();
     ctsDownSince = lines.cts ? -1 : (ctsDownSince < 0 ? now : ctsDownSince);
     dsrDownSince = lines.dsr ? -1 : (dsrDownSince < 0 ? now : dsrDownSince);
-    const bool lineGaveUp = (ctsDownSince >= 0 && now - ctsDownSince >= SendTimeoutMs) ||
-                            (dsrDownSince >= 0 && now - dsrDownSince >= SendTimeoutMs);
+    const bool lineGaveUp = (ctsDownSince >= 0 && now - ctsDownSince >= settings_.sendTimeoutMs) ||
+                            (dsrDownSince >= 0 && now - dsrDownSince >= settings_.sendTimeoutMs);
     if (left < lastLeft) {
       lastLeft = left;
       lastProgress = now;
     }
     // Lines up but nothing leaving (a peer that reads nothing) ends the wait too.
-    const bool stalled = now - lastProgress >= SendTimeoutMs;
+    const bool stalled = now - lastProgress >= settings_.sendTimeoutMs;
     if (lineGaveUp || stalled) {
       trace_.event("close: " + std::to_string(left) + " bytes not sent, discarded");
       return;
@@ -134,18 +136,18 @@ void CatLink::endLine() {
   // The receiver's quiet begins once the line end has left, behind the bytes
   // queued before it: a frame and a mode frame sent together take 25 ms.
   const std::size_t ahead = transmit_.size() + traced([this] { return device_.outputPending(); });
-  lineEndAtMs_ = clock_.nowMs() + line::lineTimeMs(static_cast<int>(ahead));
+  lineEndAtMs_ = clock_.nowMs() + settings_.lineTimeMs(static_cast<int>(ahead));
 }
 
 void CatLink::waitAfterLineEnd() {
   if (!lineEndAtMs_) return;
   for (;;) {
     const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
-    if (quiet >= LineEndQuietMs) break;
+    if (quiet >= settings_.lineEndQuietMs) break;
     stop_.throwIfRequested();
     pumpReceive();
     pumpTransmit();
-    clock_.sleepMs(stepWithin(quiet, LineEndQuietMs));
+    clock_.sleepMs(stepWithin(quiet, settings_.lineEndQuietMs));
   }
   lineEndAtMs_.reset();
 }
@@ -155,15 +157,15 @@ void CatLink::queueByteUntraced(std::uint8_t byte) {
   // A receiver that stops reading with its lines up would hold the program
   // here for good: room must come within the bound of the handshake.
   const std::int64_t start = clock_.nowMs();
-  while (transmit_.size() >= static_cast<std::size_t>(BufferSize)) {
+  while (transmit_.size() >= static_cast<std::size_t>(settings_.bufferSize)) {
     pumpTransmit();
-    if (transmit_.size() < static_cast<std::size_t>(BufferSize)) break;
+    if (transmit_.size() < static_cast<std::size_t>(settings_.bufferSize)) break;
     stop_.throwIfRequested();
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= SendTimeoutMs)
+    if (waited >= settings_.sendTimeoutMs)
       throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
-                                                 std::to_string(SendTimeoutMs) + " ms, byte not sent");
-    device_.waitWritable(stepWithin(waited, SendTimeoutMs));
+                                                 std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
+    device_.waitWritable(stepWithin(waited, settings_.sendTimeoutMs));
     waitHandshake();
   }
   // The driver gets the bytes of one call together; each has passed the handshake.
@@ -178,12 +180,12 @@ void CatLink::waitHandshake() {
     const ModemLines lines = device_.modemLines();
     if (lines.cts && lines.dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= SendTimeoutMs) {
+    if (waited >= settings_.sendTimeoutMs) {
       const std::string down = !lines.cts && !lines.dsr ? "CTS and DSR" : (!lines.cts ? "CTS" : "DSR");
       throw RunTimeError(err::DeviceTimeout,
-                         down + " not raised within " + std::to_string(SendTimeoutMs) + " ms, byte not sent");
+                         down + " not raised within " + std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
     }
-    clock_.sleepMs(stepWithin(waited, SendTimeoutMs));
+    clock_.sleepMs(stepWithin(waited, settings_.sendTimeoutMs));
   }
 }
 
@@ -203,12 +205,12 @@ void CatLink::pumpReceive() {
   if (device_.receive(arrived_)) lineErrorNote_ = true;
   for (const ReceivedByte& byte : arrived_) {
     if (byte.lineError) lineErrorNote_ = true;
-    if (receive_.size() >= static_cast<std::size_t>(BufferSize)) overflowNote_ = true;
+    if (receive_.size() >= static_cast<std::size_t>(settings_.bufferSize)) overflowNote_ = true;
     else receive_.push_back(byte.value);
   }
 }
 
-std::uint8_t CatLink::readByte() { return readByte(ReadTimeoutMs); }
+std::uint8_t CatLink::readByte() { return readByte(settings_.readTimeoutMs); }
 
 std::uint8_t CatLink::readByte(int timeoutMs) {
   return traced([&] {
@@ -258,7 +260,7 @@ std::uint8_t CatLink::readByteUntraced(int timeoutMs) {
     if (overflowNote_) {
       overflowNote_ = false;
       throw RunTimeError(err::CommunicationBufferOverflow,
-                         "a byte arrived with " + std::to_string(BufferSize) + " unread");
+                         "a byte arrived with " + std::to_string(settings_.bufferSize) + " unread");
     }
     if (!receive_.empty()) {
       const std::uint8_t byte = receive_.front();

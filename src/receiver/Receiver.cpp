@@ -7,6 +7,7 @@
 
 #include "core/AtScopeEnd.h"
 #include "receiver/CatFrame.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
@@ -105,7 +106,7 @@ void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, in
     for (; got < answer.size(); ++got) {
       const std::int64_t left = deadline - clock.nowMs();
       if (left <= 0) throw RunTimeError(err::DeviceTimeout);
-      answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(CatLink::ReadTimeoutMs, left)));
+      answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(line::kReadTimeoutMs, left)));
     }
   } catch (const RunTimeError& error) {
     if (error.number() != err::DeviceTimeout || clock.nowMs() < deadline) throw;

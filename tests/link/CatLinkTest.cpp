@@ -9,6 +9,7 @@
 
 #include "core/RunTimeError.h"
 #include "link/CatLink.h"
+#include "receiver/ReceiverLine.h"
 #include "support/ErrorOf.h"
 #include "support/FakeLine.h"
 
@@ -68,7 +69,7 @@ TEST_F(CatLinkTest, OpenWaitsTenSecondsForDsr) {
     SCOPED_TRACE(c.name);
     testing::FakeClock caseClock;
     testing::FakeSerialDevice port(caseClock);
-    CatLink caseLink(port, caseClock, trace);
+    CatLink caseLink(port, caseClock, trace, line::kLineSettings);
     const std::int64_t start = caseClock.nowMs();
     port.setLines(true, c.dsrAfterMs == 0);
     if (c.dsrAfterMs > 0) port.setLinesAt(start + c.dsrAfterMs, true, true);
@@ -146,7 +147,7 @@ TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
     testing::FakeSerialDevice device(clock);
     Trace trace;
     TestStop stop;
-    CatLink link(device, clock, trace, stop);
+    CatLink link(device, clock, trace, line::kLineSettings, stop);
     if (std::string_view(c.name) != "DSR at open") link.openLink();
     c.arrange(device, clock);
     stop.signal_ = SIGTERM;
@@ -193,18 +194,18 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
     std::size_t pendingAtLineEnd = 0;  // bytes the driver still holds, the line end among them
   };
   const Case cases[] = {
-      {"straight after the line end", true, false, 0, CatLink::LineEndQuietMs},
-      {"after a reopen", true, true, 30, CatLink::LineEndQuietMs - 30},
-      {"quiet long enough already", true, false, CatLink::LineEndQuietMs, 0},
+      {"straight after the line end", true, false, 0, line::kLineEndQuietMs},
+      {"after a reopen", true, true, 30, line::kLineEndQuietMs - 30},
+      {"quiet long enough already", true, false, line::kLineEndQuietMs, 0},
       {"frames without a line end go back to back", false, false, 0, 0},
       // A frame and the mode frame with its line end: 11 bytes, 26 ms on the line.
-      {"behind bytes still in the driver", true, false, 0, CatLink::LineEndQuietMs + 26, 11},
+      {"behind bytes still in the driver", true, false, 0, line::kLineEndQuietMs + 26, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakeClock caseClock;
     testing::FakeSerialDevice caseDevice{caseClock};
-    CatLink caseLink{caseDevice, caseClock, trace};
+    CatLink caseLink{caseDevice, caseClock, trace, line::kLineSettings};
     caseLink.openLink();
     caseLink.sendBytes(Bytes{0x00, 0x00, 0x00, 0x01, 0x0C});
     caseDevice.setOutputPendingUntil(caseClock.nowMs() + 1, c.pendingAtLineEnd);
@@ -243,7 +244,7 @@ TEST_F(CatLinkTest, ByteWaitsForTheHandshake) {
     SCOPED_TRACE(c.name);
     testing::FakeClock caseClock;
     testing::FakeSerialDevice port(caseClock);
-    CatLink caseLink(port, caseClock, trace);
+    CatLink caseLink(port, caseClock, trace, line::kLineSettings);
     caseLink.openLink();
     const std::int64_t start = caseClock.nowMs();
     port.setLines(c.cts, c.dsr);
@@ -278,8 +279,8 @@ TEST_F(CatLinkTest, AReceiverThatStopsReadingEndsTheSendIn24) {
   device.refuseWritesUntil(start + 60000);  // lines up, nothing leaves
   const Bytes bytes(600, 0x8E);
   EXPECT_EQ(errorOf([&] { send(bytes); }), err::DeviceTimeout);
-  EXPECT_GE(elapsedSince(start), CatLink::SendTimeoutMs);
-  EXPECT_LT(elapsedSince(start), CatLink::SendTimeoutMs + 20);
+  EXPECT_GE(elapsedSince(start), line::kSendTimeoutMs);
+  EXPECT_LT(elapsedSince(start), line::kSendTimeoutMs + 20);
   EXPECT_LT(device.waits(), 200);  // waited, did not spin
 }
 

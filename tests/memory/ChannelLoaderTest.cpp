@@ -6,6 +6,7 @@
 
 #include "memory/ChannelLoader.h"
 #include "memory/FakeReceiverDevice.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 namespace {
@@ -31,7 +32,7 @@ struct LoaderTest : ::testing::Test {
   FakeClock clock;
   FakeReceiverDevice device{clock};
   Trace trace;
-  CatLink link{device, clock, trace};
+  CatLink link{device, clock, trace, line::kLineSettings};
   Receiver receiver{link};
 
   std::vector<std::string> framesAfterFirstStatus() const {

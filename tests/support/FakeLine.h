@@ -7,6 +7,7 @@
 #include "FakeSerialDevice.h"
 #include "link/CatLink.h"
 #include "link/Trace.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat::testing {
 
@@ -14,7 +15,7 @@ struct FakeLine {
   FakeClock clock;
   FakeSerialDevice device{clock};
   Trace trace;
-  CatLink link{device, clock, trace};
+  CatLink link{device, clock, trace, line::kLineSettings};
 };
 
 }  // namespace frgcat::testing
