@@ -6,6 +6,7 @@
 
 #include "console/PromptedInput.h"
 #include "core/RunTimeError.h"
+#include "receiver/LinkGuard.h"
 
 namespace frgcat {
 
@@ -32,23 +33,21 @@ void storeVfoToMemory(Console& console, Receiver& receiver) {
   console.clearWindow();
   console.locate(22, 30);
   const float channel = inputNumber(console, "Channel");
-  receiver.reopen();
-  receiver.storeVfoToChannel(channelByte(channel));
-  receiver.close();
+  withLink(receiver, LinkHold::Afresh, [&] { receiver.storeVfoToChannel(channelByte(channel)); });
 }
 
 void recallChannel(Console& console, Receiver& receiver) {
-  receiver.reopen();
-  for (;;) {
-    console.clearWindow();
-    console.locate(22, 22);
-    const float channel = inputNumber(console, "Channel? (ENTER for main menu)");
-    // Higher channels are still sent, with a warning bell.
-    if (channel > static_cast<float>(kChannelCount)) console.beep();
-    receiver.recallChannel(channelByte(channel));
-    if (channel == 0.0f) break;
-  }
-  receiver.close();
+  withLink(receiver, LinkHold::Afresh, [&] {
+    for (;;) {
+      console.clearWindow();
+      console.locate(22, 22);
+      const float channel = inputNumber(console, "Channel? (ENTER for main menu)");
+      // Higher channels are still sent, with a warning bell.
+      if (channel > static_cast<float>(kChannelCount)) console.beep();
+      receiver.recallChannel(channelByte(channel));
+      if (channel == 0.0f) break;
+    }
+  });
 }
 
 }  // namespace frgcat

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "core/AtScopeEnd.h"
 #include "receiver/CatFrame.h"
+#include "receiver/LinkGuard.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat {
@@ -16,16 +16,6 @@ namespace {
 constexpr int kFrameBytes = 5;
 constexpr std::size_t kSleepingAnswerBytes = 19;  // the short reads; the status block's read watches for Ctrl+C
 constexpr int kSleepMarginMs = 5;
-
-// Runs one exchange on the link as it is, or on a link opened for it and
-// closed again afterwards, an error included.
-template <typename Exchange>
-auto onLink(CatLink& link, Exchange exchange) {
-  if (link.isOpen()) return exchange();
-  link.openLink();
-  const AtScopeEnd closed([&link] { link.closeLink(); });
-  return exchange();
-}
 
 }  // namespace
 
@@ -41,7 +31,8 @@ void Receiver::close() { link_.closeLink(); }
 bool Receiver::isOpen() const { return link_.isOpen(); }
 
 void Receiver::send(const CatFrame& frame) {
-  onLink(link_, [&] { sendFrame(link_, frame); });
+  const LinkGuard held(*this, LinkHold::WhileNeeded);
+  sendFrame(link_, frame);
 }
 
 void Receiver::setFrequency(std::uint32_t frequency) { send(frames::setFrequency(frequency)); }
@@ -74,22 +65,20 @@ StatusBlock Receiver::readStatusBlock() {
 }
 
 OperatingData Receiver::readOperatingData() {
-  return onLink(link_, [&] {
-    std::array<std::uint8_t, OperatingData::Size> answer{};
-    request(frames::operatingData, answer, line::kShortReadBoundMs);
-    return decodeOperatingData(answer);
-  });
+  const LinkGuard held(*this, LinkHold::WhileNeeded);
+  std::array<std::uint8_t, OperatingData::Size> answer{};
+  request(frames::operatingData, answer, line::kShortReadBoundMs);
+  return decodeOperatingData(answer);
 }
 
 MeterReading Receiver::readMeter() {
-  return onLink(link_, [&] {
-    std::array<std::uint8_t, MeterReading::Size> answer{};
-    request(frames::meter, answer, line::kShortReadBoundMs);
-    if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
-    throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
-                                               std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
-                                               std::to_string(answer[3]));
-  });
+  const LinkGuard held(*this, LinkHold::WhileNeeded);
+  std::array<std::uint8_t, MeterReading::Size> answer{};
+  request(frames::meter, answer, line::kShortReadBoundMs);
+  if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
+  throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
+                                             std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
+                                             std::to_string(answer[3]));
 }
 
 void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
