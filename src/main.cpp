@@ -187,7 +187,7 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
     } catch (const StopRequested&) {
       // the terminal has gone: nothing more to draw
     }
-    return 128 + stop.signal;
+    return frgcat::stopExitStatus(stop.signal);
   }
 }
 

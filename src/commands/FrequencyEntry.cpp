@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/BandLayout.h"
 #include "console/PromptedInput.h"
 #include "receiver/LinkGuard.h"
 
@@ -34,11 +35,11 @@ std::optional<std::uint32_t> enteredFrequency(std::string_view entry) {
 
 void enterFrequency(Console& console, Receiver& receiver) {
   withLink(receiver, LinkHold::Afresh, [&] {
-    console.setPrintWindow(22, 23);
+    console.setPrintWindow(band::kFirstRow, band::kEntryLastRow);
     console.clearWindow();
     std::optional<std::uint32_t> frequency;
     for (;;) {
-      console.locate(22, 30);
+      console.locate(band::kFirstRow, band::kQuestionColumn);
       frequency = enteredFrequency(inputText(console, "Frequency in KHz"));
       if (frequency) break;
       console.beep();

@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "console/BandLayout.h"
 #include "console/PromptedInput.h"
 #include "core/RunTimeError.h"
 #include "receiver/LinkGuard.h"
@@ -31,7 +32,7 @@ std::uint8_t channelByte(float typed) {
 
 void storeVfoToMemory(Console& console, Receiver& receiver) {
   console.clearWindow();
-  console.locate(22, 30);
+  console.locate(band::kFirstRow, band::kQuestionColumn);
   const float channel = inputNumber(console, "Channel");
   withLink(receiver, LinkHold::Afresh, [&] { receiver.storeVfoToChannel(channelByte(channel)); });
 }
@@ -40,7 +41,7 @@ void recallChannel(Console& console, Receiver& receiver) {
   withLink(receiver, LinkHold::Afresh, [&] {
     for (;;) {
       console.clearWindow();
-      console.locate(22, 22);
+      console.locate(band::kFirstRow, band::kRecallColumn);
       const float channel = inputNumber(console, "Channel? (ENTER for main menu)");
       // Higher channels are still sent, with a warning bell.
       if (channel > static_cast<float>(kChannelCount)) console.beep();

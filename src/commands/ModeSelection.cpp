@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/ModeSelection.h"
 
-#include "commands/TuningSteps.h"
+#include "console/BandLayout.h"
+#include "console/Text.h"
 #include "receiver/LinkGuard.h"
 
 namespace frgcat {
@@ -23,7 +24,7 @@ constexpr ModeChoice kModeChoices[] = {
 
 void selectMode(Console& console, Receiver& receiver) {
   withLink(receiver, LinkHold::Afresh, [&] {
-    console.locate(22, 20);
+    console.locate(band::kFirstRow, band::kModeChoicesColumn);
     console.printLine(centreText("4 LSB  5] USB, 6] CW, 1] Am wide, 2] Am narrow", 40));
     const std::string key = upperCase(console.waitKey());
     for (const ModeChoice& choice : kModeChoices)

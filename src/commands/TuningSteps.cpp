@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/TuningSteps.h"
 
+#include "console/BandLayout.h"
+#include "console/Text.h"
 #include "receiver/LinkGuard.h"
 
 namespace frgcat {
@@ -28,20 +30,9 @@ void stepUntilQuit(Console& console, const StepKey (&keys)[N], Step step) {
 
 }  // namespace
 
-std::string centreText(std::string_view text, int width) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) text = {};
-  else text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  const int fill = width - static_cast<int>(text.size());
-  if (fill <= 0) return std::string(text);
-  const int left = fill / 2;
-  return std::string(static_cast<std::size_t>(left), ' ') + std::string(text) +
-         std::string(static_cast<std::size_t>(fill - left), ' ');
-}
-
 void stepMegahertz(Console& console, Receiver& receiver) {
   withLink(receiver, LinkHold::Afresh, [&] {
-    console.locate(22, 28);
+    console.locate(band::kFirstRow, band::kStepKeysColumn);
     console.printLine("Up=8  Down=2  5=Quit");
     stepUntilQuit(console, kMegahertzKeys, [&](Direction d) { receiver.stepMegahertz(d); });
   });

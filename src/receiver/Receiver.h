@@ -54,8 +54,6 @@ class Receiver {
   // 00 00 00 00 F7 (no line end) and its 5 bytes, 500 ms for all.
   MeterReading readMeter();
 
-  CatLink& link() { return link_; }
-
  private:
   void send(const CatFrame& frame);
   // Throws away what waits on the line, sends frame and fills answer from the

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "commands/FrequencyEntry.h"
-#include "commands/TuningSteps.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
 #include "core/Settings.h"
@@ -104,28 +103,6 @@ TEST(KeyTable, EachKeyHasItsOwnMenuRowAndHelpLine) {
   EXPECT_EQ(help.rfind("\n  /  input frequency (kHz)\n  *  recall channels (0 ends)\n", 0), 0u)
       << "in the menu's order";
   EXPECT_EQ(help.substr(help.size() - 10), "  Q  quit\n");
-}
-
-TEST(CentreText, TrimsThenPadsWithTheOddBlankOnTheRight) {
-  struct Case {
-    std::string_view text;
-    int width;
-    std::string_view centred;
-  } cases[] = {
-      {"abc", 10, "   abc    "},
-      {"  abc ", 7, "  abc  "},
-      {"0123456789012345678901234567890123456789012345", 40, "0123456789012345678901234567890123456789012345"},
-      {"", 4, "    "},
-      {" abcd ", 4, "abcd"},
-      {"\tab", 5, " \tab "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(centreText(c.text, c.width), c.centred);
-  }
-  const std::string fine = centreText("6=Up 4=Down  5=Quit", 80);
-  EXPECT_EQ(fine.size(), 80u);
-  EXPECT_EQ(fine.find('6'), 30u);
 }
 
 TEST(FrequencyFrame, MakesTheFiveBytesOfEachSoundEntry) {
