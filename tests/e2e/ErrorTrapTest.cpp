@@ -73,9 +73,7 @@ TEST(ErrorTrap, CtrlCAtThePromptBreaksOffCleanly) {
     return c.row(25).rfind("Hit any key to return to system", 0) == 0;
   })) << session.last().dump();
   EXPECT_FALSE(session.exited());
-  usleep(600000);  // after the short pause, one key ends it
-  session.type("x");
-  ASSERT_TRUE(session.waitExit());
+  ASSERT_TRUE(session.typeUntilExit("x"));  // after the short pause, one key ends it
   EXPECT_EQ(session.exitStatus(), 0);
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
   EXPECT_TRUE(session.cursor().visible);
