@@ -22,9 +22,9 @@
 
 #include "FuzzInput.h"
 #include "core/RunTimeError.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
 #include "link/ParmrkDecoder.h"
-#include "link/Trace.h"
 #include "receiver/ReceiverLine.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"

@@ -5,8 +5,8 @@
 // the main cycle.
 #include "console/Console.h"
 #include "control/LastError.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
-#include "link/Trace.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 

@@ -13,9 +13,9 @@
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
 #include "core/StopRequest.h"
+#include "core/Trace.h"
 #include "link/LineSettings.h"
 #include "link/SerialDevice.h"
-#include "link/Trace.h"
 
 namespace frgcat {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Trace.h"
 #include "link/LineSettings.h"
 #include "link/ParmrkDecoder.h"
 #include "link/SerialDevice.h"
-#include "link/Trace.h"
 
 namespace frgcat {
 

@@ -10,7 +10,7 @@
 // failed, 128 + the signal when a stop signal ended it.
 #include <string>
 
-#include "link/Trace.h"
+#include "core/Trace.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {

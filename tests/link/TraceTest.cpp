@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Trace.h"
 #include "link/PosixSerialDevice.h"
-#include "link/Trace.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat {

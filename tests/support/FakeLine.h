@@ -5,8 +5,8 @@
 // operations and what drives them start from (as a base of their fixture).
 #include "FakeClock.h"
 #include "FakeSerialDevice.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
-#include "link/Trace.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat::testing {

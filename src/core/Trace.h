@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The opt-in trace of the link (FRGCAT_TRACE): one line per event with a
+// The opt-in trace of the program (FRGCAT_TRACE): what the link sends and
+// receives, and what the program does about it, one line per event with a
 // monotonic time stamp in seconds since the trace began; the first line of a
 // run gives that start on the wall clock (UTC) and on CLOCK_MONOTONIC. Without a file it
 // does nothing and costs nothing. It never waits for its file: a FIFO nobody

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/Trace.h"
+#include "core/Trace.h"
 
 #include <fcntl.h>
 #include <limits.h>
