@@ -4,9 +4,10 @@
 # (fuzz/CMakeLists.txt, which adds its own instrumentation first).
 get_filename_component(FRGCAT_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# Each folder is one library; its sources are whatever .cpp files it holds.
+# Each folder is one library; its sources are whatever .cpp files it and its
+# sub-folders hold.
 function(frgcat_library name dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${FRGCAT_ROOT}/${dir}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${FRGCAT_ROOT}/${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${FRGCAT_ROOT}/src ${FRGCAT_ROOT})

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <limits>
 
-#include "sim/ReceiverState.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 

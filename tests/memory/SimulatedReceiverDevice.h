@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/FrameParser.h"
-#include "sim/Receiver.h"
-#include "sim/ReceiverState.h"
-#include "sim/StatusBlock.h"
+#include "sim/model/FrameParser.h"
+#include "sim/model/Receiver.h"
+#include "sim/model/ReceiverState.h"
+#include "sim/model/StatusBlock.h"
 #include "support/FakeSerialDevice.h"
 
 namespace frgcat::testing {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/ReceiverState.h"
+#include "sim/model/ReceiverState.h"
 
 #include <algorithm>
 

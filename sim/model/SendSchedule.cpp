@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/SendSchedule.h"
+#include "sim/model/SendSchedule.h"
 
 #include <algorithm>
 

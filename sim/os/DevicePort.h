@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/Line.h"
+#include "sim/os/Line.h"
 
 namespace frgcat::sim {
 

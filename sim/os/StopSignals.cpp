@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/StopSignals.h"
+#include "sim/os/StopSignals.h"
 
 #include <errno.h>
 #include <string.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/EventLog.h"
+#include "sim/os/EventLog.h"
 
 #include <errno.h>
 #include <fcntl.h>

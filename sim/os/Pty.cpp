@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/Pty.h"
+#include "sim/os/Pty.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/StatusBlock.h"
+#include "sim/model/StatusBlock.h"
 
-#include "sim/ModeCodes.h"
+#include "sim/model/ModeCodes.h"
 
 namespace frgcat::sim {
 

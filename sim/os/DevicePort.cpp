@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/DevicePort.h"
+#include "sim/os/DevicePort.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "core/RunTimeError.h"
-#include "sim/LineSettings.h"
+#include "sim/os/LineSettings.h"
 
 namespace frgcat::sim {
 

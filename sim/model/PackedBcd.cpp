@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/PackedBcd.h"
+#include "sim/model/PackedBcd.h"
 
 namespace frgcat::sim {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/CommandTable.h"
+#include "sim/model/CommandTable.h"
 
 #include <algorithm>
 
-#include "sim/PackedBcd.h"
+#include "sim/model/PackedBcd.h"
 
 namespace frgcat::sim {
 

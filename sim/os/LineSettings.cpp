@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/LineSettings.h"
+#include "sim/os/LineSettings.h"
 
 namespace frgcat::sim {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/Line.h"
+#include "sim/os/Line.h"
 
 #include <errno.h>
 #include <string.h>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/Line.h"
+#include "sim/os/Line.h"
 
 namespace frgcat::sim {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/StateFile.h"
+#include "sim/os/StateFile.h"
 
 #include <errno.h>
 #include <fcntl.h>

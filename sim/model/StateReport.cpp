@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/StateReport.h"
+#include "sim/model/StateReport.h"
 
 #include <algorithm>
 

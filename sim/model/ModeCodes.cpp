@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/ModeCodes.h"
+#include "sim/model/ModeCodes.h"
 
 #include <algorithm>
 #include <array>

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "sim/CommandTable.h"
-#include "sim/FrameParser.h"
-#include "sim/ReceiverState.h"
+#include "sim/model/CommandTable.h"
+#include "sim/model/FrameParser.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/Receiver.h"
+#include "sim/model/Receiver.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/ReceiverState.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 

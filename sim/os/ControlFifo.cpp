@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/ControlFifo.h"
+#include "sim/os/ControlFifo.h"
 
 #include <errno.h>
 #include <fcntl.h>

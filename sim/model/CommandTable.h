@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "sim/FrameParser.h"
-#include "sim/ReceiverState.h"
+#include "sim/model/FrameParser.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "sim/AnswerLayout.h"
-#include "sim/ReceiverState.h"
+#include "sim/model/AnswerLayout.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/PortSymlink.h"
+#include "sim/os/PortSymlink.h"
 
 #include <errno.h>
 #include <string.h>
