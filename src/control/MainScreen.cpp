@@ -6,8 +6,8 @@
 
 #include "console/BandLayout.h"
 #include "console/Palette.h"
+#include "console/ScreenTexts.h"
 #include "control/KeyTable.h"
-#include "core/Settings.h"
 
 namespace frgcat {
 

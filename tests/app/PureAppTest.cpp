@@ -7,9 +7,9 @@
 #include <string>
 
 #include "commands/FrequencyEntry.h"
+#include "console/ScreenTexts.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
-#include "core/Settings.h"
 #include "info/InterfacePages.h"
 #include "support/MainMenuText.h"
 
