@@ -23,6 +23,7 @@
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
+#include "core/StandardDescriptors.h"
 #include "link/PosixSerialDevice.h"
 #include "memory/LoadInterrupt.h"
 #include "memory/MemoryCommandLine.h"
@@ -108,7 +109,7 @@ struct NetworkFront {
   std::unique_ptr<frgcat::NetListener> listener;
 
   NetworkFront(frgcat::CatLink& link, frgcat::Clock& clock, frgcat::Trace& trace)
-      : receiver(link), service(backend, clock, hooks(trace)) {}
+      : receiver(link, frgcat::Receiver::LineEnds::None), service(backend, clock, hooks(trace)) {}
 
   static frgcat::RigctlHooks hooks(frgcat::Trace& trace) {
     frgcat::RigctlHooks out;
@@ -199,11 +200,11 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
 // program, no terminal. Returns the exit status.
 int runMemoryForm(const frgcat::MemoryCommand& command) {
   using namespace frgcat;
-  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   installSignalHandlers();
   if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   ReceiverLine line;
-  Receiver receiver(line.link);
+  Receiver receiver(line.link, Receiver::LineEnds::None);
   int status = 2;
   switch (command.form) {
     case MemoryCommand::Form::Save: status = saveMemory(receiver, line.trace, command.path); break;
@@ -219,6 +220,7 @@ int runMemoryForm(const frgcat::MemoryCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  frgcat::openClosedStandardDescriptors();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const frgcat::MemoryCommand memory = frgcat::parseMemoryCommand(words);
   if (!memory.error.empty()) {

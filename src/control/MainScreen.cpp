@@ -118,6 +118,10 @@ void drawFollowedState(Console& console, const LiveState& live) {
   const std::optional<OperatingData> data = live.latestOperating();
   if (!data && live.answering()) return;  // nothing read yet: the band stays as drawn
   if (data) {
+    // A reading too wide for the picture prints wider ("%167772.16"): the
+    // rest of the row goes first, so no digit of it outlives the next one.
+    console.locate(band::kFirstRow, band::kFrequencyColumn);
+    console.printText(std::string(81 - band::kFrequencyColumn, ' '));
     console.locate(band::kFirstRow, band::kFrequencyColumn);
     console.printUsing(band::kFrequencyPicture, inKilohertz(data->operating.frequency));
   }

@@ -34,6 +34,15 @@ constexpr CatFrame mode(std::uint8_t modeCode) { return {0x00, 0x00, 0x00, modeC
 CatFrame setFrequency(std::uint32_t frequency);
 }  // namespace frames
 
+// The screen's commands send the status request and the mode frames with
+// the line end of the frame table; the memory forms and the network front
+// send every frame bare, which also spares the link the quiet after it.
+enum class LineEnds { AsInTheFrameTable, None };
+constexpr CatFrame asSent(CatFrame frame, LineEnds lineEnds) {
+  if (lineEnds == LineEnds::None) frame.withLineEnd = false;
+  return frame;
+}
+
 // The five bytes in order, then 0x0D when the frame has a line end. Raises what
 // sendBytes and endLine raise.
 void sendFrame(CatLink& link, const CatFrame& frame);
