@@ -1,13 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Front door: make, make check, make demo. Further targets live in mk/*.mk;
-# each may add a step to CHECK_STEPS, run by make check after the tests.
+# each may add a step to make check: to FIRST_STEPS (cheap, run before the
+# build, so a slip in layout or layering fails in seconds), CHECK_STEPS (run
+# after the tests) or LAST_STEPS (the slow builds, run at the end).
 # make demo and make check first install the Debian packages they need
 # (scripts/packages, through scripts/ensure-packages).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Looked at when a recipe runs, after the packages step may have installed ninja.
 GENERATOR = $(if $(shell command -v ninja),-G Ninja)
+FIRST_STEPS :=
 CHECK_STEPS :=
+LAST_STEPS :=
 
 # Configures $(BUILD), again each time so that packages installed since are
 # found; a build folder keeps the generator it was made with.
@@ -47,6 +51,10 @@ clean:
 
 include $(wildcard mk/*.mk)
 
-# The packages and the tests first, then every further step.
-check: test
-	@$(MAKE) --no-print-directory $(CHECK_STEPS)
+# The packages and the cheap steps first, then the tests, then every further
+# step, the slowest last.
+check:
+	@./scripts/ensure-packages check
+	@$(MAKE) --no-print-directory $(FIRST_STEPS)
+	@$(MAKE) --no-print-directory test
+	@$(MAKE) --no-print-directory $(CHECK_STEPS) $(LAST_STEPS)

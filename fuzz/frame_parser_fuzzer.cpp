@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "sim/CommandTable.h"
-#include "sim/FrameParser.h"
-#include "sim/Receiver.h"
-#include "sim/ReceiverState.h"
-#include "sim/StatusBlock.h"
+#include "sim/model/CommandTable.h"
+#include "sim/model/FrameParser.h"
+#include "sim/model/Receiver.h"
+#include "sim/model/ReceiverState.h"
+#include "sim/model/StatusBlock.h"
 
 namespace {
 

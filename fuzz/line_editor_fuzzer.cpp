@@ -59,19 +59,44 @@ void checkText(std::string_view line) {
   }
 }
 
-bool movesOrErases(Action action) {
-  switch (action) {
-    case Action::Left:
-    case Action::Right:
-    case Action::Home:
-    case Action::End:
-    case Action::WordLeft:
-    case Action::WordRight:
-    case Action::DeleteToEnd:
-    case Action::Erase:
-    case Action::InsertOff: return true;
+// The keys that switch insert mode off, named by what the PC's keyboard
+// gives for them rather than through the editor's own tables: the arrows,
+// Home, End, the word moves, Ctrl+End, Esc and Ctrl+J, and the control
+// characters that do the same.
+bool endsInsertMode(std::string_view key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    switch (static_cast<unsigned char>(key[1])) {
+      case 71:   // Home
+      case 75:   // Left
+      case 77:   // Right
+      case 79:   // End
+      case 115:  // Ctrl+Left
+      case 116:  // Ctrl+Right
+      case 117:  // Ctrl+End
+        return true;
+      default: return false;
+    }
+  }
+  switch (static_cast<unsigned char>(key[0])) {
+    case 2:   // Ctrl+B, a word left
+    case 5:   // Ctrl+E, as Ctrl+End
+    case 6:   // Ctrl+F, a word right
+    case 10:  // Ctrl+J
+    case 11:  // Ctrl+K, as Home
+    case 14:  // Ctrl+N, as End
+    case 21:  // Ctrl+U, as Esc
+    case 27:  // Esc
+    case 28:  // Ctrl+\, as Right
+    case 29:  // Ctrl+], as Left
+      return true;
     default: return false;
   }
+}
+
+// Insert and Ctrl+R switch it over.
+bool togglesInsertMode(std::string_view key) {
+  if (key.size() == 2 && key[0] == '\0') return static_cast<unsigned char>(key[1]) == 82;
+  return key[0] == 18;
 }
 
 void checkPress(LineEditor& editor, std::string_view key) {
@@ -93,8 +118,11 @@ void checkPress(LineEditor& editor, std::string_view key) {
   FUZZ_CHECK(outcome.changedFrom <= std::max(length, static_cast<int>(before.size())));
 
   const Action action = LineEditor::actionOf(key);
-  if (movesOrErases(action)) FUZZ_CHECK(!editor.insertMode());
-  if (action == Action::ToggleInsert) FUZZ_CHECK(editor.insertMode() != insertBefore);
+  // Every other key leaves insert mode as it was: characters, Backspace,
+  // Delete, Tab, the keys that beep and those ignored.
+  if (endsInsertMode(key)) FUZZ_CHECK(!editor.insertMode());
+  else if (togglesInsertMode(key)) FUZZ_CHECK(editor.insertMode() != insertBefore);
+  else FUZZ_CHECK(editor.insertMode() == insertBefore);
   if (action == Action::Character) {
     if (outcome.beep) {
       // Refused: the line was full, and nothing moved.

@@ -22,9 +22,10 @@
 
 #include "FuzzInput.h"
 #include "core/RunTimeError.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
 #include "link/ParmrkDecoder.h"
-#include "link/Trace.h"
+#include "receiver/ReceiverLine.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialDevice.h"
 
@@ -107,7 +108,7 @@ class LinkModel {
         buffer_.pop_front();
         return {0, value, now};
       }
-      const std::int64_t giveUp = startMs + CatLink::ReadTimeoutMs;
+      const std::int64_t giveUp = startMs + frgcat::line::kReadTimeoutMs;
       if (next_ == arrivals_.size() || arrivals_[next_].atMs > giveUp) return {err::DeviceTimeout, 0, giveUp};
       now = arrivals_[next_].atMs;
       receiveUntil(now);
@@ -126,7 +127,7 @@ class LinkModel {
     for (; next_ < arrivals_.size() && arrivals_[next_].atMs <= nowMs; ++next_) {
       const ReceivedByte& byte = arrivals_[next_].byte;
       if (byte.lineError) lineErrorNote_ = true;
-      if (buffer_.size() >= static_cast<std::size_t>(CatLink::BufferSize)) overflowNote_ = true;
+      if (buffer_.size() >= static_cast<std::size_t>(frgcat::line::kBufferSize)) overflowNote_ = true;
       else buffer_.push_back(byte.value);
     }
   }
@@ -142,7 +143,7 @@ class LinkModel {
 
 class Run {
  public:
-  Run() : device_(clock_), link_(device_, clock_, trace_) {}
+  Run() : device_(clock_), link_(device_, clock_, trace_, frgcat::line::kLineSettings) {}
 
   void run(FuzzInput& in) {
     link_.openLink();
@@ -161,7 +162,7 @@ class Run {
           const std::uint8_t count = in.byte();
           if (count == 0xFF) {
             // Everything there is, up to the first time-out.
-            for (int n = 0; n < 2 * CatLink::BufferSize && read() != err::DeviceTimeout; ++n) {
+            for (int n = 0; n < 2 * frgcat::line::kBufferSize && read() != err::DeviceTimeout; ++n) {
             }
           } else {
             for (int n = count % 16 + 1; n > 0; --n) read();

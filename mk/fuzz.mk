@@ -25,4 +25,4 @@ fuzz: fuzz-build
 fuzz-check: fuzz-build
 	./fuzz/run $(FUZZ_BUILD) -max_total_time=$(FUZZ_CHECK_SECONDS)
 
-CHECK_STEPS += fuzz-check
+LAST_STEPS += fuzz-check

@@ -13,4 +13,4 @@ sanitize:
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-CHECK_STEPS += sanitize
+LAST_STEPS += sanitize

@@ -1,17 +1,23 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The house layout, the licence lines and the linter; all are part of make check.
+# The house layout, the licence lines, the layers and the linter; all are part
+# of make check, the first three before anything is built.
 #   make licence-check  fails on a source file without its SPDX licence line
+#   make include-check  fails on an include against the layer table of
+#                       docs/ARCHITECTURE.md
 #   make format         clang-format -i on every C++ file of the tree
 #   make format-check   fails on any file clang-format would change
 #   make tidy           clang-tidy with .clang-tidy on every source of the program
 #                       and the simulator (about 10 s on 12 cores)
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: format format-check tidy licence-check
+.PHONY: format format-check tidy licence-check include-check
 
 # Every source file carries its SPDX licence line.
 licence-check:
 	@./scripts/check-licence-lines
+
+include-check:
+	@./scripts/check-include-layers
 
 format:
 	clang-format -i $(CXX_FILES)
@@ -26,4 +32,5 @@ tidy: build
 	run-clang-tidy -quiet -extra-arg=-Wno-unknown-warning-option -p $(BUILD) -j $(JOBS) '^$(CURDIR)/(src|sim)/' > $(BUILD)/tidy.log 2>&1; \
 	  status=$$?; grep -E 'warning:|error:' $(BUILD)/tidy.log | sort -u; exit $$status
 
-CHECK_STEPS += licence-check format-check tidy
+FIRST_STEPS += licence-check format-check include-check
+CHECK_STEPS += tidy

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "sim/ModeCodes.h"
 #include "sim/SimOptions.h"
 #include "sim/TextLines.h"
+#include "sim/model/ModeCodes.h"
 
 namespace frgcat::sim {
 

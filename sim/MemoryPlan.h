@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/ReceiverState.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 

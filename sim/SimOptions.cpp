@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
-#include "sim/ReceiverState.h"
+#include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
 
@@ -16,6 +17,16 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// Sets target from a whole number of at most limit; false for anything else,
+// the target then unchanged.
+template <typename Number>
+bool setCount(Number& target, std::string_view text, std::uint64_t limit) {
+  const std::optional<std::uint64_t> count = parseCount(text);
+  if (!count || *count > limit) return false;
+  target = static_cast<Number>(*count);
+  return true;
 }
 
 // Sets one option from its value; false when the value does not fit.
@@ -52,34 +63,16 @@ constexpr std::array<OptionRow, 17> Options{{
     {"--fast", false, [](SimOptions& o, std::string_view) { return o.fast = true; }},
     {"--short", true,
      [](SimOptions& o, std::string_view v) {
-       auto n = parseCount(v);
-       if (n) o.shortCount = static_cast<std::size_t>(*n);
-       return n.has_value();
+       return setCount(o.shortCount, v, std::numeric_limits<std::size_t>::max());
      }},
     {"--hangup-after", true,
-     [](SimOptions& o, std::string_view v) {
-       auto n = parseCount(v);
-       if (n && *n <= 1'000'000'000) o.hangupAfter = static_cast<unsigned>(*n);
-       return n.has_value() && *n <= 1'000'000'000;
-     }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.hangupAfter, v, 1'000'000'000); }},
     {"--hangup-mid-block", true,
-     [](SimOptions& o, std::string_view v) {
-       auto n = parseCount(v);
-       if (n && *n <= 1'000'000) o.hangupMidBlock = static_cast<std::size_t>(*n);
-       return n.has_value() && *n <= 1'000'000;
-     }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.hangupMidBlock, v, 1'000'000); }},
     {"--garbage-after-status", true,
-     [](SimOptions& o, std::string_view v) {
-       auto n = parseCount(v);
-       if (n && *n <= 1'000'000) o.garbageAfterStatus = static_cast<std::size_t>(*n);
-       return n.has_value() && *n <= 1'000'000;
-     }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.garbageAfterStatus, v, 1'000'000); }},
     {"--block-frequency", true,
-     [](SimOptions& o, std::string_view v) {
-       auto n = parseCount(v);
-       if (n && *n <= 0xFFFFFF) o.blockFrequency = static_cast<std::uint32_t>(*n);
-       return n.has_value() && *n <= 0xFFFFFF;
-     }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.blockFrequency, v, 0xFFFFFF); }},
     {"--meter", true,
      [](SimOptions& o, std::string_view v) {
        auto m = parseMeterValue(v);

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "core/RunTimeError.h"
-#include "sim/DevicePort.h"
-#include "sim/LineSettings.h"
 #include "sim/MemoryPlan.h"
-#include "sim/Pty.h"
-#include "sim/Receiver.h"
-#include "sim/StateFile.h"
-#include "sim/StateReport.h"
-#include "sim/StatusBlock.h"
 #include "sim/TextLines.h"
+#include "sim/model/Receiver.h"
+#include "sim/model/StateReport.h"
+#include "sim/model/StatusBlock.h"
+#include "sim/os/DevicePort.h"
+#include "sim/os/LineSettings.h"
+#include "sim/os/Pty.h"
+#include "sim/os/StateFile.h"
 
 namespace frgcat::sim {
 

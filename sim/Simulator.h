@@ -10,16 +10,16 @@
 #include <optional>
 #include <string>
 
-#include "sim/CommandTable.h"
-#include "sim/ControlFifo.h"
 #include "sim/DialScript.h"
-#include "sim/EventLog.h"
-#include "sim/FrameParser.h"
-#include "sim/Line.h"
-#include "sim/PortSymlink.h"
-#include "sim/ReceiverState.h"
-#include "sim/SendSchedule.h"
 #include "sim/SimOptions.h"
+#include "sim/model/CommandTable.h"
+#include "sim/model/FrameParser.h"
+#include "sim/model/ReceiverState.h"
+#include "sim/model/SendSchedule.h"
+#include "sim/os/ControlFifo.h"
+#include "sim/os/EventLog.h"
+#include "sim/os/Line.h"
+#include "sim/os/PortSymlink.h"
 
 namespace frgcat::sim {
 

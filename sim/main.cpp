@@ -10,7 +10,7 @@
 #include "sim/InputFiles.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
-#include "sim/StopSignals.h"
+#include "sim/os/StopSignals.h"
 
 namespace {
 constexpr std::int64_t MaxWaitNs = 1'000'000'000;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "console/BandLayout.h"
 #include "console/PromptedInput.h"
+#include "receiver/LinkGuard.h"
 
 namespace frgcat {
 
@@ -32,20 +34,20 @@ std::optional<std::uint32_t> enteredFrequency(std::string_view entry) {
 }
 
 void enterFrequency(Console& console, Receiver& receiver) {
-  receiver.reopen();
-  console.setPrintWindow(22, 23);
-  console.clearWindow();
-  std::optional<std::uint32_t> frequency;
-  for (;;) {
-    console.locate(22, 30);
-    frequency = enteredFrequency(inputText(console, "Frequency in KHz"));
-    if (frequency) break;
-    console.beep();
+  withLink(receiver, LinkHold::Afresh, [&] {
+    console.setPrintWindow(band::kFirstRow, band::kEntryLastRow);
     console.clearWindow();
-  }
-  receiver.setFrequency(*frequency);
-  console.clearWindow();
-  receiver.close();
+    std::optional<std::uint32_t> frequency;
+    for (;;) {
+      console.locate(band::kFirstRow, band::kQuestionColumn);
+      frequency = enteredFrequency(inputText(console, "Frequency in KHz"));
+      if (frequency) break;
+      console.beep();
+      console.clearWindow();
+    }
+    receiver.setFrequency(*frequency);
+    console.clearWindow();
+  });
 }
 
 }  // namespace frgcat

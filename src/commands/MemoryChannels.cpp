@@ -4,8 +4,10 @@
 #include <cfenv>
 #include <cmath>
 
+#include "console/BandLayout.h"
 #include "console/PromptedInput.h"
 #include "core/RunTimeError.h"
+#include "receiver/LinkGuard.h"
 
 namespace frgcat {
 
@@ -30,25 +32,23 @@ std::uint8_t channelByte(float typed) {
 
 void storeVfoToMemory(Console& console, Receiver& receiver) {
   console.clearWindow();
-  console.locate(22, 30);
+  console.locate(band::kFirstRow, band::kQuestionColumn);
   const float channel = inputNumber(console, "Channel");
-  receiver.reopen();
-  receiver.storeVfoToChannel(channelByte(channel));
-  receiver.close();
+  withLink(receiver, LinkHold::Afresh, [&] { receiver.storeVfoToChannel(channelByte(channel)); });
 }
 
 void recallChannel(Console& console, Receiver& receiver) {
-  receiver.reopen();
-  for (;;) {
-    console.clearWindow();
-    console.locate(22, 22);
-    const float channel = inputNumber(console, "Channel? (ENTER for main menu)");
-    // Higher channels are still sent, with a warning bell.
-    if (channel > static_cast<float>(kChannelCount)) console.beep();
-    receiver.recallChannel(channelByte(channel));
-    if (channel == 0.0f) break;
-  }
-  receiver.close();
+  withLink(receiver, LinkHold::Afresh, [&] {
+    for (;;) {
+      console.clearWindow();
+      console.locate(band::kFirstRow, band::kRecallColumn);
+      const float channel = inputNumber(console, "Channel? (ENTER for main menu)");
+      // Higher channels are still sent, with a warning bell.
+      if (channel > static_cast<float>(kChannelCount)) console.beep();
+      receiver.recallChannel(channelByte(channel));
+      if (channel == 0.0f) break;
+    }
+  });
 }
 
 }  // namespace frgcat

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/ModeSelection.h"
 
-#include "commands/TuningSteps.h"
+#include "console/BandLayout.h"
+#include "console/Text.h"
+#include "receiver/LinkGuard.h"
 
 namespace frgcat {
 
@@ -21,13 +23,13 @@ constexpr ModeChoice kModeChoices[] = {
 }  // namespace
 
 void selectMode(Console& console, Receiver& receiver) {
-  receiver.reopen();
-  console.locate(22, 20);
-  console.printLine(centreText("4 LSB  5] USB, 6] CW, 1] Am wide, 2] Am narrow", 40));
-  const std::string key = upperCase(console.waitKey());
-  for (const ModeChoice& choice : kModeChoices)
-    if (key.size() == 1 && key[0] == choice.key) receiver.setMode(choice.setting);
-  receiver.close();
+  withLink(receiver, LinkHold::Afresh, [&] {
+    console.locate(band::kFirstRow, band::kModeChoicesColumn);
+    console.printLine(centreText("4 LSB  5] USB, 6] CW, 1] Am wide, 2] Am narrow", 40));
+    const std::string key = upperCase(console.waitKey());
+    for (const ModeChoice& choice : kModeChoices)
+      if (key.size() == 1 && key[0] == choice.key) receiver.setMode(choice.setting);
+  });
   console.clearWindow();
 }
 

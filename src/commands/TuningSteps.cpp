@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/TuningSteps.h"
 
+#include "console/BandLayout.h"
+#include "console/Text.h"
+#include "receiver/LinkGuard.h"
+
 namespace frgcat {
 
 namespace {
@@ -15,41 +19,31 @@ constexpr StepKey kFineKeys[] = {{"6", Direction::Up}, {"4", Direction::Down}};
 
 // Steps for each step key until 5; every other key is ignored.
 template <std::size_t N, typename Step>
-void stepUntilQuit(Console& console, Receiver& receiver, const StepKey (&keys)[N], Step step) {
+void stepUntilQuit(Console& console, const StepKey (&keys)[N], Step step) {
   for (;;) {
     const std::string key = upperCase(console.waitKey());
     if (key == "5") break;
     for (const StepKey& entry : keys)
       if (key == entry.key) step(entry.direction);
   }
-  receiver.close();
 }
 
 }  // namespace
 
-std::string centreText(std::string_view text, int width) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) text = {};
-  else text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  const int fill = width - static_cast<int>(text.size());
-  if (fill <= 0) return std::string(text);
-  const int left = fill / 2;
-  return std::string(static_cast<std::size_t>(left), ' ') + std::string(text) +
-         std::string(static_cast<std::size_t>(fill - left), ' ');
-}
-
 void stepMegahertz(Console& console, Receiver& receiver) {
-  receiver.reopen();
-  console.locate(22, 28);
-  console.printLine("Up=8  Down=2  5=Quit");
-  stepUntilQuit(console, receiver, kMegahertzKeys, [&](Direction d) { receiver.stepMegahertz(d); });
+  withLink(receiver, LinkHold::Afresh, [&] {
+    console.locate(band::kFirstRow, band::kStepKeysColumn);
+    console.printLine("Up=8  Down=2  5=Quit");
+    stepUntilQuit(console, kMegahertzKeys, [&](Direction d) { receiver.stepMegahertz(d); });
+  });
 }
 
 void fineTune(Console& console, Receiver& receiver) {
-  receiver.reopen();
-  console.clearWindow();
-  console.printLine(centreText("6=Up 4=Down  5=Quit", 80));
-  stepUntilQuit(console, receiver, kFineKeys, [&](Direction d) { receiver.fineStep(d); });
+  withLink(receiver, LinkHold::Afresh, [&] {
+    console.clearWindow();
+    console.printLine(centreText("6=Up 4=Down  5=Quit", 80));
+    stepUntilQuit(console, kFineKeys, [&](Direction d) { receiver.fineStep(d); });
+  });
 }
 
 }  // namespace frgcat

@@ -23,13 +23,6 @@ constexpr std::string_view kSuspendKey = "\x1a";
 
 }  // namespace
 
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 Console::Console(Terminal& terminal, Clock& clock, const StopRequest& stop)
     : terminal_(terminal), clock_(clock), stop_(stop) {}
 

@@ -20,9 +20,6 @@
 
 namespace frgcat {
 
-// Folds a to z into A to Z; every other character, codes above 127 too, stays.
-std::string upperCase(std::string_view text);
-
 class Console {
  public:
   // Every wait ends early with StopRequested once stop asks for it.

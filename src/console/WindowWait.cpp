@@ -138,7 +138,7 @@ std::optional<int> waitUntilTheWindowHasRoom() {
     if (waitForRoom(terminal, clock, measure) == WindowWaitEnd::Room) return std::nullopt;
     return 0;
   } catch (const StopRequested& stop) {
-    return 128 + stop.signal;
+    return stopExitStatus(stop.signal);
   } catch (const RunTimeError& error) {  // the terminal could not be set up
     std::fprintf(stderr, "frgcat: %s\n", errorLine(error).c_str());
     return 1;

@@ -18,8 +18,8 @@ void showNumberAndWaitForEnter(Console& console, int number) {
 }  // namespace
 
 bool ErrorTrap::showAndAwaitEnter(Program& program, const RunTimeError& error) {
-  if (state_ != State::Armed) return false;
-  state_ = State::Active;
+  if (!armed_) return false;
+  armed_ = false;
   // The link has traced its own errors with their detail; this marks what the operator saw.
   program.trace.event("trap: " + errorLine(error));
   program.lastError.shown(error);

@@ -9,19 +9,17 @@ namespace frgcat {
 
 class ErrorTrap {
  public:
-  enum class State { Disarmed, Armed, Active };
-
-  void disarm() { state_ = State::Disarmed; }
-  void arm() { state_ = State::Armed; }
-  State state() const { return state_; }
+  void disarm() { armed_ = false; }
+  void arm() { armed_ = true; }
 
   // The trap takes the error if armed: a line end, the number, then
   // inputNumber with the empty prompt. Returns false (taking nothing) when not
-  // armed. An error raised meanwhile is not trapped again: it propagates.
+  // armed. The trap disarms itself as it takes an error: one raised
+  // meanwhile is not trapped again, it propagates.
   bool showAndAwaitEnter(Program& program, const RunTimeError& error);
 
  private:
-  State state_ = State::Disarmed;
+  bool armed_ = false;
 };
 
 }  // namespace frgcat

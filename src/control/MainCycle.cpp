@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "console/BandLayout.h"
 #include "console/Palette.h"
+#include "console/Text.h"
 #include "control/ErrorTrap.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
@@ -31,7 +33,7 @@ void resetProgramState(Program& program, ErrorTrap& trap) {
 void showWait(Console& console) {
   console.setColours(palette::kYellow, palette::kBlue, palette::kBlue);
   console.clearWindow();
-  console.setPrintWindow(22, 24);
+  console.setPrintWindow(band::kFirstRow, band::kWaitLastRow);
   console.setColours(palette::kBlack, palette::kCyan, palette::kBlue);
   console.clearWindow();
   console.printLine("Wait...");
@@ -85,7 +87,8 @@ std::string pollKeyFollowing(Program& program, DialFollower* follower) {
 After pollAndRun(Program& program) {
   std::optional<DialFollower> follower;
   if (program.followPeriodMs > 0)
-    follower.emplace(program.receiver, program.live, program.followPeriodMs, program.console.clock().nowMs());
+    follower.emplace(program.receiver, program.live, program.console.clock(), program.followPeriodMs,
+                     program.console.clock().nowMs());
   for (;;) {
     const KeyEntry* entry = findKey(upperCase(pollKeyFollowing(program, follower ? &*follower : nullptr)));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/BandLayout.h"
 #include "console/Palette.h"
+#include "console/ScreenTexts.h"
 #include "control/KeyTable.h"
-#include "core/Settings.h"
 
 namespace frgcat {
 
@@ -14,9 +15,6 @@ namespace {
 constexpr std::string_view kLineFaultText = "not a frequency the receiver can hold: check the line";
 constexpr int kLineFaultColumn = 14;  // centred
 constexpr std::string_view kNoAnswerText = "no answer from the receiver";
-constexpr int kFollowColumn = 30;  // under "Frequency: "
-constexpr int kFrequencyColumn = 41;
-constexpr std::string_view kFrequencyPicture = "#####.##";
 constexpr int kMeterCells = 15;
 constexpr int kMeterStep = 0x10;
 constexpr char kFullCell = '\xDB';
@@ -63,7 +61,7 @@ constexpr std::array<std::string_view, 20> kMenuNotes{
 };
 
 void lineFaultMark(Console& console) {
-  console.locate(23, kLineFaultColumn);
+  console.locate(band::kStateRow, kLineFaultColumn);
   console.printText(kLineFaultText);
 }
 }  // namespace
@@ -84,23 +82,23 @@ const std::array<std::string, 20>& mainMenuLines() {
 float frequencyKHz(const StatusBlock& status) { return inKilohertz(status.operating().frequency); }
 
 void paintMainScreen(Screen& screen, float frequency) {
-  screen.setPrintWindow(1, 21);
+  screen.setPrintWindow(band::kMenuFirstRow, band::kMenuLastRow);
   screen.setColours(palette::kYellow, palette::kBlue, palette::kBlue);
   screen.clearWindow();
   for (std::string_view line : mainMenuLines()) screen.printLine(line);
-  screen.setPrintWindow(22, 25);
+  screen.setPrintWindow(band::kFirstRow, band::kLastRow);
   screen.setColours(palette::kBlack, palette::kCyan, palette::kBlue);
   screen.clearWindow();
-  screen.locate(22, 30);
+  screen.locate(band::kFirstRow, band::kQuestionColumn);
   screen.printText("Frequency: ");
-  screen.printUsing("#####.##", frequency);
+  screen.printUsing(band::kFrequencyPicture, frequency);
 }
 
 void drawMainScreen(Program& program) {
   paintMainScreen(program.console.screen(), frequencyKHz(program.status));
   if (!isTunable(program.status.operating().frequency)) {
     lineFaultMark(program.console);
-    program.console.locate(23, 1);
+    program.console.locate(band::kStateRow, 1);
   }
 }
 
@@ -122,23 +120,23 @@ void drawFollowedState(Console& console, const LiveState& live) {
   if (data) {
     // A reading too wide for the picture prints wider ("%167772.16"): the
     // rest of the row goes first, so no digit of it outlives the next one.
-    console.locate(22, kFrequencyColumn);
-    console.printText(std::string(81 - kFrequencyColumn, ' '));
-    console.locate(22, kFrequencyColumn);
-    console.printUsing(kFrequencyPicture, inKilohertz(data->operating.frequency));
+    console.locate(band::kFirstRow, band::kFrequencyColumn);
+    console.printText(std::string(81 - band::kFrequencyColumn, ' '));
+    console.locate(band::kFirstRow, band::kFrequencyColumn);
+    console.printUsing(band::kFrequencyPicture, inKilohertz(data->operating.frequency));
   }
-  console.locate(23, 1);
+  console.locate(band::kStateRow, 1);
   console.printText(std::string(80, ' '));  // the cursor waits at column 81: nothing scrolls
   if (!live.answering()) {
-    console.locate(23, kFollowColumn);
+    console.locate(band::kStateRow, band::kFollowColumn);
     console.printText(kNoAnswerText);
   } else if (data && !isTunable(data->operating.frequency)) {
     lineFaultMark(console);
   } else if (data) {
-    console.locate(23, kFollowColumn);
+    console.locate(band::kStateRow, band::kFollowColumn);
     console.printText(followedLine(*data, live.latestMeter()));
   }
-  console.locate(23, 1);
+  console.locate(band::kStateRow, 1);
 }
 
 }  // namespace frgcat

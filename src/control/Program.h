@@ -6,8 +6,8 @@
 // are the program's one each: the network front, when listening, shares them.
 #include "console/Console.h"
 #include "control/LastError.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
-#include "link/Trace.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 

@@ -50,4 +50,8 @@ struct StopRequested {
   int signal;
 };
 
+// The exit status of a program a signal ended, as the shell gives it for one
+// the signal killed: 128 and the signal's number.
+constexpr int stopExitStatus(int signal) { return 128 + signal; }
+
 }  // namespace frgcat

@@ -84,8 +84,6 @@ void installSignalHandlers() {
   signal(SIGXFSZ, SIG_IGN);  // a trace past the file size limit fails with EFBIG instead
 }
 
-int stopSignal() { return gStopSignal; }
-
 void throwIfStopRequested() {
   if (gStopSignal != 0) throw StopRequested{gStopSignal};
 }

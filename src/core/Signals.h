@@ -15,8 +15,6 @@ namespace frgcat {
 // Installed without SA_RESTART so that a blocked poll() returns at once.
 void installSignalHandlers();
 
-// The signal that asked the program to stop, or 0.
-int stopSignal();
 // Raises StopRequested when a stop signal has arrived.
 void throwIfStopRequested();
 // True once after each change of the terminal's size.

@@ -6,7 +6,7 @@
 #include "console/Cp437.h"
 #include "console/Palette.h"
 #include "console/PromptedInput.h"
-#include "core/Settings.h"
+#include "console/ScreenTexts.h"
 
 namespace frgcat {
 

@@ -17,8 +17,9 @@ int stepWithin(std::int64_t waited, int limitMs) {
 }
 }  // namespace
 
-CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopRequest& stop)
-    : device_(device), clock_(clock), trace_(trace), stop_(stop) {}
+CatLink::CatLink(SerialDevice& device, Clock& clock, Trace& trace, const LineSettings& settings,
+                 const StopRequest& stop)
+    : device_(device), clock_(clock), trace_(trace), settings_(settings), stop_(stop) {}
 
 CatLink::~CatLink() { closeLink(); }
 
@@ -66,9 +67,10 @@ void CatLink::waitForDsr() {
     pumpReceive();
     if (device_.modemLines().dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= OpenDsrTimeoutMs)
-      throw RunTimeError(err::DeviceTimeout, "DSR not raised within " + std::to_string(OpenDsrTimeoutMs) + " ms");
-    clock_.sleepMs(stepWithin(waited, OpenDsrTimeoutMs));
+    if (waited >= settings_.openDsrTimeoutMs)
+      throw RunTimeError(err::DeviceTimeout,
+                         "DSR not raised within " + std::to_string(settings_.openDsrTimeoutMs) + " ms");
+    clock_.sleepMs(stepWithin(waited, settings_.openDsrTimeoutMs));
   }
 }
 
@@ -103,14 +105,14 @@ void CatLink::drainTransmit() {
     const ModemLines lines = device_.modemLines();
     ctsDownSince = lines.cts ? -1 : (ctsDownSince < 0 ? now : ctsDownSince);
     dsrDownSince = lines.dsr ? -1 : (dsrDownSince < 0 ? now : dsrDownSince);
-    const bool lineGaveUp = (ctsDownSince >= 0 && now - ctsDownSince >= SendTimeoutMs) ||
-                            (dsrDownSince >= 0 && now - dsrDownSince >= SendTimeoutMs);
+    const bool lineGaveUp = (ctsDownSince >= 0 && now - ctsDownSince >= settings_.sendTimeoutMs) ||
+                            (dsrDownSince >= 0 && now - dsrDownSince >= settings_.sendTimeoutMs);
     if (left < lastLeft) {
       lastLeft = left;
       lastProgress = now;
     }
     // Lines up but nothing leaving (a peer that reads nothing) ends the wait too.
-    const bool stalled = now - lastProgress >= SendTimeoutMs;
+    const bool stalled = now - lastProgress >= settings_.sendTimeoutMs;
     if (lineGaveUp || stalled) {
       trace_.event("close: " + std::to_string(left) + " bytes not sent, discarded");
       return;
@@ -135,7 +137,7 @@ void CatLink::endLine() {
   // The receiver's quiet begins once the line end has left, behind the bytes
   // queued before it: a frame and a mode frame sent together take 25 ms.
   const std::size_t ahead = transmit_.size() + traced([this] { return device_.outputPending(); });
-  lineEndAtMs_ = clock_.nowMs() + line::lineTimeMs(static_cast<int>(ahead));
+  lineEndAtMs_ = clock_.nowMs() + settings_.lineTimeMs(static_cast<int>(ahead));
 }
 
 void CatLink::waitForLine() {
@@ -151,9 +153,9 @@ void CatLink::waitForLine() {
         lastProgress = now;
       }
       if (transmit_.empty() && now >= lineFreeAtMs_) return;
-      if (now - lastProgress >= SendTimeoutMs)
-        throw RunTimeError(err::DeviceTimeout,
-                           "no byte left the transmit buffer within " + std::to_string(SendTimeoutMs) + " ms");
+      if (now - lastProgress >= settings_.sendTimeoutMs)
+        throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
+                                                   std::to_string(settings_.sendTimeoutMs) + " ms");
       stop_.throwIfRequested();
       if (!transmit_.empty()) device_.waitWritable(kLookAgainMs);
       else clock_.sleepMs(static_cast<int>(std::min<std::int64_t>(kLookAgainMs, lineFreeAtMs_ - now)));
@@ -165,11 +167,11 @@ void CatLink::waitAfterLineEnd() {
   if (!lineEndAtMs_) return;
   for (;;) {
     const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
-    if (quiet >= LineEndQuietMs) break;
+    if (quiet >= settings_.lineEndQuietMs) break;
     stop_.throwIfRequested();
     pumpReceive();
     pumpTransmit();
-    clock_.sleepMs(stepWithin(quiet, LineEndQuietMs));
+    clock_.sleepMs(stepWithin(quiet, settings_.lineEndQuietMs));
   }
   lineEndAtMs_.reset();
 }
@@ -177,13 +179,13 @@ void CatLink::waitAfterLineEnd() {
 // Whoever opens the port next (this program again, or another one started
 // as this one ends) must not have its first frame read together with a
 // line end of ours: the rest of the quiet is kept before the port is let go,
-// a stop signal's close included (at most LineEndQuietMs after the last byte).
+// a stop signal's close included (at most settings_.lineEndQuietMs after the last byte).
 void CatLink::keepLineEndQuiet() {
   if (!lineEndAtMs_) return;
   for (;;) {
     const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
-    if (quiet >= LineEndQuietMs) break;
-    clock_.sleepMs(static_cast<int>(LineEndQuietMs - quiet));
+    if (quiet >= settings_.lineEndQuietMs) break;
+    clock_.sleepMs(static_cast<int>(settings_.lineEndQuietMs - quiet));
   }
   lineEndAtMs_.reset();
 }
@@ -193,15 +195,15 @@ void CatLink::queueByteUntraced(std::uint8_t byte) {
   // A receiver that stops reading with its lines up would hold the program
   // here for good: room must come within the bound of the handshake.
   const std::int64_t start = clock_.nowMs();
-  while (transmit_.size() >= static_cast<std::size_t>(BufferSize)) {
+  while (transmit_.size() >= static_cast<std::size_t>(settings_.bufferSize)) {
     pumpTransmit();
-    if (transmit_.size() < static_cast<std::size_t>(BufferSize)) break;
+    if (transmit_.size() < static_cast<std::size_t>(settings_.bufferSize)) break;
     stop_.throwIfRequested();
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= SendTimeoutMs)
+    if (waited >= settings_.sendTimeoutMs)
       throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
-                                                 std::to_string(SendTimeoutMs) + " ms, byte not sent");
-    device_.waitWritable(stepWithin(waited, SendTimeoutMs));
+                                                 std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
+    device_.waitWritable(stepWithin(waited, settings_.sendTimeoutMs));
     waitHandshake();
   }
   // The driver gets the bytes of one call together; each has passed the handshake.
@@ -216,12 +218,12 @@ void CatLink::waitHandshake() {
     const ModemLines lines = device_.modemLines();
     if (lines.cts && lines.dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
-    if (waited >= SendTimeoutMs) {
+    if (waited >= settings_.sendTimeoutMs) {
       const std::string down = !lines.cts && !lines.dsr ? "CTS and DSR" : (!lines.cts ? "CTS" : "DSR");
       throw RunTimeError(err::DeviceTimeout,
-                         down + " not raised within " + std::to_string(SendTimeoutMs) + " ms, byte not sent");
+                         down + " not raised within " + std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
     }
-    clock_.sleepMs(stepWithin(waited, SendTimeoutMs));
+    clock_.sleepMs(stepWithin(waited, settings_.sendTimeoutMs));
   }
 }
 
@@ -232,7 +234,8 @@ void CatLink::pumpTransmit() {
     const std::vector<std::uint8_t> chunk(transmit_.begin(), transmit_.end());
     const std::size_t taken = device_.write(chunk.data(), chunk.size());
     transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
-    if (taken > 0) lineFreeAtMs_ = std::max(lineFreeAtMs_, clock_.nowMs()) + line::lineTimeMs(static_cast<int>(taken));
+    if (taken > 0)
+      lineFreeAtMs_ = std::max(lineFreeAtMs_, clock_.nowMs()) + settings_.lineTimeMs(static_cast<int>(taken));
     if (taken < chunk.size()) return;
   }
 }
@@ -242,12 +245,12 @@ void CatLink::pumpReceive() {
   if (device_.receive(arrived_)) lineErrorNote_ = true;
   for (const ReceivedByte& byte : arrived_) {
     if (byte.lineError) lineErrorNote_ = true;
-    if (receive_.size() >= static_cast<std::size_t>(BufferSize)) overflowNote_ = true;
+    if (receive_.size() >= static_cast<std::size_t>(settings_.bufferSize)) overflowNote_ = true;
     else receive_.push_back(byte.value);
   }
 }
 
-std::uint8_t CatLink::readByte() { return readByte(ReadTimeoutMs); }
+std::uint8_t CatLink::readByte() { return readByte(settings_.readTimeoutMs); }
 
 std::uint8_t CatLink::readByte(int timeoutMs) {
   return traced([&] {
@@ -297,7 +300,7 @@ std::uint8_t CatLink::readByteUntraced(int timeoutMs) {
     if (overflowNote_) {
       overflowNote_ = false;
       throw RunTimeError(err::CommunicationBufferOverflow,
-                         "a byte arrived with " + std::to_string(BufferSize) + " unread");
+                         "a byte arrived with " + std::to_string(settings_.bufferSize) + " unread");
     }
     if (!receive_.empty()) {
       const std::uint8_t byte = receive_.front();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one serial connection to the receiver: fixed settings, the modem-line
-// handshake, 512-byte receive and transmit buffers and the two notes.
+// The one serial connection to the receiver: the line settings it is given,
+// the modem-line handshake, receive and transmit buffers and the two notes.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,39 +13,34 @@
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
 #include "core/StopRequest.h"
+#include "core/Trace.h"
+#include "link/LineSettings.h"
 #include "link/SerialDevice.h"
-#include "link/Trace.h"
-#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
 class CatLink {
  public:
-  // The receiver's own figures (see receiver/ReceiverLine.h).
-  static constexpr int BufferSize = line::kBufferSize;
-  static constexpr int OpenDsrTimeoutMs = line::kOpenDsrTimeoutMs;
-  static constexpr int SendTimeoutMs = line::kSendTimeoutMs;
-  static constexpr int ReadTimeoutMs = line::kReadTimeoutMs;
-  static constexpr int LineEndQuietMs = line::kLineEndQuietMs;
-
-  // Every wait ends early once stop asks for it.
-  CatLink(SerialDevice& device, Clock& clock, Trace& trace, const StopRequest& stop = processStopRequest());
+  // The buffers and bounds below are those of settings (the figures given
+  // here are the receiver's). Every wait ends early once stop asks for it.
+  CatLink(SerialDevice& device, Clock& clock, Trace& trace, const LineSettings& settings,
+          const StopRequest& stop = processStopRequest());
   ~CatLink();  // closes an open link
 
-  // Raises 68 (no port), 24 (DSR not up in 10 000 ms; the port is shut again)
+  // Raises 68 (no port), 24 (DSR not up within openDsrTimeoutMs; the port is shut again)
   // or 55 (already open); leaves the link closed on failure.
   void openLink();
   // Waits for the transmit buffer and the driver to empty (giving up silently,
   // the rest thrown away, after a line stays down or nothing leaves for
-  // 1000 ms, or on a stop signal), then for the rest of the quiet after the
+  // sendTimeoutMs, or on a stop signal), then for the rest of the quiet after the
   // last line end, a stop signal's close too; drops DTR and RTS, empties both
   // buffers.
   // Raises nothing; does nothing on a closed link.
   void closeLink();
   // Queues each byte after CTS and DSR are up and the transmit buffer has room
-  // (24 when either takes 1000 ms, the byte not sent); 52 on a closed link; 57
+  // (24 when either takes sendTimeoutMs, the byte not sent); 52 on a closed link; 57
   // when the device has gone. Bytes that follow
-  // a line end wait first until LineEndQuietMs after it (a close keeps the
+  // a line end wait first until lineEndQuietMs after it (a close keeps the
   // rest of that quiet).
   void sendBytes(std::span<const std::uint8_t> bytes);
   // The single byte 0x0D, sent as sendBytes would; the quiet after it counts
@@ -57,7 +52,7 @@ class CatLink {
   // raises for bytes still queued.
   void waitForLine();
   // The oldest received byte. Raises 57 (line-error note), then 69 (overflow
-  // note), 24 after 2000 ms without a byte, 52 on a closed link, 57 when gone.
+  // note), 24 after readTimeoutMs without a byte, 52 on a closed link, 57 when gone.
   std::uint8_t readByte();
   // As readByte, waiting at most timeoutMs (0: only what has arrived).
   std::uint8_t readByte(int timeoutMs);
@@ -74,6 +69,7 @@ class CatLink {
   void setReadWatch(std::function<void()> watch) { readWatch_ = std::move(watch); }
 
   Clock& clock() { return clock_; }
+  const LineSettings& settings() const { return settings_; }
 
   bool isOpen() const { return open_; }
 
@@ -87,7 +83,7 @@ class CatLink {
   void drainTransmit();
   void pumpReceive();
   void pumpTransmit();
-  void waitHandshake();  // CTS and DSR, 1000 ms each
+  void waitHandshake();  // CTS and DSR, sendTimeoutMs each
   void waitAfterLineEnd();
   void keepLineEndQuiet();  // before the port is closed
   void traceError(const RunTimeError& error);
@@ -98,6 +94,7 @@ class CatLink {
   SerialDevice& device_;
   Clock& clock_;
   Trace& trace_;
+  LineSettings settings_;
   const StopRequest& stop_;
   bool open_ = false;
   std::deque<std::uint8_t> receive_;

@@ -19,24 +19,51 @@
 
 #include "core/RunTimeError.h"
 #include "link/PortHolder.h"
-#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
 namespace {
 
-// The receiver's line as termios spells it; the figures live in receiver/ReceiverLine.h.
-static_assert(line::kBitsPerSecond == 4800, "kSpeed and the setting texts below say 4800");
-static_assert(line::kDataBits == 8 && line::kStopBits == 2 && !line::kParity, "makeRaw sets 8N2");
-constexpr speed_t kSpeed = B4800;
-constexpr const char* kSettingsText = "4800 8N2 raw";
+// The line's settings as termios spells them.
+struct Framing {
+  speed_t speed;
+  tcflag_t size;
+  bool parity;
+  bool twoStopBits;
+};
+
+std::optional<speed_t> speedCode(int bitsPerSecond) {
+  switch (bitsPerSecond) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<tcflag_t> sizeCode(int dataBits) {
+  switch (dataBits) {
+    case 7: return CS7;
+    case 8: return CS8;
+    default: return std::nullopt;
+  }
+}
+
+// "4800 8N2 raw", as the trace names the line.
+std::string settingsText(const LineSettings& line) {
+  return std::to_string(line.bitsPerSecond) + " " + std::to_string(line.dataBits) + (line.parity ? "E" : "N") +
+         std::to_string(line.stopBits) + " raw";
+}
 
 std::string systemError(int number) { return std::strerror(number); }
 
 // The driver has no such control: a pseudo-terminal or a bare UART driver.
 bool notSupported(int number) { return number == ENOTTY || number == EINVAL; }
 
-void makeRaw(termios& t) {
+void makeRaw(termios& t, const Framing& framing) {
   cfmakeraw(&t);
   // Framing errors and breaks must reach us marked, not dropped or turned
   // into a signal; a data byte FF then comes doubled.
@@ -44,35 +71,44 @@ void makeRaw(termios& t) {
   t.c_iflag |= INPCK | PARMRK;
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
-  t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD | HUPCL;
+  t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+  t.c_cflag |= framing.size | CLOCAL | CREAD | HUPCL;
+  if (framing.twoStopBits) t.c_cflag |= CSTOPB;
+  if (framing.parity) t.c_cflag |= PARENB;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  cfsetispeed(&t, kSpeed);
-  cfsetospeed(&t, kSpeed);
+  cfsetispeed(&t, framing.speed);
+  cfsetospeed(&t, framing.speed);
 }
 
 struct SettingCheck {
-  const char* name;
-  bool (*holds)(const termios&);
+  std::string name;
+  bool (*holds)(const termios&, const Framing&);
 };
 
 // What the driver must have taken; a port that silently keeps another speed
 // or framing would talk garbage to the receiver.
-constexpr SettingCheck kSettingChecks[] = {
-    {"input speed 4800", [](const termios& t) { return cfgetispeed(&t) == kSpeed; }},
-    {"output speed 4800", [](const termios& t) { return cfgetospeed(&t) == kSpeed; }},
-    {"8 data bits", [](const termios& t) { return (t.c_cflag & CSIZE) == CS8; }},
-    {"2 stop bits", [](const termios& t) { return (t.c_cflag & CSTOPB) != 0; }},
-    {"no parity", [](const termios& t) { return (t.c_cflag & PARENB) == 0; }},
-    {"no RTS/CTS flow control", [](const termios& t) { return (t.c_cflag & CRTSCTS) == 0; }},
-    {"no canonical input", [](const termios& t) { return (t.c_lflag & ICANON) == 0; }},
-    {"no echo", [](const termios& t) { return (t.c_lflag & ECHO) == 0; }},
-    {"no output processing", [](const termios& t) { return (t.c_oflag & OPOST) == 0; }},
-    {"no XON/XOFF", [](const termios& t) { return (t.c_iflag & IXON) == 0; }},
-    {"VMIN 0", [](const termios& t) { return t.c_cc[VMIN] == 0; }},
-    {"VTIME 0", [](const termios& t) { return t.c_cc[VTIME] == 0; }},
-};
+std::vector<SettingCheck> settingChecks(const LineSettings& line) {
+  const std::string speed = std::to_string(line.bitsPerSecond);
+  return {
+      {"input speed " + speed, [](const termios& t, const Framing& f) { return cfgetispeed(&t) == f.speed; }},
+      {"output speed " + speed, [](const termios& t, const Framing& f) { return cfgetospeed(&t) == f.speed; }},
+      {std::to_string(line.dataBits) + " data bits",
+       [](const termios& t, const Framing& f) { return (t.c_cflag & CSIZE) == f.size; }},
+      {std::to_string(line.stopBits) + " stop bits",
+       [](const termios& t, const Framing& f) { return ((t.c_cflag & CSTOPB) != 0) == f.twoStopBits; }},
+      {line.parity ? "even parity" : "no parity",
+       [](const termios& t, const Framing& f) { return ((t.c_cflag & PARENB) != 0) == f.parity; }},
+      {"no RTS/CTS flow control", [](const termios& t, const Framing&) { return (t.c_cflag & CRTSCTS) == 0; }},
+      {"no canonical input", [](const termios& t, const Framing&) { return (t.c_lflag & ICANON) == 0; }},
+      {"no echo", [](const termios& t, const Framing&) { return (t.c_lflag & ECHO) == 0; }},
+      {"no output processing", [](const termios& t, const Framing&) { return (t.c_oflag & OPOST) == 0; }},
+      {"no XON/XOFF", [](const termios& t, const Framing&) { return (t.c_iflag & IXON) == 0; }},
+      {"VMIN 0", [](const termios& t, const Framing&) { return t.c_cc[VMIN] == 0; }},
+      {"VTIME 0", [](const termios& t, const Framing&) { return t.c_cc[VTIME] == 0; }},
+  };
+}
 
 // The controlling terminal (by any name, /dev/tty included) or the terminal
 // of standard input, output or error.
@@ -94,7 +130,8 @@ std::string linesText(const ModemLines& lines) {
 
 }  // namespace
 
-PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace) : path_(std::move(path)), trace_(trace) {}
+PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace, const LineSettings& line)
+    : path_(std::move(path)), trace_(trace), line_(line) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
   close();
@@ -158,7 +195,7 @@ void PosixSerialDevice::open() {
   // other side has not read yet, such as the last frame before a reopen.
   if (tcflush(fd_, TCIFLUSH) != 0) unavailable(systemError(errno));
   decoder_.reset();
-  trace_.event("open " + path_ + " " + kSettingsText);
+  trace_.event("open " + path_ + " " + settingsText(line_));
   raiseOutputLines();
   probeModemLines();
 }
@@ -167,12 +204,17 @@ void PosixSerialDevice::configure() {
   termios wanted{};
   if (tcgetattr(fd_, &wanted) != 0) unavailable(systemError(errno));
   if (!found_) found_ = wanted;
-  makeRaw(wanted);
+  const std::optional<speed_t> speed = speedCode(line_.bitsPerSecond);
+  const std::optional<tcflag_t> size = sizeCode(line_.dataBits);
+  if (!speed || !size || (line_.stopBits != 1 && line_.stopBits != 2))
+    unavailable("no such line settings: " + settingsText(line_));
+  const Framing framing{*speed, *size, line_.parity, line_.stopBits == 2};
+  makeRaw(wanted, framing);
   if (tcsetattr(fd_, TCSANOW, &wanted) != 0) unavailable(systemError(errno));
   termios taken{};
   if (tcgetattr(fd_, &taken) != 0) unavailable(systemError(errno));
-  for (const SettingCheck& check : kSettingChecks)
-    if (!check.holds(taken)) unavailable(std::string("the port did not take ") + check.name);
+  for (const SettingCheck& check : settingChecks(line_))
+    if (!check.holds(taken, framing)) unavailable("the port did not take " + check.name);
 }
 
 void PosixSerialDevice::raiseOutputLines() {

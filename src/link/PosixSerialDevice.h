@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The serial port through termios: 4800 bit/s, 8N2, raw, exclusive, with the
-// modem lines through ioctl. Framing errors and breaks come marked (PARMRK)
+// The serial port through termios: raw, exclusive, at the line settings it
+// is given, with the modem lines through ioctl. Framing errors and breaks come marked (PARMRK)
 // and are decoded here; overruns come from the driver's counters.
 #include <sys/types.h>
 #include <termios.h>
@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "core/Trace.h"
+#include "link/LineSettings.h"
 #include "link/ParmrkDecoder.h"
 #include "link/SerialDevice.h"
-#include "link/Trace.h"
 
 namespace frgcat {
 
 class PosixSerialDevice final : public SerialDevice {
  public:
-  PosixSerialDevice(std::string path, Trace& trace);
+  // Only the speed and framing of line matter here.
+  PosixSerialDevice(std::string path, Trace& trace, const LineSettings& line);
   // Closes an open port, and gives the port back the settings it had before
   // the first open, so frgcat leaves it as it found it.
   ~PosixSerialDevice() override;
@@ -27,7 +29,7 @@ class PosixSerialDevice final : public SerialDevice {
 
   // Opens, locks and configures the port, flushes its input and raises DTR and RTS.
   // Raises 68 "PATH: reason" (missing, not a tty, no permission, held by
-  // another program, settings not taken) and stays closed.
+  // another program, settings not known or not taken) and stays closed.
   void open() override;
   // Throws away output the driver still holds, drops DTR and RTS, unlocks
   // and closes. Never raises.
@@ -46,10 +48,6 @@ class PosixSerialDevice final : public SerialDevice {
   bool waitReadable(int timeoutMs) override;
   void waitWritable(int timeoutMs) override;
 
-  const std::string& path() const { return path_; }
-  // The descriptor of the open port, -1 when closed.
-  int fd() const { return fd_; }
-
  private:
   [[noreturn]] void unavailable(const std::string& reason);
   [[noreturn]] void gone(const std::string& reason);
@@ -64,6 +62,7 @@ class PosixSerialDevice final : public SerialDevice {
 
   std::string path_;
   Trace& trace_;
+  LineSettings line_;
   int fd_ = -1;
   bool exclusive_ = false;        // TIOCEXCL set by this open
   std::optional<termios> found_;  // the port's settings before the first open

@@ -33,7 +33,7 @@ int reportError(Trace& trace, const RunTimeError& error) {
 
 int reportStop(Trace& trace, const StopRequested& stop) {
   trace.event("stopped by signal " + std::to_string(stop.signal));
-  return 128 + stop.signal;
+  return stopExitStatus(stop.signal);
 }
 
 // "1-4, 7, 9-10": in order, runs of consecutive numbers joined.
@@ -224,7 +224,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
           say(trace, "frgcat: stopped; channels written: " + channelList(loader.written()) + "; the VFO is put back");
         if (!outcome.notReadBack.empty())
           say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
-        return 128 + SIGINT;
+        return stopExitStatus(SIGINT);
       case LoadOutcome::Result::DialLocked:
         say(trace, "frgcat: the dial is locked: unlock it (key 8) and load again; nothing written");
         return 1;

@@ -12,7 +12,7 @@
 // a terminal included). A channel file named "-" is standard input or output.
 #include <string>
 
-#include "link/Trace.h"
+#include "core/Trace.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {

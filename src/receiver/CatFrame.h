@@ -29,9 +29,6 @@ inline constexpr CatFrame fineTuningDown{0x00, 0x00, 0x00, 0x01, 0x8E, false};
 constexpr CatFrame recallMemoryChannel(std::uint8_t channel) { return {0x00, 0x00, 0x00, channel, 0x02, false}; }
 constexpr CatFrame vfoToMemory(std::uint8_t channel) { return {0x00, 0x00, 0x00, channel, 0x03, false}; }
 constexpr CatFrame mode(std::uint8_t modeCode) { return {0x00, 0x00, 0x00, modeCode, 0x0C, true}; }
-constexpr CatFrame setFrequency(std::uint8_t p2, std::uint8_t p3, std::uint8_t p4) {
-  return {0x00, p2, p3, p4, 0x0A, false};
-}
 // Eight BCD digits of the frequency in 10 Hz units, two a byte, least
 // significant pair first in P1. Raises 5 above 99 999 999 (no ninth digit).
 CatFrame setFrequency(std::uint32_t frequency);
@@ -48,8 +45,6 @@ constexpr CatFrame asSent(CatFrame frame, LineEnds lineEnds) {
 
 // The five bytes in order, then 0x0D when the frame has a line end. Raises what
 // sendBytes and endLine raise.
-void sendFrame(CatLink& link, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4, std::uint8_t opcode,
-               bool withLineEnd);
 void sendFrame(CatLink& link, const CatFrame& frame);
 
 }  // namespace frgcat

@@ -5,9 +5,10 @@
 
 namespace frgcat {
 
-DialFollower::DialFollower(Receiver& receiver, LiveState& live, int periodMs, std::int64_t nowMs)
+DialFollower::DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs)
     : receiver_(receiver),
       live_(live),
+      clock_(clock),
       periodMs_(periodMs),
       delayMs_(periodMs),
       dueMs_(nowMs + periodMs),
@@ -25,18 +26,18 @@ void DialFollower::serve(std::span<const pollfd>, std::int64_t nowMs) {
     if (next_ == Next::OperatingData) {
       roundStartMs_ = nowMs;
       const OperatingData data = receiver_.readOperatingData();
-      live_.setOperating(data, receiver_.link().clock().nowMs());
+      live_.setOperating(data, clock_.nowMs());
       delayMs_ = periodMs_;
       next_ = Next::Meter;
       dueMs_ = nowMs;  // at once, but after a look at the keyboard
     } else {
       const MeterReading reading = receiver_.readMeter();
-      live_.setMeter(reading, receiver_.link().clock().nowMs());
+      live_.setMeter(reading, clock_.nowMs());
       next_ = Next::OperatingData;
       dueMs_ = roundStartMs_ + periodMs_;
     }
   } catch (const RunTimeError&) {
-    backOffAfterFailedRead(receiver_.link().clock().nowMs());  // counted from the end of the failed read
+    backOffAfterFailedRead(clock_.nowMs());  // counted from the end of the failed read
   }
 }
 

@@ -5,6 +5,7 @@
 // key typed meanwhile comes before the next read. A read that fails is noted
 // in the live state and the next one comes later and later (doubling up to
 // 5 s); the first answer brings the period back.
+#include "core/Clock.h"
 #include "core/WaitSource.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
@@ -16,8 +17,8 @@ class DialFollower final : public WaitSource {
   static constexpr int MinPeriodMs = 100;
   static constexpr int MaxBackOffMs = 5000;
 
-  // The first read is due one period after nowMs.
-  DialFollower(Receiver& receiver, LiveState& live, int periodMs, std::int64_t nowMs);
+  // The first read is due one period after nowMs; clock times the reads.
+  DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs);
 
   // No descriptors of its own; the time until the next read is due.
   int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
@@ -35,6 +36,7 @@ class DialFollower final : public WaitSource {
 
   Receiver& receiver_;
   LiveState& live_;
+  Clock& clock_;
   int periodMs_;
   int delayMs_;
   Next next_ = Next::OperatingData;

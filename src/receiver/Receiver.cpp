@@ -5,8 +5,9 @@
 #include <array>
 #include <string>
 
-#include "core/AtScopeEnd.h"
 #include "receiver/CatFrame.h"
+#include "receiver/LinkGuard.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 
@@ -15,16 +16,6 @@ namespace {
 constexpr int kFrameBytes = 5;
 constexpr std::size_t kSleepingAnswerBytes = 19;  // the short reads; the status block's read watches for Ctrl+C
 constexpr int kSleepMarginMs = 5;
-
-// Runs one exchange on the link as it is, or on a link opened for it and
-// closed again afterwards, an error included.
-template <typename Exchange>
-auto onLink(CatLink& link, Exchange exchange) {
-  if (link.isOpen()) return exchange();
-  link.openLink();
-  const AtScopeEnd closed([&link] { link.closeLink(); });
-  return exchange();
-}
 
 }  // namespace
 
@@ -40,7 +31,8 @@ void Receiver::close() { link_.closeLink(); }
 bool Receiver::isOpen() const { return link_.isOpen(); }
 
 void Receiver::send(const CatFrame& frame) {
-  onLink(link_, [&] { sendFrame(link_, asSent(frame, lineEnds_)); });
+  const LinkGuard held(*this, LinkHold::WhileNeeded);
+  sendFrame(link_, asSent(frame, lineEnds_));
 }
 
 void Receiver::setFrequency(std::uint32_t frequency) { send(frames::setFrequency(frequency)); }
@@ -96,22 +88,20 @@ StatusBlock Receiver::readStatusBlock() {
 }
 
 OperatingData Receiver::readOperatingData() {
-  return onLink(link_, [&] {
-    std::array<std::uint8_t, OperatingData::Size> answer{};
-    request(frames::operatingData, answer, line::kShortReadBoundMs);
-    return decodeOperatingData(answer);
-  });
+  const LinkGuard held(*this, LinkHold::WhileNeeded);
+  std::array<std::uint8_t, OperatingData::Size> answer{};
+  request(frames::operatingData, answer, line::kShortReadBoundMs);
+  return decodeOperatingData(answer);
 }
 
 MeterReading Receiver::readMeter() {
-  return onLink(link_, [&] {
-    std::array<std::uint8_t, MeterReading::Size> answer{};
-    request(frames::meter, answer, line::kShortReadBoundMs);
-    if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
-    throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
-                                               std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
-                                               std::to_string(answer[3]));
-  });
+  const LinkGuard held(*this, LinkHold::WhileNeeded);
+  std::array<std::uint8_t, MeterReading::Size> answer{};
+  request(frames::meter, answer, line::kShortReadBoundMs);
+  if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
+  throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
+                                             std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
+                                             std::to_string(answer[3]));
 }
 
 void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
@@ -128,7 +118,7 @@ void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, in
     for (; got < answer.size(); ++got) {
       const std::int64_t left = deadline - clock.nowMs();
       if (left <= 0) throw RunTimeError(err::DeviceTimeout);
-      answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(CatLink::ReadTimeoutMs, left)));
+      answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(line::kReadTimeoutMs, left)));
     }
   } catch (const RunTimeError& error) {
     if (error.number() != err::DeviceTimeout || clock.nowMs() < deadline) throw;

@@ -70,8 +70,6 @@ class Receiver {
   std::optional<bool> knownDialLock(int maxAgeMs) const;
   void forgetDialLock() { dialLock_.reset(); }
 
-  CatLink& link() { return link_; }
-
  private:
   void send(const CatFrame& frame);
   // Throws away what waits on the line, sends frame and fills answer from the

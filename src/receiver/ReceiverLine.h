@@ -2,8 +2,8 @@
 #pragma once
 // What the FRG-100's CAT socket asks of the serial line: its settings, how
 // long it may take to raise its lines and to answer, and the quiet it needs
-// after a lone line end. Plain constants with no includes, so the link below
-// the receiver reads them from here too.
+// after a lone line end. The link is handed them as kLineSettings.
+#include "link/LineSettings.h"
 
 namespace frgcat::line {
 
@@ -11,8 +11,6 @@ inline constexpr int kBitsPerSecond = 4800;
 inline constexpr int kDataBits = 8;
 inline constexpr bool kParity = false;
 inline constexpr int kStopBits = 2;
-// One byte on the line: start bit, data bits, stop bits.
-inline constexpr int kBitsPerByte = 1 + kDataBits + kStopBits;
 
 // The interface's receive and transmit buffers.
 inline constexpr int kBufferSize = 512;
@@ -26,6 +24,12 @@ inline constexpr int kReadTimeoutMs = 2000;
 // that follows the lone line end sooner would be read as one with it.
 inline constexpr int kLineEndQuietMs = 120;
 
+// All of the above, as the link takes them.
+inline constexpr LineSettings kLineSettings{kBitsPerSecond, kDataBits,      kParity,
+                                            kStopBits,      kBufferSize,    kOpenDsrTimeoutMs,
+                                            kSendTimeoutMs, kReadTimeoutMs, kLineEndQuietMs};
+inline constexpr int kBitsPerByte = kLineSettings.bitsPerByte();
+
 // The whole answer to a request, bounded as well as each byte: a receiver
 // that paces its bytes must not hold the operator for minutes. The status
 // block's 298 bytes take 683 ms of line time, a short read's 24 bytes 55 ms.
@@ -38,6 +42,6 @@ inline constexpr int kStaleQuietMs = 5;
 inline constexpr int kStaleLimitMs = 300;
 
 // The line's own time for a number of bytes, in whole ms rounded up.
-constexpr int lineTimeMs(int bytes) { return (bytes * kBitsPerByte * 1000 + kBitsPerSecond - 1) / kBitsPerSecond; }
+constexpr int lineTimeMs(int bytes) { return kLineSettings.lineTimeMs(bytes); }
 
 }  // namespace frgcat::line

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "link/Trace.h"
+#include "core/Trace.h"
 #include "net/ServerLog.h"
 
 namespace frgcat {

@@ -56,7 +56,7 @@ int runOnTerminal(StationLine& line, int followPeriodMs, NetworkFront* network, 
     } catch (const StopRequested&) {
       // the terminal has gone: nothing more to draw
     }
-    return 128 + stop.signal;
+    return stopExitStatus(stop.signal);
   }
 }
 

@@ -80,7 +80,7 @@ int runServer(const ProgramSettings& settings) {
     std::vector<WaitSource*> sources = network->sources();
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
-      follower.emplace(line.receiver, line.live, settings.followPeriodMs, line.clock.nowMs());
+      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs());
       sources.push_back(&*follower);
     }
     serveForever(sources, line.clock);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "receiver/ReceiverLine.h"
+
 namespace frgcat {
 
 namespace {
@@ -11,8 +13,8 @@ Trace traceAt(const std::string& path) { return path.empty() ? Trace() : Trace(p
 
 StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
     : trace(traceAt(settings.tracePath)),
-      device(settings.port, trace),
-      link(device, clock, trace),
+      device(settings.port, trace, line::kLineSettings),
+      link(device, clock, trace, line::kLineSettings),
       receiver(link, lineEnds) {}
 
 void StationLine::reportTrace() const {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/Clock.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
 #include "link/PosixSerialDevice.h"
-#include "link/Trace.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 #include "run/ProgramSettings.h"

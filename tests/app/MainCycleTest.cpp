@@ -71,6 +71,26 @@ TEST(MainCycle, EachKeySendsItsFramesAndGoesOnAsTabled) {
   }
 }
 
+// The menu keeps a command key typed ahead over and over sixteen times, as
+// many as a PC's keyboard buffer held; the rest is refused with one bell.
+TEST(MainCycle, AKeyTypedAheadIsKeptSixteenTimes) {
+  struct Case {
+    int typed;
+    int passes;
+    bool bell;
+  };
+  for (const Case& c : {Case{15, 15, false}, Case{16, 16, false}, Case{17, 16, true}, Case{40, 16, true}}) {
+    SCOPED_TRACE(c.typed);
+    Rig rig;
+    rig.terminal.type(std::string(static_cast<std::size_t>(c.typed), '0') + "q");  // in one read
+    runMainCycle(rig.program);
+    std::string reads = S;
+    for (int pass = 0; pass < c.passes; ++pass) reads += std::string(" ") + S;
+    EXPECT_EQ(hex(rig.device.written()), reads);
+    EXPECT_EQ(rig.terminal.written.find('\a') != std::string::npos, c.bell);
+  }
+}
+
 TEST(MainCycle, FirstScreenAndQuit) {
   Rig rig;
   rig.run("q");

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "commands/FrequencyEntry.h"
-#include "commands/TuningSteps.h"
+#include "console/ScreenTexts.h"
 #include "control/KeyTable.h"
 #include "control/MainScreen.h"
-#include "core/Settings.h"
 #include "info/InterfacePages.h"
+#include "support/MainMenuText.h"
 
 namespace frgcat {
 namespace {
@@ -35,18 +35,16 @@ TEST(FrequencyKHz, TakesPositionsFiveToSevenLeastSignificantFirst) {
   }
 }
 
-TEST(MainMenu, LinesHaveTheirLengthsAndColumns) {
+TEST(MainMenu, LinesAreTheMenuAsShown) {
   const auto& lines = mainMenuLines();
-  const std::size_t lengths[] = {66, 66, 70, 74, 65, 35, 75, 69, 27, 74, 71, 74, 75, 41, 76, 53, 0, 0, 0, 0};
-  for (std::size_t row = 0; row < 17; ++row) {
+  for (std::size_t row = 0; row < std::size(testing::kMenu); ++row) {
     SCOPED_TRACE(row + 1);
-    EXPECT_EQ(lines[row].size(), lengths[row]);
+    EXPECT_EQ(lines[row], testing::kMenu[row]);
   }
-  for (std::size_t row : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 14u, 15u}) {
-    SCOPED_TRACE(row + 1);
-    EXPECT_EQ(lines[row].substr(24, 1), "[");
-    EXPECT_EQ(lines[row].substr(26, 1), "]");
-  }
+  EXPECT_EQ(lines[16], "");
+  EXPECT_EQ(lines[17], settings::kMainContactLine1);
+  EXPECT_EQ(lines[18], settings::kMainContactLine2);
+  EXPECT_EQ(lines[19], "");
   // row 18 from column 36; row 19 one piece from column 4 and one from column 36
   for (std::string_view contact : {settings::kMainContactLine1, settings::kMainContactLine2}) {
     EXPECT_LT(contact.size(), 80u);
@@ -58,25 +56,11 @@ TEST(MainMenu, LinesHaveTheirLengthsAndColumns) {
   EXPECT_EQ(settings::kMainContactLine2.find("  ", 3) < 35u, true);
 }
 
-TEST(KeyTable, RunsEachKeyAndGoesOnAsTabled) {
-  struct Case {
-    std::string_view key;
-    bool command;
-    After then;
-  } cases[] = {
-      {"1", true, After::Restart}, {"2", true, After::Restart},   {"3", true, After::Restart},
-      {"4", true, After::Restart}, {"5", true, After::Redraw},    {"6", false, After::Redraw},
-      {"7", true, After::Redraw},  {"8", true, After::PollAgain}, {"0", false, After::Restart},
-      {"-", true, After::Restart}, {"*", true, After::Restart},   {"/", true, After::Restart},
-      {"I", true, After::Redraw},  {"Q", false, After::Quit},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    const KeyEntry* entry = findKey(c.key);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->command != nullptr, c.command);
-    EXPECT_EQ(entry->then, c.then);
-  }
+// What each key does and where the cycle goes after it is played key by key
+// in MainCycleTest; here, what the table finds.
+TEST(KeyTable, FindsTheMenuKeysAsTheCycleHandsThemOver) {
+  ASSERT_NE(findKey("1"), nullptr);
+  ASSERT_NE(findKey("2"), nullptr);
   EXPECT_EQ(findKey("1")->command, findKey("2")->command);
   for (std::string_view other :
        {std::string_view(""), std::string_view("q"), std::string_view("i"), std::string_view("9"),
@@ -104,28 +88,6 @@ TEST(KeyTable, EachKeyHasItsOwnMenuRowAndHelpLine) {
   EXPECT_EQ(help.rfind("\n  /  input frequency (kHz)\n  *  recall channels (0 ends)\n", 0), 0u)
       << "in the menu's order";
   EXPECT_EQ(help.substr(help.size() - 10), "  Q  quit\n");
-}
-
-TEST(CentreText, TrimsThenPadsWithTheOddBlankOnTheRight) {
-  struct Case {
-    std::string_view text;
-    int width;
-    std::string_view centred;
-  } cases[] = {
-      {"abc", 10, "   abc    "},
-      {"  abc ", 7, "  abc  "},
-      {"0123456789012345678901234567890123456789012345", 40, "0123456789012345678901234567890123456789012345"},
-      {"", 4, "    "},
-      {" abcd ", 4, "abcd"},
-      {"\tab", 5, " \tab "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(centreText(c.text, c.width), c.centred);
-  }
-  const std::string fine = centreText("6=Up 4=Down  5=Quit", 80);
-  EXPECT_EQ(fine.size(), 80u);
-  EXPECT_EQ(fine.find('6'), 30u);
 }
 
 TEST(FrequencyFrame, MakesTheFiveBytesOfEachSoundEntry) {

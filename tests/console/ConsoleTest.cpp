@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "console/Text.h"
 #include "support/FakeClock.h"
 #include "support/FakeTerminal.h"
 
@@ -261,13 +262,6 @@ TEST_F(ConsoleTest, FinishShowsTheCursorWhereTheLastOperationLeftIt) {
   console.finish();
   const std::string tail = terminal.written.substr(mark);
   EXPECT_EQ(tail, "\x1b[22H\x1b[4 q\x1b[?25h\x1b[0 q");
-}
-
-TEST(UpperCase, FoldsOnlyAToZ) {
-  EXPECT_EQ(upperCase("ab1-z"), "AB1-Z");
-  EXPECT_EQ(upperCase("\x84\xE1{`~@["), "\x84\xE1{`~@[");
-  EXPECT_EQ(upperCase(std::string{'\0', 59}), (std::string{'\0', 59}));
-  EXPECT_EQ(upperCase(""), "");
 }
 
 }  // namespace

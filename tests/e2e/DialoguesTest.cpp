@@ -130,20 +130,51 @@ TEST_F(Dialogue_, ChannelOutOfRangeShowsTheTrapInTheBand) {
   EXPECT_TRUE(session.waitFor(atMenu, 8000));
 }
 
+// The mode dialogue typed after every other key: once it shows, every key
+// before it has been acted on. What the screen and the cursor show with it
+// open, and once it has closed with nothing sent ("3") and the main screen is
+// before's again.
+struct AfterTheSentinel {
+  std::string asking;
+  CursorState askingCursor;
+  CursorState backCursor;
+};
+
+AfterTheSentinel openAndCloseTheSentinel(Session& session, const Capture& before) {
+  AfterTheSentinel seen{};
+  EXPECT_TRUE(session.everyKeyActedOn()) << session.last().dump();
+  seen.asking = session.last().dump();
+  seen.askingCursor = session.cursor();
+  session.type("3");
+  EXPECT_TRUE(session.waitFor([&](const Capture& c) { return c.dump() == before.dump(); }))
+      << "before:\n"
+      << before.dump() << "after:\n"
+      << session.last().dump();
+  seen.backCursor = session.cursor();
+  return seen;
+}
+
+void expectSameScreens(const AfterTheSentinel& seen, const AfterTheSentinel& untouched) {
+  EXPECT_EQ(seen.asking, untouched.asking);
+  EXPECT_EQ(seen.askingCursor.row, untouched.askingCursor.row);
+  EXPECT_EQ(seen.askingCursor.column, untouched.askingCursor.column);
+  EXPECT_EQ(seen.askingCursor.visible, untouched.askingCursor.visible);
+  EXPECT_EQ(seen.backCursor.row, untouched.backCursor.row);
+  EXPECT_EQ(seen.backCursor.column, untouched.backCursor.column);
+  EXPECT_EQ(seen.backCursor.visible, untouched.backCursor.visible);
+}
+
 TEST_F(Dialogue_, LockRedrawsAndUnlockChangesNothingOnTheScreen) {
-  const std::string before = session.capture().dump();
-  const CursorState cursorBefore = session.cursor();
+  const Capture before = session.capture();
+  const AfterTheSentinel untouched = openAndCloseTheSentinel(session, before);
+  ASSERT_EQ(sim.frames().size(), 1u) << sim.log();
   session.type("7");
   ASSERT_TRUE(waitUntil([&] { return sim.frames().size() == 2; }, 3000));
-  usleep(200000);
-  EXPECT_EQ(session.capture().dump(), before);
+  expectSameScreens(openAndCloseTheSentinel(session, before), untouched);
   session.type("8");
   ASSERT_TRUE(waitUntil([&] { return sim.frames().size() == 3; }, 3000));
-  usleep(200000);
-  EXPECT_EQ(session.capture().dump(), before);
-  const CursorState cursorAfter = session.cursor();
-  EXPECT_EQ(cursorAfter.row, cursorBefore.row);
-  EXPECT_EQ(cursorAfter.column, cursorBefore.column);
+  expectSameScreens(openAndCloseTheSentinel(session, before), untouched);
+  EXPECT_EQ(sim.frames().size(), 3u) << sim.log();
 }
 
 TEST_F(Dialogue_, InterfacePagesAndBack) {

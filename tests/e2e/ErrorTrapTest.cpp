@@ -78,10 +78,8 @@ TEST(ErrorTrap, CtrlCAtThePromptBreaksOffWithTheCauseAndItsAdvice) {
     return c.row(25).rfind("Hit any key to return to system", 0) == 0;
   })) << session.last().dump();
   EXPECT_FALSE(session.exited());
-  usleep(600000);  // after the short pause, one key ends it
-  session.type("x");
-  ASSERT_TRUE(session.waitExit());
-  EXPECT_EQ(session.exitStatus(), 1);  // quitting from a failure is no success
+  ASSERT_TRUE(session.typeUntilExit("x"));  // after the short pause, one key ends it
+  EXPECT_EQ(session.exitStatus(), 1);       // quitting from a failure is no success
   EXPECT_EQ(readFile(dir.file("err")), "frgcat: error 68 Device unavailable: " + dir.file("nothing-here") +
                                            ": No such file or directory. Set FRGCAT_PORT to your serial port, for "
                                            "example /dev/ttyUSB0.\n");

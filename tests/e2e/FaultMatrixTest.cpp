@@ -231,9 +231,7 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
 
   session.keys({"C-c"});  // the way out at the "? "
   ASSERT_TRUE(session.waitForText(25, "Hit any key to return to system")) << session.last().dump();
-  usleep(600000);
-  session.type("x");
-  ASSERT_TRUE(session.waitExit());
+  ASSERT_TRUE(session.typeUntilExit("x"));
   EXPECT_EQ(session.exitStatus(), 1);  // ended from the trap
   // The cause, then what to do about it.
   const std::string err = readFile(dir.file("err"));
@@ -954,9 +952,7 @@ TEST(ReceiverStopsReading, FastUpDownEndsInTwentyFour) {
       << session.last().dump();
   session.keys({"C-c"});
   ASSERT_TRUE(session.waitForText(25, "Hit any key to return to system")) << session.last().dump();
-  usleep(600000);
-  session.type("x");
-  ASSERT_TRUE(session.waitExit(5000));
+  ASSERT_TRUE(session.typeUntilExit("x"));
   EXPECT_EQ(session.exitStatus(), 1);  // ended from the trap
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }

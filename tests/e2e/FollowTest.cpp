@@ -145,8 +145,8 @@ TEST(Following, WithoutTheSettingNoShortReadGoesOut) {
   Session session({{"FRGCAT_PORT", dir.file("port")}});
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 30, 48) == "Frequency: 14200.00"; }))
       << session.last().dump();
-  usleep(1000000);
-  EXPECT_EQ(session.last().row(23), std::string(80, ' '));
+  usleep(1000000);  // ten periods of the shortest following
+  EXPECT_EQ(session.capture().row(23), std::string(80, ' '));
   const std::vector<std::string> frames = sim.frames();
   EXPECT_EQ(frames, std::vector<std::string>{kStatusRequest});
 }

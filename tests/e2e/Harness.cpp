@@ -432,6 +432,16 @@ bool Session::waitExit(int timeoutMs) {
   return waitUntil([&] { return exited(); }, timeoutMs);
 }
 
+bool Session::typeUntilExit(const std::string& literal, int timeoutMs) {
+  constexpr int kTryEveryMs = 100;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    type(literal);
+    if (waitExit(kTryEveryMs)) return true;
+  }
+  return exited();
+}
+
 int Session::bells() const {
   const std::string text = readFile(dir_.file("bells"));
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

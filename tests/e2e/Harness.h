@@ -131,6 +131,10 @@ class Session {
   bool everyKeyActedOn(int timeoutMs = 5000);
   bool exited() const;
   bool waitExit(int timeoutMs = 5000);
+  // Types literal again and again until the program has exited; false when it
+  // has not within timeoutMs. For the closing pause, which throws away what
+  // was typed before its text showed and then ends at one key.
+  bool typeUntilExit(const std::string& literal, int timeoutMs = 5000);
   int exitStatus() const;
   // Bells the terminal has sounded so far.
   int bells() const;

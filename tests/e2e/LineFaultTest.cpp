@@ -29,9 +29,7 @@ TEST(StatusRead, CtrlCAtWaitBreaksOffWithoutWaitingForTheReceiver) {
   ::testing::Test::RecordProperty(
       "ms_to_break", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   ASSERT_TRUE(session.waitForText(24, "Hit any key to return to system")) << session.last().dump();
-  usleep(600000);
-  session.type("x");
-  ASSERT_TRUE(session.waitExit());
+  ASSERT_TRUE(session.typeUntilExit("x"));
   EXPECT_EQ(session.exitStatus(), 0);
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }

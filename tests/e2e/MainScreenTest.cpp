@@ -6,30 +6,14 @@
 #include <algorithm>
 
 #include "Harness.h"
+#include "support/MainMenuText.h"
 
 namespace frgcat::e2e {
 namespace {
 
 constexpr int Yellow = 14, Blue = 1, Black = 0, Cyan = 3;
 
-const char* const kMenu[] = {
-    "                                       CAT program for the FRG-100",
-    " Input Frequency ------ [/]            ===========================",
-    " Recall channel ------- [*]        This is a free program... Use it at",
-    " Fast up/down (1MHz) -- [-]        your own risk, if you don't accept this",
-    " VFO operation -------- [1]        please quit the program now...",
-    " Channel / VFO -------- [2]",
-    " VFO to Memory -------- [3]        Press I for information how to make your",
-    " Fine tuning ---------- [4]        own CAT interface for the FRG-100.",
-    " Mode ----------------- [5]",
-    " ---------------------- [6]        Please give me feedback if you like the",
-    " Lock ----------------- [7]        the program or have any suggestions.",
-    " Unlock --------------- [8]        Next step is to make a channel database",
-    " Update all info ------ [0]        so you can change between different data",
-    "                                   banks.",
-    " Make interface ------- [I]        Also planned is timer function, clock set",
-    " Quit ----------------- [Q]        and scan skip set.",
-};
+using testing::kMenu;
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 

@@ -10,6 +10,7 @@
 
 #include "core/RunTimeError.h"
 #include "link/CatLink.h"
+#include "receiver/ReceiverLine.h"
 #include "support/ErrorOf.h"
 #include "support/FakeLine.h"
 
@@ -69,7 +70,7 @@ TEST_F(CatLinkTest, OpenWaitsTenSecondsForDsr) {
     SCOPED_TRACE(c.name);
     testing::FakeClock caseClock;
     testing::FakeSerialDevice port(caseClock);
-    CatLink caseLink(port, caseClock, trace);
+    CatLink caseLink(port, caseClock, trace, line::kLineSettings);
     const std::int64_t start = caseClock.nowMs();
     port.setLines(true, c.dsrAfterMs == 0);
     if (c.dsrAfterMs > 0) port.setLinesAt(start + c.dsrAfterMs, true, true);
@@ -126,7 +127,7 @@ struct StoppableLine {
   testing::FakeSerialDevice device{clock};
   Trace trace;
   TestStop stop;
-  CatLink link{device, clock, trace, stop};
+  CatLink link{device, clock, trace, line::kLineSettings, stop};
 };
 
 TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
@@ -183,8 +184,8 @@ TEST(CatLinkClose, TheRestOfTheQuietAfterALineEndIsKeptBeforeThePortIsLetGo) {
     std::int64_t waitedMs;
   };
   const Case cases[] = {
-      {"after a line end", true, 0, CatLink::LineEndQuietMs - 30},
-      {"after a line end, on a stop signal", true, SIGTERM, CatLink::LineEndQuietMs - 30},
+      {"after a line end", true, 0, line::kLineEndQuietMs - 30},
+      {"after a line end, on a stop signal", true, SIGTERM, line::kLineEndQuietMs - 30},
       {"no line end sent", false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -247,18 +248,18 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
     std::size_t pendingAtLineEnd = 0;  // bytes the driver still holds, the line end among them
   };
   const Case cases[] = {
-      {"straight after the line end", true, false, 0, CatLink::LineEndQuietMs},
+      {"straight after the line end", true, false, 0, line::kLineEndQuietMs},
       {"after a reopen: the close kept the quiet", true, true, 30, 0},
-      {"quiet long enough already", true, false, CatLink::LineEndQuietMs, 0},
+      {"quiet long enough already", true, false, line::kLineEndQuietMs, 0},
       {"frames without a line end go back to back", false, false, 0, 0},
       // A frame and the mode frame with its line end: 11 bytes, 26 ms on the line.
-      {"behind bytes still in the driver", true, false, 0, CatLink::LineEndQuietMs + 26, 11},
+      {"behind bytes still in the driver", true, false, 0, line::kLineEndQuietMs + 26, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakeClock caseClock;
     testing::FakeSerialDevice caseDevice{caseClock};
-    CatLink caseLink{caseDevice, caseClock, trace};
+    CatLink caseLink{caseDevice, caseClock, trace, line::kLineSettings};
     caseLink.openLink();
     caseLink.sendBytes(Bytes{0x00, 0x00, 0x00, 0x01, 0x0C});
     caseDevice.setOutputPendingUntil(caseClock.nowMs() + 1, c.pendingAtLineEnd);
@@ -297,7 +298,7 @@ TEST_F(CatLinkTest, ByteWaitsForTheHandshake) {
     SCOPED_TRACE(c.name);
     testing::FakeClock caseClock;
     testing::FakeSerialDevice port(caseClock);
-    CatLink caseLink(port, caseClock, trace);
+    CatLink caseLink(port, caseClock, trace, line::kLineSettings);
     caseLink.openLink();
     const std::int64_t start = caseClock.nowMs();
     port.setLines(c.cts, c.dsr);
@@ -332,8 +333,8 @@ TEST_F(CatLinkTest, AReceiverThatStopsReadingEndsTheSendIn24) {
   device.refuseWritesUntil(start + 60000);  // lines up, nothing leaves
   const Bytes bytes(600, 0x8E);
   EXPECT_EQ(errorOf([&] { send(bytes); }), err::DeviceTimeout);
-  EXPECT_GE(elapsedSince(start), CatLink::SendTimeoutMs);
-  EXPECT_LT(elapsedSince(start), CatLink::SendTimeoutMs + 20);
+  EXPECT_GE(elapsedSince(start), line::kSendTimeoutMs);
+  EXPECT_LT(elapsedSince(start), line::kSendTimeoutMs + 20);
   EXPECT_LT(device.waits(), 200);  // waited, did not spin
 }
 

@@ -21,6 +21,7 @@
 #include "core/RunTimeError.h"
 #include "link/CatLink.h"
 #include "link/PosixSerialDevice.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 namespace {
@@ -94,7 +95,7 @@ class PosixSerialDeviceTest : public ::testing::Test {
 
   PseudoTerminal pty;
   Trace trace;
-  PosixSerialDevice device{pty.slavePath(), trace};
+  PosixSerialDevice device{pty.slavePath(), trace, line::kLineSettings};
 };
 
 Bytes everyByteValue() {
@@ -121,6 +122,32 @@ TEST_F(PosixSerialDeviceTest, TakesTheLineSettings) {
   EXPECT_EQ(taken.c_cc[VTIME], 0);
 }
 
+// The port takes the figures it is handed, not the receiver's built in; ones
+// termios cannot spell leave it closed.
+TEST_F(PosixSerialDeviceTest, TakesOtherLineSettingsAndRefusesUnknownOnes) {
+  LineSettings other = line::kLineSettings;
+  other.bitsPerSecond = 9600;
+  other.stopBits = 1;
+  {
+    PosixSerialDevice device9600{pty.slavePath(), trace, other};
+    device9600.open();
+    termios taken{};
+    ASSERT_EQ(tcgetattr(pty.master(), &taken), 0);
+    EXPECT_EQ(cfgetospeed(&taken), static_cast<speed_t>(B9600));
+    EXPECT_EQ(taken.c_cflag & CSTOPB, 0u);
+  }
+  other.bitsPerSecond = 4711;
+  PosixSerialDevice unknown{pty.slavePath(), trace, other};
+  try {
+    unknown.open();
+    ADD_FAILURE() << "no error";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number(), err::DeviceUnavailable);
+    EXPECT_EQ(error.detail(), pty.slavePath() + ": no such line settings: 4711 8N1 raw");
+  }
+  EXPECT_FALSE(unknown.isOpen());
+}
+
 TEST_F(PosixSerialDeviceTest, ClosingGivesThePortItsOwnSettingsBack) {
   termios before{};
   ASSERT_EQ(tcgetattr(pty.master(), &before), 0);
@@ -130,7 +157,7 @@ TEST_F(PosixSerialDeviceTest, ClosingGivesThePortItsOwnSettingsBack) {
   ASSERT_EQ(tcgetattr(pty.master(), &before), 0);
 
   {
-    PosixSerialDevice own{pty.slavePath(), trace};
+    PosixSerialDevice own{pty.slavePath(), trace, line::kLineSettings};
     own.open();
     own.close();
     own.open();  // the settings found are those before the first open, not ours
@@ -214,7 +241,7 @@ TEST_F(PosixSerialDeviceTest, AHangUpRaises57PromptlyInsteadOfSpinning) {
 
 TEST_F(PosixSerialDeviceTest, ALinkOverTheHungUpPortReportsIt) {
   SteadyClock clock;
-  CatLink link(device, clock, trace);
+  CatLink link(device, clock, trace, line::kLineSettings);
   link.openLink();
   pty.closeMaster();
   const auto start = steady_clock::now();
@@ -231,7 +258,7 @@ TEST_F(PosixSerialDeviceTest, ALinkOverTheHungUpPortReportsIt) {
 
 TEST_F(PosixSerialDeviceTest, EndLineOverTheLinkIsOneCarriageReturn) {
   SteadyClock clock;
-  CatLink link(device, clock, trace);
+  CatLink link(device, clock, trace, line::kLineSettings);
   link.openLink();
   link.endLine();
   const std::uint8_t frame[] = {0x00, 0x0A, 0x1A, 0xFF};
@@ -242,7 +269,7 @@ TEST_F(PosixSerialDeviceTest, EndLineOverTheLinkIsOneCarriageReturn) {
 
 TEST_F(PosixSerialDeviceTest, ALinkReadsWhatTheOtherSideSends) {
   SteadyClock clock;
-  CatLink link(device, clock, trace);
+  CatLink link(device, clock, trace, line::kLineSettings);
   link.openLink();
   pty.send({0xFF, 0x00, 0x1A, 0x0D});
   EXPECT_EQ(link.readByte(), 0xFF);
@@ -279,7 +306,7 @@ TEST(PosixSerialDevicePaths, WhatIsNotASerialPortIsUnavailable) {
   Trace trace;
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
-    PosixSerialDevice device(path, trace);
+    PosixSerialDevice device(path, trace, line::kLineSettings);
     try {
       device.open();
       ADD_FAILURE() << "no error";

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Trace.h"
 #include "link/PosixSerialDevice.h"
-#include "link/Trace.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(TraceTest, ThePortTracesItsSettingsBytesAndLineChangesOnly) {
   const std::string slave = ptsname(master);
   {
     Trace trace(path);
-    PosixSerialDevice device(slave, trace);
+    PosixSerialDevice device(slave, trace, line::kLineSettings);
     device.open();
     for (int i = 0; i < 100; ++i) device.modemLines();  // a long wait must not flood the file
     const std::uint8_t frame[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D};

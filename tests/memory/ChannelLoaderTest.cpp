@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "memory/ChannelLoader.h"
-#include "memory/FakeReceiverDevice.h"
+#include "memory/SimulatedReceiverDevice.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat {
 namespace {
 
 using testing::FakeClock;
-using testing::FakeReceiverDevice;
+using testing::SimulatedReceiverDevice;
 
 const std::string kStatus = "00 00 00 00 10";
 
@@ -29,9 +30,9 @@ const char* const kPlan =
 
 struct LoaderTest : ::testing::Test {
   FakeClock clock;
-  FakeReceiverDevice device{clock};
+  SimulatedReceiverDevice device{clock};
   Trace trace;
-  CatLink link{device, clock, trace};
+  CatLink link{device, clock, trace, line::kLineSettings};
   Receiver receiver{link};
 
   std::vector<std::string> framesAfterFirstStatus() const {
@@ -60,9 +61,9 @@ TEST_F(LoaderTest, StoresEachChannelThenPutsTheVfoBackAndReadsBack) {
                                           kStatus,
                                       }));
   EXPECT_EQ(loader.written(), (std::vector<int>{1, 2, 13}));
-  EXPECT_EQ(device.channels.at(13).frequency, 941050u);
-  EXPECT_EQ(device.vfo.frequency, 1420000u);
-  EXPECT_EQ(device.vfo.setCode, 1);
+  EXPECT_EQ(device.state.memory(13)->frequency, 941050u);
+  EXPECT_EQ(device.state.vfo().frequency, 1420000u);
+  EXPECT_EQ(device.state.vfo().mode, 1);
   EXPECT_FALSE(link.isOpen());
 }
 
@@ -89,8 +90,8 @@ TEST_F(LoaderTest, TheFramesGoOutByteForByteWithTheirLineEnds) {
 }
 
 TEST_F(LoaderTest, FromMemoryOperationItTunesTheVfoAndRecallsTheChannelAfter) {
-  device.channels[13] = {600000, 4};
-  device.recallFrom(13);
+  device.state.preset(13, {600000, 4});
+  device.state.recall(13);
   ChannelLoader loader(receiver, rowsOf("13,9410.00,AM,wide,\nVFO,10000.00,AM,wide,\n"));
   EXPECT_EQ(loader.run().result, LoadOutcome::Result::Loaded);
   EXPECT_EQ(framesAfterFirstStatus(), (std::vector<std::string>{
@@ -102,8 +103,8 @@ TEST_F(LoaderTest, FromMemoryOperationItTunesTheVfoAndRecallsTheChannelAfter) {
                                           "00 00 00 0D 02",  // back to memory operation
                                           kStatus,
                                       }));
-  EXPECT_TRUE(device.memoryOperation);
-  EXPECT_EQ(device.vfo.frequency, 1000000u);
+  EXPECT_EQ(device.state.operation(), sim::Operation::Memory);
+  EXPECT_EQ(device.state.vfo().frequency, 1000000u);
 }
 
 TEST_F(LoaderTest, AStopBetweenChannelsPutsTheVfoBackAndReadsBackWhatWasWritten) {
@@ -161,7 +162,7 @@ TEST_F(LoaderTest, NamesTheChannelsWrittenThatDoNotReadBack) {
 }
 
 TEST_F(LoaderTest, ALockedDialGetsNothingButTheStatusRequest) {
-  device.dialLocked = true;
+  device.state.setLocked(true);
   ChannelLoader loader(receiver, rowsOf(kPlan));
   EXPECT_EQ(loader.run().result, LoadOutcome::Result::DialLocked);
   EXPECT_EQ(device.frames(), std::vector<std::string>{kStatus});

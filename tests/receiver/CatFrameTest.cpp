@@ -30,7 +30,8 @@ const FrameCase kFrames[] = {
     {"mode USB", frames::mode(0x01), {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
     {"recall memory channel 12", frames::recallMemoryChannel(12), {0x00, 0x00, 0x00, 0x0C, 0x02}},
     {"VFO to memory channel 5", frames::vfoToMemory(5), {0x00, 0x00, 0x00, 0x05, 0x03}},
-    {"set frequency 14200", frames::setFrequency(0x00, 0x42, 0x01), {0x00, 0x00, 0x42, 0x01, 0x0A}},
+    {"set frequency 14200", frames::setFrequency(1'420'000), {0x00, 0x00, 0x42, 0x01, 0x0A}},
+    {"set frequency 7050.50", frames::setFrequency(705'050), {0x50, 0x50, 0x70, 0x00, 0x0A}},
 };
 
 class FrameOnTheLine : public ::testing::Test, protected testing::FakeLine {};
@@ -45,10 +46,10 @@ TEST_F(FrameOnTheLine, EveryFrameGoesOutByteForByte) {
   }
 }
 
-TEST_F(FrameOnTheLine, ExplicitArgumentsMatchTheTable) {
+TEST_F(FrameOnTheLine, FramesBackToBackKeepTheirBytesApart) {
   link.openLink();
-  sendFrame(link, 0x00, 0x00, 0x00, 0x0C, 0x02, false);
-  sendFrame(link, 0x00, 0x00, 0x00, 0x00, 0x10, true);
+  sendFrame(link, frames::recallMemoryChannel(12));
+  sendFrame(link, frames::statusUpdate);
   EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x0C, 0x02, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}));
 }
 

@@ -38,7 +38,7 @@ class DialFollowerTest : public ::testing::Test, protected testing::FakeLine {
 
   Receiver receiver{link};
   LiveState live;
-  DialFollower follower{receiver, live, 200, clock.nowMs()};
+  DialFollower follower{receiver, live, clock, 200, clock.nowMs()};
 };
 
 TEST_F(DialFollowerTest, ReadsTheOperatingDataOnceAPeriodAndTheMeterAfterIt) {

@@ -8,6 +8,7 @@
 
 #include "core/RunTimeError.h"
 #include "receiver/Receiver.h"
+#include "receiver/ReceiverLine.h"
 #include "support/ErrorOf.h"
 #include "support/FakeLine.h"
 
@@ -158,7 +159,7 @@ TEST_F(ReceiverTest, MeterIsReadAndItsCopiesMustAgree) {
   EXPECT_EQ(device.written(), kMeterRequest);
 
   testing::FakeSerialDevice other{clock};
-  CatLink otherLink{other, clock, trace};
+  CatLink otherLink{other, clock, trace, line::kLineSettings};
   Receiver disagreeing{otherLink};
   other.answer(kMeterRequest, {0x80, 0x80, 0x7F, 0x80, 0x5A});
   EXPECT_EQ(errorOf([&] { disagreeing.readMeter(); }), err::DeviceIoError);
@@ -187,7 +188,7 @@ TEST_F(ReceiverTest, AnIncompleteAnswerEndsInDeviceTimeoutWithinItsBound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakeSerialDevice quiet{clock};
-    CatLink quietLink{quiet, clock, trace};
+    CatLink quietLink{quiet, clock, trace, line::kLineSettings};
     Receiver slow{quietLink};
     if (!c.answer.empty()) quiet.answer(c.request, c.answer);
     const std::int64_t start = clock.nowMs();

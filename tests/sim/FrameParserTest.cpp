@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "sim/FrameParser.h"
+#include "sim/model/FrameParser.h"
 
 namespace frgcat::sim {
 namespace {

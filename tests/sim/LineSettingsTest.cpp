@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "sim/LineSettings.h"
+#include "sim/os/LineSettings.h"
 
 namespace frgcat::sim {
 namespace {

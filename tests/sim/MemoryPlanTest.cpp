@@ -7,7 +7,7 @@
 #include "sim/InputFiles.h"
 #include "sim/MemoryPlan.h"
 #include "sim/ScratchDirectory.h"
-#include "sim/StateReport.h"
+#include "sim/model/StateReport.h"
 
 namespace frgcat::sim {
 namespace {

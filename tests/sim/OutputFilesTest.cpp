@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "core/RunTimeError.h"
-#include "sim/EventLog.h"
-#include "sim/PortSymlink.h"
 #include "sim/ScratchDirectory.h"
-#include "sim/StateFile.h"
+#include "sim/os/EventLog.h"
+#include "sim/os/PortSymlink.h"
+#include "sim/os/StateFile.h"
 
 namespace frgcat::sim {
 namespace {

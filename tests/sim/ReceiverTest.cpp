@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/Receiver.h"
-#include "sim/StateReport.h"
+#include "sim/model/Receiver.h"
+#include "sim/model/StateReport.h"
 
 namespace frgcat::sim {
 namespace {

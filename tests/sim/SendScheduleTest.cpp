@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "sim/SendSchedule.h"
+#include "sim/model/SendSchedule.h"
 
 namespace frgcat::sim {
 namespace {

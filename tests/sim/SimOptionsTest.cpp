@@ -121,5 +121,18 @@ TEST(SimOptions, BadWordsAreRefused) {
   }
 }
 
+// Each counting option takes up to its bound and refuses one more.
+TEST(SimOptions, CountsStopAtTheirBounds) {
+  EXPECT_EQ(parse({"--hangup-after=1000000000"}).options.hangupAfter, 1'000'000'000u);
+  EXPECT_EQ(parse({"--hangup-mid-block=1000000"}).options.hangupMidBlock, 1'000'000u);
+  EXPECT_EQ(parse({"--garbage-after-status=1000000"}).options.garbageAfterStatus, 1'000'000u);
+  EXPECT_EQ(parse({"--block-frequency=16777215"}).options.blockFrequency, 0xFFFFFFu);
+  for (const std::string_view word : {"--hangup-after=1000000001", "--hangup-mid-block=1000001",
+                                      "--garbage-after-status=1000001", "--block-frequency=16777216"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(parse({word}).action, CommandLine::Action::Error);
+  }
+}
+
 }  // namespace
 }  // namespace frgcat::sim

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "sim/Receiver.h"
-#include "sim/StatusBlock.h"
+#include "sim/model/Receiver.h"
+#include "sim/model/StatusBlock.h"
 
 namespace frgcat::sim {
 namespace {

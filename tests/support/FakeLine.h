@@ -5,8 +5,9 @@
 // operations and what drives them start from (as a base of their fixture).
 #include "FakeClock.h"
 #include "FakeSerialDevice.h"
+#include "core/Trace.h"
 #include "link/CatLink.h"
-#include "link/Trace.h"
+#include "receiver/ReceiverLine.h"
 
 namespace frgcat::testing {
 
@@ -14,7 +15,7 @@ struct FakeLine {
   FakeClock clock;
   FakeSerialDevice device{clock};
   Trace trace;
-  CatLink link{device, clock, trace};
+  CatLink link{device, clock, trace, line::kLineSettings};
 };
 
 }  // namespace frgcat::testing

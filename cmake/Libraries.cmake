@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The libraries of src/ and sim/, one a layer, for every build that takes
+# them: the programs and their tests (CMakeLists.txt) and the fuzz targets
+# (fuzz/CMakeLists.txt, which adds its own instrumentation first).
+get_filename_component(FRGCAT_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# Each folder is one library; its sources are whatever .cpp files it and its
+# sub-folders hold.
+function(frgcat_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${FRGCAT_ROOT}/${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${FRGCAT_ROOT}/src ${FRGCAT_ROOT})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+frgcat_library(frgcat_core src/core)
+frgcat_library(frgcat_console src/console frgcat_core)
+frgcat_library(frgcat_link src/link frgcat_core)
+frgcat_library(frgcat_receiver src/receiver frgcat_link)
+frgcat_library(frgcat_net src/net frgcat_receiver)
+file(GLOB app_sources CONFIGURE_DEPENDS
+  ${FRGCAT_ROOT}/src/control/*.cpp ${FRGCAT_ROOT}/src/commands/*.cpp ${FRGCAT_ROOT}/src/info/*.cpp)
+add_library(frgcat_app STATIC ${app_sources})
+target_link_libraries(frgcat_app PUBLIC frgcat_console frgcat_receiver)
+
+frgcat_library(frgcat_memory src/memory frgcat_receiver)
+frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_net)
+frgcat_library(frgcat_sim_lib sim frgcat_core)
