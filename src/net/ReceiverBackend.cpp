@@ -4,6 +4,7 @@
 #include "core/AtScopeEnd.h"
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
+#include "receiver/LinkGuard.h"
 
 namespace frgcat {
 
@@ -30,10 +31,7 @@ auto ReceiverBackend::exchange(Operation operation) {
   try {
     if (reopen_ && !receiver_.isOpen()) receiver_.reopen();
     reopen_ = false;
-    const bool wasOpen = receiver_.isOpen();
-    const AtScopeEnd kept([this, wasOpen] {
-      if (!wasOpen) receiver_.close();
-    });
+    const LinkGuard held(receiver_, LinkHold::AsFound);
     auto result = operation();
     if (lost_) log_.event("the receiver answers again");
     lost_ = false;
