@@ -30,6 +30,8 @@
 #include "net/ReceiverBackend.h"
 #include "net/RigctlService.h"
 #include "receiver/Receiver.h"
+#include "scan/ScanCommand.h"
+#include "scan/ScanForms.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ constexpr std::string_view kLicenceLines =
 constexpr std::string_view kUsage =
     "Usage: frgcat [--help | --version]\n"
     "       frgcat --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"
+    "       frgcat --scan FROM TO STEP [options] | --scan-memory [options]\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
@@ -85,7 +88,7 @@ constexpr std::string_view kUsageAfterKeys =
     "  69  Communication-buffer overflow  more than 512 bytes arrived unread\n"
     "Set FRGCAT_TRACE to see the detail of an error.\n";
 
-std::string usage() { return std::string(kUsage) + frgcat::keyHelpLines() + std::string(kUsageAfterKeys); }
+std::string usage() { return std::string(kUsage).insert(kUsage.find("Keys of the menu:"), frgcat::kScanUsage) + frgcat::keyHelpLines() + std::string(kUsageAfterKeys); }
 
 // The usage or the version on standard output; a failed write is exit 1.
 int printOrFail(std::string_view text, const char* what) {
@@ -209,10 +212,28 @@ int runMemoryForm(const frgcat::MemoryCommand& command) {
   return status;
 }
 
+// The scans: as the memory forms, Ctrl+C stopping between points.
+int runScanForm(const frgcat::ScanCommand& command) {
+  if (!command.error.empty()) {
+    std::fprintf(stderr, "frgcat: %s\n", command.error.c_str());
+    return 2;
+  }
+  frgcat::installSignalHandlers();
+  frgcat::catchInterruptBetweenChannels();
+  ReceiverLine line;
+  frgcat::Receiver receiver(line.link);
+  const int status = frgcat::runScan(command, receiver, line.trace);
+  line.link.closeLink();
+  line.reportTrace();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (const frgcat::ScanCommand scan = frgcat::parseScanCommand(words); scan.form != frgcat::ScanCommand::Form::None || !scan.error.empty())
+    return runScanForm(scan);
   const frgcat::MemoryCommand memory = frgcat::parseMemoryCommand(words);
   if (!memory.error.empty()) {
     std::fprintf(stderr, "frgcat: %s\n", memory.error.c_str());

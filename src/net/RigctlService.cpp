@@ -9,7 +9,7 @@
 #include "core/RunTimeError.h"
 #include "net/FilterChoice.h"
 #include "net/RigDescription.h"
-#include "net/SignalStrength.h"
+#include "receiver/SignalStrength.h"
 
 namespace frgcat {
 

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scan/ScanForms.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <optional>
+
+#include "core/ErrorAdvice.h"
+#include "memory/ChannelFile.h"
+#include "memory/LoadInterrupt.h"
+#include "memory/TextFile.h"
+#include "scan/ScanPlot.h"
+#include "scan/Scanner.h"
+
+namespace frgcat {
+
+namespace {
+
+void say(Trace& trace, const std::string& text) {
+  trace.event(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+std::string putBackText(const PutBackReport& report) {
+  if (report.done.empty() && report.notDone.empty()) return "nothing to put back";
+  std::string text;
+  if (!report.done.empty()) text = "put back " + joined(report.done);
+  if (!report.notDone.empty()) text += std::string(text.empty() ? "" : "; ") + "not put back " + joined(report.notDone);
+  return text;
+}
+
+// Names of the channels in a channel file; nothing after its problems are said.
+std::optional<std::map<int, std::string>> channelNames(const std::string& path) {
+  std::map<int, std::string> names;
+  if (path.empty()) return names;
+  ChannelFile file;
+  try {
+    file = parseChannelFile(readTextFile(path));
+  } catch (const FileFailure& failure) {
+    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    return std::nullopt;
+  }
+  for (const RowProblem& problem : file.problems)
+    std::fprintf(stderr, "frgcat: %s:%d: %s\n", path.c_str(), problem.line, problem.reason.c_str());
+  if (!file.problems.empty()) {
+    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", path.c_str(), file.problems.size(),
+                 file.problems.size() == 1 ? "row" : "rows");
+    return std::nullopt;
+  }
+  for (const ChannelRow& row : file.rows)
+    if (row.channel != kVfoRow) names[row.channel] = row.name;
+  return names;
+}
+
+class ProgressLine {
+ public:
+  ProgressLine() : terminal_(isatty(STDERR_FILENO) == 1) {}
+  void show(const ScanProgress& p) {
+    if (!terminal_) return;
+    std::fprintf(stderr, "\rpoint %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
+                 formatKilohertz(p.frequency).c_str(), p.secondsLeft);
+    shown_ = true;
+  }
+  // The line is ended before anything else is said.
+  void end() {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool terminal_;
+  bool shown_ = false;
+};
+
+// The CSV: on standard output row by row as read, so that a pipe sees each
+// at once; into a file whole at the end, replacing it only then.
+class CsvOutput {
+ public:
+  explicit CsvOutput(const ScanCommand& command)
+      : path_(command.outputPath == "-" ? "" : command.outputPath),
+        memory_(command.form == ScanCommand::Form::Memory) {}
+  void begin() { put(csvHeader(memory_)); }
+  void add(const ScanRow& row) { put(csvRow(row, memory_)); }
+  // The file replaced with what was read; false, said, when it fails.
+  bool finish(Trace& trace) {
+    if (path_.empty()) {
+      if (!failed_ && std::fflush(stdout) == 0) return true;
+      say(trace, "frgcat: cannot write the standard output");
+      return false;
+    }
+    try {
+      replaceTextFile(path_, text_);
+      return true;
+    } catch (const FileFailure& failure) {
+      say(trace, std::string("frgcat: ") + failure.what());
+      return false;
+    }
+  }
+
+ private:
+  void put(const std::string& text) {
+    if (!path_.empty()) {
+      text_ += text;
+    } else if (!failed_) {
+      failed_ = std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0;
+    }
+  }
+  std::string path_;
+  bool memory_;
+  std::string text_;
+  bool failed_ = false;
+};
+
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  char text[32] = "";
+  if (gmtime_r(&now, &parts) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
+  return text;
+}
+
+PlotTitle plotTitle(const ScanCommand& command, const std::optional<StatusBlock>& found, const std::string& when) {
+  PlotTitle title{"memory channels", "", command.dwellMs, when};
+  if (command.form == ScanCommand::Form::Sweep) {
+    title.what = formatKilohertz(command.from) + " to " + formatKilohertz(command.to) + " kHz in " +
+                 formatKilohertz(command.step) + " kHz steps";
+    std::optional<ModeSetting> mode = command.mode;
+    if (!mode && found) mode = found->operating().setting();
+    title.mode = mode ? scanModeName(*mode) : "the receiver's mode";
+  }
+  return title;
+}
+
+bool writePlot(const ScanCommand& command, const std::vector<ScanRow>& rows, const PlotTitle& title, Trace& trace) {
+  if (command.plotPath.empty()) return true;
+  const std::string svg = command.form == ScanCommand::Form::Sweep
+                              ? sweepPlot(rows, command.from, command.to, title)
+                              : memoryPlot(rows, title);
+  try {
+    replaceTextFile(command.plotPath, svg);
+    return true;
+  } catch (const FileFailure& failure) {
+    say(trace, std::string("frgcat: ") + failure.what());
+    return false;
+  }
+}
+
+// The last row read, as its CSV line without the line end.
+std::string lastRow(const Scanner& scanner, const ScanCommand& command) {
+  std::string text = csvRow(scanner.rows().back(), command.form == ScanCommand::Form::Memory);
+  text.pop_back();
+  return text;
+}
+
+std::string pointsRead(const Scanner& scanner) {
+  return std::to_string(scanner.rows().size()) + " of " + std::to_string(scanner.pointCount()) + " points read";
+}
+
+}  // namespace
+
+int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
+  const std::optional<std::map<int, std::string>> names = channelNames(command.namesPath);
+  if (!names) return 1;
+  Scanner scanner(receiver, command, *names);
+  CsvOutput output(command);
+  ProgressLine progress;
+  std::optional<StatusBlock> found;
+  const std::string when = utcNow();
+  scanner.onStopAsked(interruptAsked);
+  scanner.onFound([&](const StatusBlock& block) {
+    found = block;
+    say(trace, "frgcat: the receiver as found: " + describeFound(block));
+    if (!block.dialLocked()) output.begin();
+  });
+  scanner.onProgress([&](const ScanProgress& p) { progress.show(p); });
+  scanner.onRow([&](const ScanRow& row) { output.add(row); });
+  int status = 0;
+  try {
+    const ScanOutcome outcome = scanner.run();
+    progress.end();
+    switch (outcome.result) {
+      case ScanOutcome::Result::DialLocked:
+        say(trace, "frgcat: the dial is locked: unlock it (key 8) and scan again; nothing sent");
+        return 1;
+      case ScanOutcome::Result::StoppedAtLevel:
+        say(trace, "frgcat: meter " + std::to_string(*command.stopAt) + " or more at " + lastRow(scanner, command) +
+                       "; the receiver stays there; " + pointsRead(scanner));
+        break;
+      case ScanOutcome::Result::Interrupted:
+        say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
+        status = 128 + SIGINT;
+        break;
+      case ScanOutcome::Result::Done:
+        say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
+        break;
+    }
+    if (outcome.putBack.error) {
+      say(trace, "frgcat: " + errorReport(*outcome.putBack.error));
+      status = 1;
+    }
+  } catch (const RunTimeError& error) {
+    progress.end();
+    say(trace, "frgcat: " + errorReport(error));
+    const PutBackReport report = scanner.putBack();
+    say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(report));
+    status = 1;
+  } catch (const StopRequested& stop) {
+    progress.end();
+    trace.event("stopped by signal " + std::to_string(stop.signal));
+    say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; the receiver is not put back");
+    status = 128 + stop.signal;
+  }
+  if (!found) return status;
+  const bool written = output.finish(trace) & writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
+  return (written || status != 0) ? status : 1;
+}
+
+}  // namespace frgcat
