@@ -102,11 +102,11 @@ void Scanner::openSweep(const StatusBlock& block) {
 
 bool Scanner::tune(const Point& point) {
   Clock& clock = receiver_.link().clock();
-  // The dwell counts from when the frame has reached the receiver.
-  const std::int64_t readAt = clock.nowMs() + line::lineTimeMs(kFrameBytes) + command_.dwellMs;
   changed_ = true;
   if (point.channel == 0) receiver_.setFrequency(point.frequency);
   else receiver_.recallChannel(static_cast<std::uint8_t>(point.channel));
+  // The dwell counts from when the frame, handed over just now, has reached the receiver.
+  const std::int64_t readAt = clock.nowMs() + line::lineTimeMs(kFrameBytes) + command_.dwellMs;
   for (std::int64_t left = readAt - clock.nowMs(); left > 0; left = readAt - clock.nowMs()) {
     if (stopAsked_()) return false;
     clock.sleepMs(static_cast<int>(left));

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A receiver on a fake port for the load's tests: it acts on the frames frgcat
-// sends (set frequency, mode, store, recall, VFO operation) and answers the
-// status request with a block built from what it holds, so that a load can be
-// read back. It frames by count, which holds because frgcat sends whole frames;
+// A receiver on a fake port for the load's and the scans' tests: it acts on
+// the frames frgcat sends (set frequency, mode, store, recall, VFO operation),
+// answers the status request with a block built from what it holds, so that a
+// load can be read back, and the meter request with what meterAt says for the
+// frequency it is tuned to. It frames by count, which holds because frgcat sends whole frames;
 // the line end after the status and mode frames is passed over.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +34,12 @@ class FakeReceiverDevice final : public SerialDevice {
   int currentChannel = 1;
   std::set<int> refusesToStore;                // a channel that keeps what it had
   std::optional<std::size_t> goneAfterFrames;  // the port goes away after this many frames
+  std::optional<std::size_t> silentAfterFrames;  // takes frames but answers none after this many
+  std::function<std::uint8_t(std::uint32_t frequency)> meterAt = [](std::uint32_t) { return std::uint8_t{0}; };
+  // When each frame was taken, on the fake clock, in step with frames().
+  const std::vector<std::int64_t>& frameTimes() const { return frameTimes_; }
+  std::uint32_t tunedFrequency() { return operating().frequency; }
+  std::uint8_t tunedSetCode() { return operating().setCode; }
 
   // Memory operation on a channel it holds, as a recall would leave it.
   void recallFrom(int channel) {
@@ -76,6 +84,7 @@ class FakeReceiverDevice final : public SerialDevice {
     char text[16];
     std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X", frame[0], frame[1], frame[2], frame[3], frame[4]);
     frames_.push_back(text);
+    frameTimes_.push_back(clock_.nowMs());
     if (goneAfterFrames && frames_.size() >= *goneAfterFrames) port_.setGone();
     const int p4 = frame[3];
     Held& tuned = operating();
@@ -102,10 +111,17 @@ class FakeReceiverDevice final : public SerialDevice {
         break;
       case 0x10:
         lineEndDue_ = true;
-        port_.arrive(block(), clock_.nowMs() + 1);
+        if (answers()) port_.arrive(block(), clock_.nowMs() + 1);
         break;
+      case 0xF7: {
+        const std::uint8_t m = meterAt(tuned.frequency);
+        if (answers()) port_.arrive({m, m, m, m, 0x00}, clock_.nowMs() + 1);
+        break;
+      }
     }
   }
+
+  bool answers() const { return !silentAfterFrames || frames_.size() <= *silentAfterFrames; }
 
   Held& operating() { return memoryOperation ? memoryTuned_ : vfo; }
 
@@ -136,6 +152,7 @@ class FakeReceiverDevice final : public SerialDevice {
   bool lineEndDue_ = false;
   Held memoryTuned_{0, 0};
   std::vector<std::string> frames_;
+  std::vector<std::int64_t> frameTimes_;
 };
 
 }  // namespace frgcat::testing

@@ -56,7 +56,9 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
                                   "--memory=/tmp/m.csv",
                                   "--dial-script",
                                   "/tmp/d",
-                                  "--control=/tmp/c"});
+                                  "--control=/tmp/c",
+                                  "--signals",
+                                  "/tmp/s"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -74,6 +76,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.memoryPath, "/tmp/m.csv");
   EXPECT_EQ(o.dialScriptPath, "/tmp/d");
   EXPECT_EQ(o.controlPath, "/tmp/c");
+  EXPECT_EQ(o.signalsPath, "/tmp/s");
   EXPECT_EQ(parse({"--meter=240"}).options.meter, 240);
   EXPECT_FALSE(parse({"--log-clock", "start"}).options.logMonotonic);
 }
