@@ -130,8 +130,12 @@ std::vector<Scanner::PutBackStep> Scanner::putBackSteps() const {
         steps.push_back({"mode (an unknown mode byte)", nullptr});
     }
   } else if (!memory) {
-    // Recalls leave the VFO's record as it was: going back to it brings its
-    // frequency and mode.
+    // The channel the receiver would go back to, as it was; then the VFO,
+    // whose record the recalls have left as it was.
+    const int channel = block.currentChannel();
+    if (block.channel(channel))
+      steps.push_back({"channel " + std::to_string(channel) + " selected",
+                       [this, channel] { receiver_.recallChannel(static_cast<std::uint8_t>(channel)); }});
     steps.push_back({"VFO operation on " + formatKilohertz(vfo.frequency) + " kHz", [this] { receiver_.vfoOperation(); }});
   }
   if (memory) {
@@ -159,7 +163,26 @@ PutBackReport Scanner::putBack() {
       report.notDone.push_back(step.what);
     }
   }
+  if (!report.done.empty() && !report.error) readBack(report);
   return report;
+}
+
+// The answer also shows that the receiver has taken every frame before the
+// port is given up.
+void Scanner::readBack(PutBackReport& report) {
+  const StatusBlock& found = *foundBlock_;
+  try {
+    const OperatingData now = receiver_.readOperatingData();
+    if (now.operating.frequency != found.operating().frequency)
+      report.notDone.push_back("the receiver reads back " + formatKilohertz(now.operating.frequency) + " kHz, not " +
+                               formatKilohertz(found.operating().frequency) + " kHz");
+    if (now.memoryOperation != found.memoryOperation())
+      report.notDone.push_back(std::string("the receiver reads back ") +
+                               (now.memoryOperation ? "memory operation" : "VFO operation"));
+  } catch (const RunTimeError& error) {
+    report.error = error;
+    report.notDone.push_back("the read-back");
+  }
 }
 
 double Scanner::secondsLeftFrom(std::size_t index) const {

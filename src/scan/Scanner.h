@@ -58,7 +58,8 @@ class Scanner {
   // at the end is in the outcome, not raised.
   ScanOutcome run();
   // The frames that put the receiver back as found, each tried in turn until
-  // one fails; once only. Raises StopRequested only.
+  // one fails, then the operating data read to see it so; once only. Raises
+  // StopRequested only.
   PutBackReport putBack();
 
   const std::vector<ScanRow>& rows() const { return rows_; }
@@ -82,6 +83,9 @@ class Scanner {
   // Tunes to the point and waits out the dwell; false when a stop was asked meanwhile.
   bool tune(const Point& point);
   std::vector<PutBackStep> putBackSteps() const;
+  // Reads the operating data after a put-back; what differs from the state
+  // found goes into the report as not put back.
+  void readBack(PutBackReport& report);
   double secondsLeftFrom(std::size_t index) const;
 
   Receiver& receiver_;

@@ -3,9 +3,10 @@
 // A receiver on a fake port for the load's and the scans' tests: it acts on
 // the frames frgcat sends (set frequency, mode, store, recall, VFO operation),
 // answers the status request with a block built from what it holds, so that a
-// load can be read back, and the meter request with what meterAt says for the
-// frequency it is tuned to. It frames by count, which holds because frgcat sends whole frames;
+// load can be read back, the operating-data request likewise, and the meter
+// request with what meterAt says for the frequency it is tuned to. It frames by count, which holds because frgcat sends whole frames;
 // the line end after the status and mode frames is passed over.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -110,6 +111,10 @@ class FakeReceiverDevice final : public SerialDevice {
         }
         break;
       case 0x10:
+        if (p4 == 0x02) {  // the operating data
+          if (answers()) port_.arrive(operatingData(), clock_.nowMs() + 1);
+          break;
+        }
         lineEndDue_ = true;
         if (answers()) port_.arrive(block(), clock_.nowMs() + 1);
         break;
@@ -134,6 +139,19 @@ class FakeReceiverDevice final : public SerialDevice {
     bytes[at + 2] = (held.frequency >> 16) & 0xFF;
     bytes[at + 3] = kMode[held.setCode];
     bytes[at + 4] = kFlags[held.setCode];
+  }
+
+  std::vector<std::uint8_t> operatingData() {
+    std::vector<std::uint8_t> record(5, 0);
+    putRecord(record, 0, operating());
+    std::vector<std::uint8_t> bytes(OperatingData::Size, 0);
+    bytes[0] = memoryOperation ? 1 : 0;
+    for (const std::size_t at : {1u, 10u}) {
+      std::copy(record.begin(), record.begin() + 3, bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      bytes[at + 6] = record[3];
+      bytes[at + 8] = record[4];
+    }
+    return bytes;
   }
 
   std::vector<std::uint8_t> block() {

@@ -20,6 +20,7 @@ using Strings = std::vector<std::string>;
 
 const std::string kStatus = "00 00 00 00 10";
 const std::string kMeter = "00 00 00 00 F7";
+const std::string kReadBack = "00 00 00 02 10";  // the operating data
 
 ScanCommand sweep(std::uint32_t from, std::uint32_t to, std::uint32_t step) {
   ScanCommand command;
@@ -65,7 +66,7 @@ TEST_F(ScannerTest, SweepsInTheModeAskedForThenPutsFrequencyAndModeBack) {
   const ScanOutcome outcome = scanner.run();
   EXPECT_EQ(outcome.result, ScanOutcome::Result::Done);
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 04 0C", "00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter,
-                                          "00 10 59 00 0A", kMeter, "00 00 42 01 0A", "00 00 00 01 0C"}));
+                                          "00 10 59 00 0A", kMeter, "00 00 42 01 0A", "00 00 00 01 0C", kReadBack}));
   EXPECT_EQ(scanner.rows(), (std::vector<ScanRow>{{0, 590'000, {}, "", 10}, {0, 590'500, {}, "", 200},
                                                   {0, 591'000, {}, "", 10}}));
   EXPECT_EQ(outcome.putBack.done, (Strings{"frequency 14200.00 kHz", "mode USB"}));
@@ -79,7 +80,7 @@ TEST_F(ScannerTest, FromMemoryOperationSweepsTheVfoInTheChannelsModeAndRecallsTh
   Scanner scanner(receiver, sweep(590'000, 590'000, 500));
   const ScanOutcome outcome = scanner.run();
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 00 05", "00 00 00 05 0C", "00 00 59 00 0A", kMeter,
-                                          "00 00 42 01 0A", "00 00 00 01 0C", "00 00 00 03 02"}));
+                                          "00 00 42 01 0A", "00 00 00 01 0C", "00 00 00 03 02", kReadBack}));
   EXPECT_EQ(outcome.putBack.done,
             (Strings{"frequency 14200.00 kHz", "mode USB", "memory operation on channel 3"}));
   EXPECT_TRUE(device.memoryOperation);
@@ -96,7 +97,7 @@ TEST_F(ScannerTest, TheMeterIsReadTheDwellAfterTheFrequencyHasReachedTheReceiver
     command.dwellMs = dwell;
     Scanner(quietReceiver, command).run();
     const Strings& frames = quiet.frames();
-    ASSERT_EQ(frames.size(), 6u);  // the status request, two points, the frequency put back
+    ASSERT_EQ(frames.size(), 7u);  // the status request, two points, the frequency put back, the read-back
     for (const std::size_t set : {1u, 3u}) {
       ASSERT_EQ(frames[set + 1], kMeter);
       const std::int64_t gap = quiet.frameTimes()[set + 1] - quiet.frameTimes()[set];
@@ -124,11 +125,11 @@ TEST_F(ScannerTest, AStopAskedKeepsTheRowsSoFarAndPutsTheReceiverBack) {
   EXPECT_EQ(outcome.result, ScanOutcome::Result::Interrupted);
   EXPECT_EQ(scanner.rows().size(), 2u);
   EXPECT_EQ(framesAfterStatus(),
-            (Strings{"00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter, "00 00 42 01 0A"}));  // USB all along
+            (Strings{"00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter, "00 00 42 01 0A", kReadBack}));  // USB all along
   EXPECT_EQ(device.vfo.frequency, 1'420'000u);
 }
 
-TEST_F(ScannerTest, AReceiverThatFallsSilentRaisesTheTimeoutAndCanStillBePutBack) {
+TEST_F(ScannerTest, AReceiverThatFallsSilentRaisesTheTimeoutAndIsPutBackUnseen) {
   device.silentAfterFrames = 4;  // the status request and two points
   ScanCommand command = sweep(590'000, 600'000, 500);
   command.mode = ModeSetting{Mode::Am, Filter::Wide};
@@ -142,8 +143,9 @@ TEST_F(ScannerTest, AReceiverThatFallsSilentRaisesTheTimeoutAndCanStillBePutBack
   EXPECT_EQ(scanner.rows().size(), 1u);
   const PutBackReport report = scanner.putBack();
   EXPECT_EQ(report.done, (Strings{"frequency 14200.00 kHz", "mode USB"}));
-  EXPECT_TRUE(report.notDone.empty());
-  EXPECT_FALSE(report.error);
+  EXPECT_EQ(report.notDone, Strings{"the read-back"});
+  ASSERT_TRUE(report.error);
+  EXPECT_EQ(report.error->number(), err::DeviceTimeout);
   EXPECT_EQ(device.vfo.frequency, 1'420'000u);
   EXPECT_TRUE(scanner.putBack().done.empty()) << "the put-back is done once";
 }
@@ -171,19 +173,20 @@ TEST_F(ScannerTest, ALockedDialIsRefusedAfterTheStatusRequestAlone) {
   EXPECT_EQ(device.frames().size(), 2u);
 }
 
-TEST_F(ScannerTest, MemoryScanRecallsEachStoredChannelNotSkippedThenGoesBackToTheVfo) {
+TEST_F(ScannerTest, MemoryScanRecallsEachStoredChannelNotSkippedThenGoesBackToTheChannelAndTheVfo) {
   ScanCommand command = memoryScan();
   command.skip = {5, 6};
   Scanner scanner(receiver, command, {{3, "BBC, evening"}, {9, "not stored"}});
   const ScanOutcome outcome = scanner.run();
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 01 02", kMeter, "00 00 00 03 02", kMeter, "00 00 00 07 02",
-                                          kMeter, "00 00 00 00 05"}));
+                                          kMeter, "00 00 00 01 02", "00 00 00 00 05", kReadBack}));
   EXPECT_EQ(scanner.rows(), (std::vector<ScanRow>{
                                 {1, 705'000, ModeSetting{Mode::Lsb, Filter::Wide}, "", 10},
                                 {3, 941'000, ModeSetting{Mode::Am, Filter::Narrow}, "BBC, evening", 10},
                                 {7, 590'500, ModeSetting{Mode::Am, Filter::Wide}, "", 200},
                             }));
-  EXPECT_EQ(outcome.putBack.done, (Strings{"VFO operation on 14200.00 kHz"}));
+  EXPECT_EQ(outcome.putBack.done, (Strings{"channel 1 selected", "VFO operation on 14200.00 kHz"}));
+  EXPECT_EQ(device.currentChannel, 1);
   EXPECT_FALSE(device.memoryOperation);
 }
 
@@ -194,7 +197,7 @@ TEST_F(ScannerTest, MemoryScanFromMemoryOperationRecallsTheChannelItWasOn) {
   Scanner scanner(receiver, command);
   scanner.run();
   EXPECT_EQ(framesAfterStatus(),
-            (Strings{"00 00 00 05 02", kMeter, "00 00 00 07 02", kMeter, "00 00 00 05 02"}));
+            (Strings{"00 00 00 05 02", kMeter, "00 00 00 07 02", kMeter, "00 00 00 05 02", kReadBack}));
   EXPECT_EQ(device.currentChannel, 5);
 }
 
