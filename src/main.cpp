@@ -243,7 +243,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == "--help" || arg == "-h") return printOrFail(usage(), "usage");
-    if (arg == "--version") return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
+    if (arg == "--version")
+      return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
     std::fprintf(stderr, "frgcat: unexpected argument %s (try --help)\n", argv[i]);
     return 2;
   }
