@@ -29,6 +29,8 @@ add_custom_target(frgcat_man ALL DEPENDS ${frgcat_man_files})
 install(FILES ${frgcat_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The simulator's made-up stations on the 49 m band, for a first sweep.
+install(FILES ${PROJECT_SOURCE_DIR}/sim/49m.signals DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME frgcat)

@@ -4,7 +4,8 @@
 #   make bench                  the renderer's benchmark, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
 #                               then the memory channels (bench/memorybench.py)
-#                               and the network front (bench/netbench.py)
+#                               the network front (bench/netbench.py) and the
+#                               band sweep beside rigctl's (bench/scanbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
 # (libhamlib-utils).
@@ -20,3 +21,4 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/memorybench.py $(BUILD)
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/scanbench.py $(BUILD)

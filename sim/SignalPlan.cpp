@@ -14,8 +14,8 @@ std::uint8_t meterAt(const std::vector<Station>& stations, std::uint32_t frequen
   std::optional<std::uint8_t> strongest;
   for (const Station& s : stations) {
     // Twice the distance against the width: a span with an odd number of 10 Hz units stays exact.
-    const std::uint64_t twiceOff = 2 * static_cast<std::uint64_t>(frequency > s.frequency ? frequency - s.frequency
-                                                                                            : s.frequency - frequency);
+    const std::uint64_t twiceOff =
+        2 * static_cast<std::uint64_t>(frequency > s.frequency ? frequency - s.frequency : s.frequency - frequency);
     if (twiceOff <= s.width && (!strongest || s.level > *strongest)) strongest = s.level;
   }
   return strongest.value_or(plain);

@@ -35,5 +35,4 @@ std::vector<std::string_view> words(std::string_view text) {
   return out;
 }
 
-
 }  // namespace frgcat::sim

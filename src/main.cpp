@@ -88,7 +88,10 @@ constexpr std::string_view kUsageAfterKeys =
     "  69  Communication-buffer overflow  more than 512 bytes arrived unread\n"
     "Set FRGCAT_TRACE to see the detail of an error.\n";
 
-std::string usage() { return std::string(kUsage).insert(kUsage.find("Keys of the menu:"), frgcat::kScanUsage) + frgcat::keyHelpLines() + std::string(kUsageAfterKeys); }
+std::string usage() {
+  return std::string(kUsage).insert(kUsage.find("Keys of the menu:"), frgcat::kScanUsage) + frgcat::keyHelpLines() +
+         std::string(kUsageAfterKeys);
+}
 
 // The usage or the version on standard output; a failed write is exit 1.
 int printOrFail(std::string_view text, const char* what) {
@@ -232,7 +235,8 @@ int runScanForm(const frgcat::ScanCommand& command) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if (const frgcat::ScanCommand scan = frgcat::parseScanCommand(words); scan.form != frgcat::ScanCommand::Form::None || !scan.error.empty())
+  if (const frgcat::ScanCommand scan = frgcat::parseScanCommand(words);
+      scan.form != frgcat::ScanCommand::Form::None || !scan.error.empty())
     return runScanForm(scan);
   const frgcat::MemoryCommand memory = frgcat::parseMemoryCommand(words);
   if (!memory.error.empty()) {

@@ -196,8 +196,8 @@ ScanCommand parseScanCommand(std::span<const std::string_view> words) {
       continue;
     }
     const std::size_t equals = word.find('=');
-    const auto row = std::find_if(kOptions.begin(), kOptions.end(),
-                                  [&](const OptionRow& o) { return o.name == nameOf(word); });
+    const auto row =
+        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == nameOf(word); });
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
     std::string_view value;
     if (equals != std::string_view::npos) value = word.substr(equals + 1);

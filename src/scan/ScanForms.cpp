@@ -143,9 +143,8 @@ PlotTitle plotTitle(const ScanCommand& command, const std::optional<StatusBlock>
 
 bool writePlot(const ScanCommand& command, const std::vector<ScanRow>& rows, const PlotTitle& title, Trace& trace) {
   if (command.plotPath.empty()) return true;
-  const std::string svg = command.form == ScanCommand::Form::Sweep
-                              ? sweepPlot(rows, command.from, command.to, title)
-                              : memoryPlot(rows, title);
+  const std::string svg = command.form == ScanCommand::Form::Sweep ? sweepPlot(rows, command.from, command.to, title)
+                                                                   : memoryPlot(rows, title);
   try {
     replaceTextFile(command.plotPath, svg);
     return true;
@@ -221,7 +220,8 @@ int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
     status = 128 + stop.signal;
   }
   if (!found) return status;
-  const bool written = output.finish(trace) & writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
+  const bool written =
+      output.finish(trace) & writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
   return (written || status != 0) ? status : 1;
 }
 

@@ -92,8 +92,8 @@ std::string opening(const PlotTitle& title, const std::string& xAxisName) {
   }
   svg += "<rect x=\"" + number(kLeft) + "\" y=\"" + number(kTop) + "\" width=\"" + number(kRight - kLeft) +
          "\" height=\"" + number(kBottom - kTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
-  svg += "<text x=\"" + number((kLeft + kRight) / 2) + "\" y=\"" + number(kHeight - 18) +
-         "\" text-anchor=\"middle\">" + xAxisName + "</text>\n";
+  svg += "<text x=\"" + number((kLeft + kRight) / 2) + "\" y=\"" + number(kHeight - 18) + "\" text-anchor=\"middle\">" +
+         xAxisName + "</text>\n";
   svg += "<text x=\"18\" y=\"" + number((kTop + kBottom) / 2) + "\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
          number((kTop + kBottom) / 2) + ")\">meter (0-255)</text>\n";
   svg += "<text x=\"" + number(kRight + 4) + "\" y=\"" + number(kTop - 10) + "\">S (approx.)</text>\n";
@@ -108,8 +108,9 @@ std::string xTick(double x, const std::string& label) {
 
 std::string peakLabel(double x, int meter, std::uint32_t frequency) {
   const double y = yOf(meter);
-  return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"#c00000\"/>\n<text class=\"peak\" x=\"" +
-         number(x) + "\" y=\"" + number(std::max(kTop + 12, y - 8)) + "\" text-anchor=\"middle\" fill=\"#c00000\">" +
+  return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) +
+         "\" r=\"3\" fill=\"#c00000\"/>\n<text class=\"peak\" x=\"" + number(x) + "\" y=\"" +
+         number(std::max(kTop + 12, y - 8)) + "\" text-anchor=\"middle\" fill=\"#c00000\">" +
          formatKilohertz(frequency) + "</text>\n";
 }
 
@@ -128,8 +129,8 @@ std::uint32_t tickStep(std::uint32_t span) {
 
 std::vector<std::size_t> strongestPeaks(const std::vector<ScanRow>& rows, std::size_t most) {
   if (rows.empty()) return {};
-  const auto weakest = std::min_element(rows.begin(), rows.end(),
-                                        [](const ScanRow& a, const ScanRow& b) { return a.meter < b.meter; });
+  const auto weakest =
+      std::min_element(rows.begin(), rows.end(), [](const ScanRow& a, const ScanRow& b) { return a.meter < b.meter; });
   std::vector<std::size_t> peaks;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int meter = rows[i].meter;

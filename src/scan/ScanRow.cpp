@@ -10,9 +10,9 @@ namespace {
 
 // As splitCsvLine reads it back.
 std::string csvField(const std::string& text) {
-  const bool plain = text.find_first_of(",\"") == std::string::npos &&
-                     (text.empty() || (text.front() != ' ' && text.back() != ' ' && text.front() != '\t' &&
-                                       text.back() != '\t'));
+  const bool plain =
+      text.find_first_of(",\"") == std::string::npos &&
+      (text.empty() || (text.front() != ' ' && text.back() != ' ' && text.front() != '\t' && text.back() != '\t'));
   if (plain) return text;
   std::string quoted = "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -29,8 +29,7 @@ std::string csvRow(const ScanRow& row, bool memoryScan) {
     line += std::to_string(row.channel) + "," + formatKilohertz(row.frequency) + ",";
     if (row.setting)
       line += std::string(modeName(row.setting->mode)) + "," + std::string(filterName(row.setting->filter));
-    else
-      line += ",";
+    else line += ",";
     line += "," + csvField(row.name) + ",";
   } else {
     line += formatKilohertz(row.frequency) + ",";

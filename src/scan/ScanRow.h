@@ -10,8 +10,8 @@
 namespace frgcat {
 
 struct ScanRow {
-  int channel = 0;              // 1 to 52 in a memory scan; 0 in a sweep
-  std::uint32_t frequency = 0;  // 10 Hz units
+  int channel = 0;                     // 1 to 52 in a memory scan; 0 in a sweep
+  std::uint32_t frequency = 0;         // 10 Hz units
   std::optional<ModeSetting> setting;  // the channel's; nothing for a mode byte frgcat cannot name
   std::string name;                    // from the channel file given, else empty
   std::uint8_t meter = 0;

@@ -126,8 +126,7 @@ std::vector<Scanner::PutBackStep> Scanner::putBackSteps() const {
     if (modeChanged_) {
       if (const std::optional<ModeSetting> setting = vfo.setting())
         steps.push_back({"mode " + scanModeName(*setting), [this, setting] { receiver_.setMode(*setting); }});
-      else
-        steps.push_back({"mode (an unknown mode byte)", nullptr});
+      else steps.push_back({"mode (an unknown mode byte)", nullptr});
     }
   } else if (!memory) {
     // The channel the receiver would go back to, as it was; then the VFO,
@@ -136,7 +135,8 @@ std::vector<Scanner::PutBackStep> Scanner::putBackSteps() const {
     if (block.channel(channel))
       steps.push_back({"channel " + std::to_string(channel) + " selected",
                        [this, channel] { receiver_.recallChannel(static_cast<std::uint8_t>(channel)); }});
-    steps.push_back({"VFO operation on " + formatKilohertz(vfo.frequency) + " kHz", [this] { receiver_.vfoOperation(); }});
+    steps.push_back(
+        {"VFO operation on " + formatKilohertz(vfo.frequency) + " kHz", [this] { receiver_.vfoOperation(); }});
   }
   if (memory) {
     const auto channel = static_cast<std::uint8_t>(block.currentChannel());

@@ -200,7 +200,8 @@ TEST_F(ScanTest, TheMemoryScanPassesOverSkippedChannelsAndNamesTheRest) {
             "4,5925.00,USB,wide,utility,120,0\n"
             "51,5930.00,CW,narrow,,120,0\n");
   EXPECT_TRUE(settlesAs(sim, before));
-  EXPECT_NE(scan.err().find("put back channel 1 selected, VFO operation on 9410.00 kHz"), std::string::npos) << scan.err();
+  EXPECT_NE(scan.err().find("put back channel 1 selected, VFO operation on 9410.00 kHz"), std::string::npos)
+      << scan.err();
 }
 
 TEST_F(ScanTest, AReceiverThatHangsUpKeepsTheRowsAndSaysWhatWasNotPutBack) {
@@ -240,8 +241,7 @@ struct Axis {
 
 // The labels of a class as (value, position): the text and the x or y attribute.
 Axis axisOf(const std::string& svg, const std::string& cls, const std::string& attribute) {
-  const std::vector<double> values =
-      numbers(xpath(svg, "//*[local-name()=\"text\"][@class=\"" + cls + "\"]/text()"));
+  const std::vector<double> values = numbers(xpath(svg, "//*[local-name()=\"text\"][@class=\"" + cls + "\"]/text()"));
   const std::vector<double> places =
       numbers(xpath(svg, "//*[local-name()=\"text\"][@class=\"" + cls + "\"]/@" + attribute));
   EXPECT_GE(values.size(), 2u);
@@ -263,7 +263,8 @@ TEST_F(ScanTest, ThePictureParsesAsXmlAndItsPointsAreTheRows) {
   const std::string title = xpath(svg, "string(//*[@class=\"title\"])");
   EXPECT_NE(title.find("5900.00 to 5950.00 kHz in 5.00 kHz steps, USB, dwell 0 ms"), std::string::npos) << title;
 
-  const std::vector<double> points = numbers(xpath(svg, "string(//*[local-name()=\"polyline\"][@class=\"trace\"]/@points)"));
+  const std::vector<double> points =
+      numbers(xpath(svg, "string(//*[local-name()=\"polyline\"][@class=\"trace\"]/@points)"));
   std::vector<std::string> rows = linesOf(scan.out());
   rows.erase(rows.begin());
   ASSERT_EQ(points.size(), 2 * rows.size());

@@ -4,8 +4,8 @@
 // the frames frgcat sends (set frequency, mode, store, recall, VFO operation),
 // answers the status request with a block built from what it holds, so that a
 // load can be read back, the operating-data request likewise, and the meter
-// request with what meterAt says for the frequency it is tuned to. It frames by count, which holds because frgcat sends whole frames;
-// the line end after the status and mode frames is passed over.
+// request with what meterAt says for the frequency it is tuned to. It frames by count, which holds because frgcat sends
+// whole frames; the line end after the status and mode frames is passed over.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -33,8 +33,8 @@ class FakeReceiverDevice final : public SerialDevice {
   bool memoryOperation = false;
   bool dialLocked = false;
   int currentChannel = 1;
-  std::set<int> refusesToStore;                // a channel that keeps what it had
-  std::optional<std::size_t> goneAfterFrames;  // the port goes away after this many frames
+  std::set<int> refusesToStore;                  // a channel that keeps what it had
+  std::optional<std::size_t> goneAfterFrames;    // the port goes away after this many frames
   std::optional<std::size_t> silentAfterFrames;  // takes frames but answers none after this many
   std::function<std::uint8_t(std::uint32_t frequency)> meterAt = [](std::uint32_t) { return std::uint8_t{0}; };
   // When each frame was taken, on the fake clock, in step with frames().

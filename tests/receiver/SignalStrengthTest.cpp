@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "receiver/SignalStrength.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include "receiver/SignalStrength.h"
 
 namespace frgcat {
 namespace {

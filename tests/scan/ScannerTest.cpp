@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scans on a fake receiver: the frames in order, the dwell on the fake
 // clock, the rows, and the receiver put back as it was found.
-#include "scan/Scanner.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "memory/FakeReceiverDevice.h"
 #include "receiver/ReceiverLine.h"
+#include "scan/Scanner.h"
 
 namespace frgcat {
 namespace {
@@ -67,8 +66,8 @@ TEST_F(ScannerTest, SweepsInTheModeAskedForThenPutsFrequencyAndModeBack) {
   EXPECT_EQ(outcome.result, ScanOutcome::Result::Done);
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 04 0C", "00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter,
                                           "00 10 59 00 0A", kMeter, "00 00 42 01 0A", "00 00 00 01 0C", kReadBack}));
-  EXPECT_EQ(scanner.rows(), (std::vector<ScanRow>{{0, 590'000, {}, "", 10}, {0, 590'500, {}, "", 200},
-                                                  {0, 591'000, {}, "", 10}}));
+  EXPECT_EQ(scanner.rows(),
+            (std::vector<ScanRow>{{0, 590'000, {}, "", 10}, {0, 590'500, {}, "", 200}, {0, 591'000, {}, "", 10}}));
   EXPECT_EQ(outcome.putBack.done, (Strings{"frequency 14200.00 kHz", "mode USB"}));
   EXPECT_EQ(device.vfo.frequency, 1'420'000u);
   EXPECT_EQ(device.vfo.setCode, 1);
@@ -81,8 +80,7 @@ TEST_F(ScannerTest, FromMemoryOperationSweepsTheVfoInTheChannelsModeAndRecallsTh
   const ScanOutcome outcome = scanner.run();
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 00 05", "00 00 00 05 0C", "00 00 59 00 0A", kMeter,
                                           "00 00 42 01 0A", "00 00 00 01 0C", "00 00 00 03 02", kReadBack}));
-  EXPECT_EQ(outcome.putBack.done,
-            (Strings{"frequency 14200.00 kHz", "mode USB", "memory operation on channel 3"}));
+  EXPECT_EQ(outcome.putBack.done, (Strings{"frequency 14200.00 kHz", "mode USB", "memory operation on channel 3"}));
   EXPECT_TRUE(device.memoryOperation);
   EXPECT_EQ(device.currentChannel, 3);
 }
@@ -124,8 +122,8 @@ TEST_F(ScannerTest, AStopAskedKeepsTheRowsSoFarAndPutsTheReceiverBack) {
   const ScanOutcome outcome = scanner.run();
   EXPECT_EQ(outcome.result, ScanOutcome::Result::Interrupted);
   EXPECT_EQ(scanner.rows().size(), 2u);
-  EXPECT_EQ(framesAfterStatus(),
-            (Strings{"00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter, "00 00 42 01 0A", kReadBack}));  // USB all along
+  EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter, "00 00 42 01 0A",
+                                          kReadBack}));  // USB all along
   EXPECT_EQ(device.vfo.frequency, 1'420'000u);
 }
 
@@ -178,8 +176,8 @@ TEST_F(ScannerTest, MemoryScanRecallsEachStoredChannelNotSkippedThenGoesBackToTh
   command.skip = {5, 6};
   Scanner scanner(receiver, command, {{3, "BBC, evening"}, {9, "not stored"}});
   const ScanOutcome outcome = scanner.run();
-  EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 01 02", kMeter, "00 00 00 03 02", kMeter, "00 00 00 07 02",
-                                          kMeter, "00 00 00 01 02", "00 00 00 00 05", kReadBack}));
+  EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 01 02", kMeter, "00 00 00 03 02", kMeter, "00 00 00 07 02", kMeter,
+                                          "00 00 00 01 02", "00 00 00 00 05", kReadBack}));
   EXPECT_EQ(scanner.rows(), (std::vector<ScanRow>{
                                 {1, 705'000, ModeSetting{Mode::Lsb, Filter::Wide}, "", 10},
                                 {3, 941'000, ModeSetting{Mode::Am, Filter::Narrow}, "BBC, evening", 10},

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/SignalPlan.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "sim/SignalPlan.h"
 
 namespace frgcat::sim {
 namespace {
@@ -41,8 +41,8 @@ TEST(SignalPlan, TheMeterReadsTheStrongestStationHeardElseThePlainValue) {
     std::uint32_t frequency;
     std::uint8_t meter;
   } cases[] = {
-      {606'499, 7}, {606'500, 200}, {607'000, 200}, {607'100, 250}, {607'300, 250},
-      {607'301, 200}, {607'500, 200}, {607'501, 7}, {608'005, 90}, {608'006, 7},
+      {606'499, 7},   {606'500, 200}, {607'000, 200}, {607'100, 250}, {607'300, 250},
+      {607'301, 200}, {607'500, 200}, {607'501, 7},   {608'005, 90},  {608'006, 7},
   };
   for (const auto& c : cases) EXPECT_EQ(meterAt(stations, c.frequency, 7), c.meter) << c.frequency;
   EXPECT_EQ(meterAt({}, 607'000, 33), 33);
