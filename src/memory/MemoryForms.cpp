@@ -60,7 +60,8 @@ bool writeStandardOutput(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
-// The rows of a file with no bad row; nothing after every problem is reported.
+}  // namespace
+
 std::optional<std::vector<ChannelRow>> checkedRows(const std::string& path) {
   ChannelFile file;
   try {
@@ -78,6 +79,8 @@ std::optional<std::vector<ChannelRow>> checkedRows(const std::string& path) {
   }
   return file.rows;
 }
+
+namespace {
 
 class ProgressLine {
  public:

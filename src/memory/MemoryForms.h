@@ -8,9 +8,12 @@
 //
 // Each returns the exit status: 0 on success, 1 when the receiver or the file
 // failed, 128 + the signal when a stop signal ended it.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "link/Trace.h"
+#include "memory/ChannelFile.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {
@@ -27,5 +30,9 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path);
 // --dry-run: checks the file and prints the frames a load would send; opens
 // no port.
 int printLoadFrames(const std::string& path);
+
+// The rows of a channel file with no bad row; nothing once every problem
+// (the file unread, each bad row with its line) is said on standard error.
+std::optional<std::vector<ChannelRow>> checkedRows(const std::string& path);
 
 }  // namespace frgcat

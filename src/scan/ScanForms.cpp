@@ -12,6 +12,7 @@
 #include "core/ErrorAdvice.h"
 #include "memory/ChannelFile.h"
 #include "memory/LoadInterrupt.h"
+#include "memory/MemoryForms.h"
 #include "memory/TextFile.h"
 #include "scan/ScanPlot.h"
 #include "scan/Scanner.h"
@@ -43,21 +44,9 @@ std::string putBackText(const PutBackReport& report) {
 std::optional<std::map<int, std::string>> channelNames(const std::string& path) {
   std::map<int, std::string> names;
   if (path.empty()) return names;
-  ChannelFile file;
-  try {
-    file = parseChannelFile(readTextFile(path));
-  } catch (const FileFailure& failure) {
-    std::fprintf(stderr, "frgcat: %s\n", failure.what());
-    return std::nullopt;
-  }
-  for (const RowProblem& problem : file.problems)
-    std::fprintf(stderr, "frgcat: %s:%d: %s\n", path.c_str(), problem.line, problem.reason.c_str());
-  if (!file.problems.empty()) {
-    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", path.c_str(), file.problems.size(),
-                 file.problems.size() == 1 ? "row" : "rows");
-    return std::nullopt;
-  }
-  for (const ChannelRow& row : file.rows)
+  const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
+  if (!rows) return std::nullopt;
+  for (const ChannelRow& row : *rows)
     if (row.channel != kVfoRow) names[row.channel] = row.name;
   return names;
 }
@@ -220,8 +209,10 @@ int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
     status = 128 + stop.signal;
   }
   if (!found) return status;
-  const bool written =
-      output.finish(trace) & writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
+  // Both are written even when the first fails.
+  const bool csvWritten = output.finish(trace);
+  const bool plotWritten = writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
+  const bool written = csvWritten && plotWritten;
   return (written || status != 0) ? status : 1;
 }
 

@@ -57,6 +57,18 @@ std::string shortKilohertz(std::uint32_t frequency) {
   return text;
 }
 
+std::string lineElement(double x1, double x2, double y1, double y2, const std::string& stroke) {
+  return "<line x1=\"" + number(x1) + "\" x2=\"" + number(x2) + "\" y1=\"" + number(y1) + "\" y2=\"" + number(y2) +
+         "\" stroke=\"" + stroke + "\"/>\n";
+}
+
+// A label a reader finds by its class; its x or y is where its value lies.
+std::string textElement(const std::string& cls, double x, double y, const std::string& attributes,
+                        const std::string& content) {
+  return "<text class=\"" + cls + "\" x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attributes + ">" + content +
+         "</text>\n";
+}
+
 double yOf(double meter) { return kBottom - (kBottom - kTop) * meter / kFullScale; }
 
 std::string titleText(const PlotTitle& title) {
@@ -77,18 +89,15 @@ std::string opening(const PlotTitle& title, const std::string& xAxisName) {
   svg += "<text class=\"title\" x=\"" + number(kWidth / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">" +
          escaped(titleText(title)) + "</text>\n";
   for (int meter = 0; meter <= kFullScale; meter += kMeterTickStep) {
-    const std::string y = number(yOf(meter));
-    svg += "<line x1=\"" + number(kLeft) + "\" x2=\"" + number(kRight) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"#e0e0e0\"/>\n";
-    svg += "<text class=\"y-tick\" x=\"" + number(kLeft - 6) + "\" y=\"" + y +
-           "\" text-anchor=\"end\" dominant-baseline=\"middle\">" + std::to_string(meter) + "</text>\n";
+    const double y = yOf(meter);
+    svg += lineElement(kLeft, kRight, y, y, "#e0e0e0");
+    svg +=
+        textElement("y-tick", kLeft - 6, y, " text-anchor=\"end\" dominant-baseline=\"middle\"", std::to_string(meter));
   }
   for (const StrengthMark& mark : kStrengthMarks) {
-    const std::string y = number(yOf(meterAtStrength(mark.db)));
-    svg += "<line x1=\"" + number(kRight) + "\" x2=\"" + number(kRight + 5) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"black\"/>\n";
-    svg += "<text class=\"s-mark\" x=\"" + number(kRight + 8) + "\" y=\"" + y + "\" dominant-baseline=\"middle\">" +
-           mark.label + "</text>\n";
+    const double y = yOf(meterAtStrength(mark.db));
+    svg += lineElement(kRight, kRight + 5, y, y, "black");
+    svg += textElement("s-mark", kRight + 8, y, " dominant-baseline=\"middle\"", mark.label);
   }
   svg += "<rect x=\"" + number(kLeft) + "\" y=\"" + number(kTop) + "\" width=\"" + number(kRight - kLeft) +
          "\" height=\"" + number(kBottom - kTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
@@ -101,17 +110,15 @@ std::string opening(const PlotTitle& title, const std::string& xAxisName) {
 }
 
 std::string xTick(double x, const std::string& label) {
-  return "<line x1=\"" + number(x) + "\" x2=\"" + number(x) + "\" y1=\"" + number(kBottom) + "\" y2=\"" +
-         number(kBottom + 5) + "\" stroke=\"black\"/>\n<text class=\"x-tick\" x=\"" + number(x) + "\" y=\"" +
-         number(kBottom + 18) + "\" text-anchor=\"middle\">" + label + "</text>\n";
+  return lineElement(x, x, kBottom, kBottom + 5, "black") +
+         textElement("x-tick", x, kBottom + 18, " text-anchor=\"middle\"", label);
 }
 
 std::string peakLabel(double x, int meter, std::uint32_t frequency) {
   const double y = yOf(meter);
-  return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) +
-         "\" r=\"3\" fill=\"#c00000\"/>\n<text class=\"peak\" x=\"" + number(x) + "\" y=\"" +
-         number(std::max(kTop + 12, y - 8)) + "\" text-anchor=\"middle\" fill=\"#c00000\">" +
-         formatKilohertz(frequency) + "</text>\n";
+  return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"#c00000\"/>\n" +
+         textElement("peak", x, std::max(kTop + 12, y - 8), " text-anchor=\"middle\" fill=\"#c00000\"",
+                     formatKilohertz(frequency));
 }
 
 // A step of 1, 2 or 5 times a power of ten (in 10 Hz units) giving about

@@ -181,7 +181,7 @@ void Scanner::readBack(PutBackReport& report) {
                                (now.memoryOperation ? "memory operation" : "VFO operation"));
   } catch (const RunTimeError& error) {
     report.error = error;
-    report.notDone.push_back("the read-back");
+    report.notDone.emplace_back("the read-back");
   }
 }
 
