@@ -53,7 +53,8 @@ std::optional<std::map<int, std::string>> channelNames(const std::string& path) 
 
 class ProgressLine {
  public:
-  ProgressLine() : terminal_(isatty(STDERR_FILENO) == 1) {}
+  explicit ProgressLine(bool rowsOnStandardOutput)
+      : terminal_(isatty(STDERR_FILENO) == 1), rowsHere_(rowsOnStandardOutput && isatty(STDOUT_FILENO) == 1) {}
   void show(const ScanProgress& p) {
     if (!terminal_) return;
     std::fprintf(stderr, "\rpoint %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
@@ -65,9 +66,18 @@ class ProgressLine {
     if (shown_) std::fputc('\n', stderr);
     shown_ = false;
   }
+  // Rows going to the same terminal start on a blank line: the progress line
+  // comes back below them.
+  void makeWayForRow() {
+    if (!shown_ || !rowsHere_) return;
+    std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+    shown_ = false;
+  }
 
  private:
+  static constexpr int kLineWidth = 79;
   bool terminal_;
+  bool rowsHere_;
   bool shown_ = false;
 };
 
@@ -161,7 +171,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
   if (!names) return 1;
   Scanner scanner(receiver, command, *names);
   CsvOutput output(command);
-  ProgressLine progress;
+  ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;
   const std::string when = utcNow();
   scanner.onStopAsked(interruptAsked);
@@ -171,7 +181,10 @@ int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
     if (!block.dialLocked()) output.begin();
   });
   scanner.onProgress([&](const ScanProgress& p) { progress.show(p); });
-  scanner.onRow([&](const ScanRow& row) { output.add(row); });
+  scanner.onRow([&](const ScanRow& row) {
+    progress.makeWayForRow();
+    output.add(row);
+  });
   int status = 0;
   try {
     const ScanOutcome outcome = scanner.run();

@@ -218,6 +218,30 @@ TEST_F(ScanTest, AReceiverThatHangsUpKeepsTheRowsAndSaysWhatWasNotPutBack) {
       << scan.err();
 }
 
+TEST_F(ScanTest, OnATerminalTheProgressIsOneLineBelowTheRows) {
+  Simulator sim(simWith());
+  Session session({{"FRGCAT_PORT", sim.port()}}, "--scan 5900 5940 5 --dwell 400");
+  // The line as it stands part way: the rows so far above it.
+  ASSERT_TRUE(session.waitFor(
+      [](const Capture& c) {
+        for (int row = 1; row <= 25; ++row)
+          if (c.row(row).find("point 4 of 9, 5915.00 kHz, ") == 0)
+            return c.row(row).find(" s left") != std::string::npos && c.row(row - 1).rfind("5910.00,20,-44", 0) == 0;
+        return false;
+      },
+      10000))
+      << session.last().dump();
+  ASSERT_TRUE(session.waitExit(15000));
+  EXPECT_EQ(session.exitStatus(), 0);
+  const Capture end = session.capture();
+  int rows = 0;
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(end.row(row).find("point "), std::string::npos) << end.dump();
+    if (end.row(row).rfind("59", 0) == 0) ++rows;
+  }
+  EXPECT_EQ(rows, 9) << end.dump();
+}
+
 // The coordinates of "x,y x,y ..." or of every match of a number pattern.
 std::vector<double> numbers(const std::string& text) {
   std::vector<double> values;
