@@ -162,7 +162,6 @@ std::string sweepPlot(const std::vector<ScanRow>& rows, std::uint32_t from, std:
   std::string svg = opening(title, "frequency (kHz)");
   const std::uint32_t step = tickStep(to - from);
   for (std::uint32_t f = (from + step - 1) / step * step; f <= to; f += step) svg += xTick(xOf(f), shortKilohertz(f));
-  if (to == from) svg += xTick(xOf(from), shortKilohertz(from));
   std::string points;
   for (const ScanRow& row : rows) {
     if (!points.empty()) points += ' ';

@@ -57,5 +57,29 @@ TEST(ScanPlot, StrongestPeaksFirstPlateausByTheirMiddleTheFloorNever) {
   for (const auto& c : cases) EXPECT_EQ(strongestPeaks(rowsOf(c.meters), c.most), c.peaks);
 }
 
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ScanPlot, TheFrequencyAxisIsMarkedOnceAStep) {
+  const PlotTitle title{"a test", "AM", 50, ""};
+  const struct {
+    std::uint32_t from, to;
+    std::size_t ticks;
+  } cases[] = {
+      {590'000, 620'000, 7},  // 5900 to 6200 kHz: every 50 kHz
+      {590'000, 590'000, 1},  // one point: one mark, where it is
+      {5'000, 3'000'000, 6},  // the whole range: every 5000 kHz from 5000
+      {705'001, 705'009, 9},  // 10 Hz apart
+  };
+  for (const auto& c : cases) {
+    const std::string svg = sweepPlot(rowsOf({10}), c.from, c.to, title);
+    EXPECT_EQ(count(svg, "class=\"x-tick\""), c.ticks) << c.from << " " << c.to;
+    EXPECT_EQ(count(svg, "<script"), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace frgcat
