@@ -201,7 +201,7 @@ ScanCommand parseScanCommand(std::span<const std::string_view> words) {
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
     std::string_view value;
     if (equals != std::string_view::npos) value = word.substr(equals + 1);
-    else if (i + 1 < words.size()) value = words[++i];
+    else if (i + 1 < words.size() && !words[i + 1].starts_with("--")) value = words[++i];
     else return complaint(std::string(row->name) + " needs a value");
     given.emplace_back(&*row, value);
   }

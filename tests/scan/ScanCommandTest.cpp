@@ -74,6 +74,7 @@ TEST(ScanCommand, BadInputIsOneClearLine) {
       {{"--scan", "5900", "6200", "5", "--dwell", "2001"}, "--dwell must be whole milliseconds from 0 to 2000"},
       {{"--scan", "5900", "6200", "5", "--dwell", "-1"}, "--dwell must be whole milliseconds"},
       {{"--scan", "5900", "6200", "5", "--dwell"}, "--dwell needs a value"},
+      {{"--scan", "5900", "6200", "5", "--plot", "--output", "x.csv"}, "--plot needs a value"},
       {{"--scan", "5900", "6200", "5", "--stop-at", "256"}, "--stop-at must be a meter reading from 0 to 255"},
       {{"--scan", "5900", "6200", "5", "--skip", "3"}, "--skip goes with --scan-memory"},
       {{"--scan-memory", "--mode", "AM"}, "--mode goes with --scan"},
