@@ -25,6 +25,8 @@ foreach(page IN LISTS frgcat_man_pages)
   endif()
 endforeach()
 add_custom_target(frgcat_man ALL DEPENDS ${frgcat_man_files})
+# A build of the program alone (make demo) brings the pages cmake --install puts beside it.
+add_dependencies(frgcat frgcat_man)
 
 install(FILES ${frgcat_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright

@@ -54,28 +54,11 @@ termios Pty::lineSettings() const {
 }
 
 std::size_t Pty::readSome(std::uint8_t* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(master_, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    fail(err::DeviceIoError, "read pty");
-  }
+  return readWithoutWaiting(master_, buffer, size, "pty");
 }
 
 std::size_t Pty::writeSome(const std::uint8_t* data, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(master_, data + written, size - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    fail(err::DeviceIoError, "write pty");
-  }
-  return written;
+  return writeWithoutWaiting(master_, data, size, "pty");
 }
 
 void Pty::hangUp() {

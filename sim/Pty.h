@@ -9,36 +9,38 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/Line.h"
+
 namespace frgcat::sim {
 
-class Pty {
+class Pty final : public Line {
  public:
   // Opens the master (non-blocking, raw) and its own slave descriptor.
   // Raises RunTimeError 68 with the errno text when any step fails; nothing
   // stays open then.
   Pty();
-  ~Pty();
+  ~Pty() override;
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
 
   // "/dev/pts/N".
   const std::string& slavePath() const { return slavePath_; }
-  // -1 once hung up.
-  int masterFd() const { return master_; }
-  bool isOpen() const { return master_ >= 0; }
+  const std::string& portPath() const override { return slavePath_; }
+  // The master; -1 once hung up.
+  int fd() const override { return master_; }
 
   // The slave's line settings as the program left them (on Linux the
   // master's attributes are the slave's). Raises RunTimeError 57 on failure.
-  termios lineSettings() const;
+  termios lineSettings() const override;
   // Reads what has arrived, without waiting; 0 when nothing is there.
   // Raises RunTimeError 57 on a read error.
-  std::size_t readSome(std::uint8_t* buffer, std::size_t size);
+  std::size_t readSome(std::uint8_t* buffer, std::size_t size) override;
   // Writes as much as the pty takes now; returns how much. Raises
   // RunTimeError 57 on a write error other than a full buffer.
-  std::size_t writeSome(const std::uint8_t* data, std::size_t size);
+  std::size_t writeSome(const std::uint8_t* data, std::size_t size) override;
   // Closes the master and the own slave descriptor: the program's side of
   // the line goes dead. Idempotent; raises nothing.
-  void hangUp();
+  void hangUp() override;
 
  private:
   int master_ = -1;

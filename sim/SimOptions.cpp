@@ -32,7 +32,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionRow, 17> Options{{
+constexpr std::array<OptionRow, 18> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -42,6 +42,7 @@ constexpr std::array<OptionRow, 17> Options{{
     {"--log", true, [](SimOptions& o, std::string_view v) { return setPath(o.logPath, v); }},
     {"--state", true, [](SimOptions& o, std::string_view v) { return setPath(o.statePath, v); }},
     {"--link", true, [](SimOptions& o, std::string_view v) { return setPath(o.linkPath, v); }},
+    {"--device", true, [](SimOptions& o, std::string_view v) { return setPath(o.devicePath, v); }},
     {"--log-clock", true,
      [](SimOptions& o, std::string_view v) {
        o.logMonotonic = v == "monotonic";
@@ -152,6 +153,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
 std::string usageText() {
   return "usage: frgcat-sim [options]\n"
          "A virtual FRG-100 receiver on a pseudo-terminal; prints \"port /dev/pts/N\".\n"
+         "  --device PATH              be the receiver on this serial device instead\n"
+         "                             (a UART, a USB adapter, one end of a pty pair),\n"
+         "                             set to 4800 8N2 raw; its own settings come back\n"
+         "                             at the end\n"
          "  --frequency KHZ            start frequency in kHz (default 14200.00)\n"
          "  --log FILE                 log every frame received and every state change\n"
          "  --log-clock CLOCK          stamp the log in seconds since start (start, the\n"

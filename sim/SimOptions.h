@@ -20,6 +20,7 @@ struct SimOptions {
   std::string logPath;                       // empty: no log
   std::string statePath;                     // empty: no state file
   std::string linkPath;                      // empty: no symlink to the port
+  std::string devicePath;                    // empty: a pty of its own
   // Log stamps as CLOCK_MONOTONIC itself rather than seconds since start, so
   // that another process can set them against its own clock readings.
   bool logMonotonic = false;

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "core/RunTimeError.h"
+#include "sim/DevicePort.h"
 #include "sim/LineSettings.h"
 #include "sim/MemoryPlan.h"
+#include "sim/Pty.h"
 #include "sim/Receiver.h"
 #include "sim/StateFile.h"
 #include "sim/StateReport.h"
@@ -39,12 +41,18 @@ timespec toTimespec(std::int64_t ns) {
   ns = std::max<std::int64_t>(ns, 0);
   return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
+
+std::unique_ptr<Line> openLine(const SimOptions& options) {
+  if (options.devicePath.empty()) return std::make_unique<Pty>();
+  return std::make_unique<DevicePort>(options.devicePath);
+}
 }  // namespace
 
 Simulator::Simulator(const SimOptions& options)
     : options_(options),
       startNs_(monotonicNs()),
-      portPath_(pty_.slavePath()),
+      line_(openLine(options)),
+      portPath_(line_->portPath()),
       log_(options.logPath, options.logMonotonic ? 0 : startNs_),
       state_(options.startFrequency),
       schedule_(options.fast),
@@ -65,15 +73,15 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
 
   // A negative descriptor is left out of the wait.
   std::array<pollfd, 2> fds{{
-      {pty_.isOpen() ? pty_.masterFd() : -1, static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0},
+      {line_->fd(), static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0},
       {control_ ? control_->fd() : -1, POLLIN, 0},
   }};
   if (ppoll(fds.data(), fds.size(), &timeout, waitMask) < 0 && errno != EINTR)
     throw RunTimeError(err::DeviceIoError, std::string("ppoll: ") + strerror(errno));
 
   const std::int64_t nowNs = monotonicNs();
-  if (pty_.isOpen() && (fds[0].revents & POLLIN) != 0) readInput(nowNs);
-  if (pty_.isOpen() && (fds[0].revents & POLLOUT) != 0) outputBlocked_ = false;
+  if (line_->isOpen() && (fds[0].revents & POLLIN) != 0) readInput(nowNs);
+  if (line_->isOpen() && (fds[0].revents & POLLOUT) != 0) outputBlocked_ = false;
   if ((fds[1].revents & POLLIN) != 0) readControl(nowNs);
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
   runScript(nowNs);
@@ -100,11 +108,11 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
 void Simulator::readInput(std::int64_t nowNs) {
   std::array<std::uint8_t, 256> buffer;
   for (;;) {
-    const std::size_t n = pty_.readSome(buffer.data(), buffer.size());
+    const std::size_t n = line_->readSome(buffer.data(), buffer.size());
     if (n == 0) return;
     for (std::size_t i = 0; i < n; ++i) {
       for (const ParserEvent& event : parser_.feed(buffer[i], nowNs)) handleEvent(event, nowNs);
-      if (!pty_.isOpen()) return;  // hung up: the rest never reached the receiver
+      if (!line_->isOpen()) return;  // hung up: the rest never reached the receiver
     }
   }
 }
@@ -120,7 +128,7 @@ void Simulator::handleEvent(const ParserEvent& event, std::int64_t nowNs) {
 void Simulator::handleFrame(const FrameBytes& frame, std::int64_t nowNs) {
   ++framesReceived_;
   log_.write(nowNs, "rx " + hexBytes(frame) + " " + std::string(frameName(frame)));
-  if (!isCatLine(pty_.lineSettings())) {
+  if (!isCatLine(line_->lineSettings())) {
     log_.write(nowNs, WaitingForLine);
   } else {
     const Answer reply = actOn(frame, nowNs);
@@ -178,10 +186,10 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
 }
 
 void Simulator::writeDue(std::int64_t nowNs) {
-  if (!pty_.isOpen() || outputBlocked_) return;
+  if (!line_->isOpen() || outputBlocked_) return;
   const std::vector<std::uint8_t> due = schedule_.due(nowNs);
   if (due.empty()) return;
-  const std::size_t written = pty_.writeSome(due.data(), due.size());
+  const std::size_t written = line_->writeSome(due.data(), due.size());
   schedule_.take(written);
   outputBlocked_ = written < due.size();
 }
@@ -199,8 +207,8 @@ void Simulator::hangUpWhenCut(std::int64_t nowNs) {
 }
 
 void Simulator::hangUp(std::int64_t nowNs) {
-  if (!pty_.isOpen()) return;
-  pty_.hangUp();
+  if (!line_->isOpen()) return;
+  line_->hangUp();
   log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
   exitAtNs_ = nowNs + HangupLingerNs;
 }

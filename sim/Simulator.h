@@ -15,8 +15,8 @@
 #include "sim/DialScript.h"
 #include "sim/EventLog.h"
 #include "sim/FrameParser.h"
+#include "sim/Line.h"
 #include "sim/PortSymlink.h"
-#include "sim/Pty.h"
 #include "sim/ReceiverState.h"
 #include "sim/SendSchedule.h"
 #include "sim/SimOptions.h"
@@ -38,9 +38,9 @@ class Simulator {
   // so that byte reaches the program before the hang-up does.
   static constexpr std::int64_t MidBlockHangupDelayNs = 20'000'000;
 
-  // Opens the pty, the symlink, the control FIFO, the log and the state
-  // file. Raises RunTimeError (68 for the pty, 52 or 55 for the files) with
-  // nothing left behind.
+  // Opens the line (its own pty, or the device of --device), the symlink,
+  // the control FIFO, the log and the state file. Raises RunTimeError (68
+  // for the line, 52 or 55 for the files) with nothing left behind.
   explicit Simulator(const SimOptions& options);
 
   const std::string& portPath() const { return portPath_; }
@@ -48,7 +48,7 @@ class Simulator {
   // Waits up to maxWaitNs (less when a byte or a partial-frame drop is due
   // sooner), then reads, acts and writes whatever is due. With a waitMask
   // the wait lets those signals in and returns early when one arrives.
-  // Raises RunTimeError 57 when the pty fails.
+  // Raises RunTimeError 57 when the line fails.
   void serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask = nullptr);
 
   // True once the line has been hung up and the linger time is over.
@@ -79,7 +79,7 @@ class Simulator {
 
   SimOptions options_;
   std::int64_t startNs_;
-  Pty pty_;
+  std::unique_ptr<Line> line_;
   std::string portPath_;
   std::unique_ptr<PortSymlink> portSymlink_;
   std::unique_ptr<ControlFifo> control_;
@@ -90,7 +90,7 @@ class Simulator {
   unsigned framesReceived_ = 0;
   std::uint8_t meter_;
   std::size_t nextStep_ = 0;    // the first step of the dial script still to come
-  bool outputBlocked_ = false;  // the pty took no more; wait for room
+  bool outputBlocked_ = false;  // the line took no more; wait for room
   std::optional<std::int64_t> exitAtNs_;
   bool hangupWhenSent_ = false;             // --hangup-mid-block: a cut block is going out
   std::optional<std::int64_t> hangupAtNs_;  // when the cut block's line goes dead

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// frgcat-sim: a virtual FRG-100 on a pseudo-terminal, for trying and testing
-// frgcat without the receiver.
+// frgcat-sim: a virtual FRG-100 on a pseudo-terminal or a serial device, for
+// trying and testing frgcat without the receiver.
 #include <cstdio>
 #include <string>
 #include <string_view>

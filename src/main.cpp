@@ -15,10 +15,12 @@
 
 #include "console/PosixTerminal.h"
 #include "console/PromptedInput.h"
+#include "console/WindowWait.h"
 #include "control/FollowSetting.h"
 #include "control/KeyTable.h"
 #include "control/MainCycle.h"
 #include "core/Clock.h"
+#include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "link/PosixSerialDevice.h"
@@ -71,7 +73,7 @@ constexpr std::string_view kUsageAfterKeys =
     "                never waited for: lines it cannot take are dropped, and\n"
     "                said on the way out\n"
     "  FRGCAT_FOLLOW follow the dial: while the menu waits for a key, read the\n"
-    "                receiver every this many ms (100 or more; off by default)\n"
+    "                receiver every this many ms (100 to 3600000; off by default)\n"
     "                and show its frequency, mode, filter and S-meter in the band\n"
     "  FRGCAT_LISTEN serve other station software over the rigctld protocol:\n"
     "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"
@@ -176,15 +178,17 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
     }
     link.closeLink();
     console.finish();
-    return 0;
+    report = program.lastError.report();  // ended from the trap: no success
+    return report.empty() ? 0 : 1;
   } catch (const RunTimeError& error) {
     link.closeLink();
-    report = "frgcat: " + frgcat::errorLine(error);
+    report = "frgcat: " + frgcat::errorReport(error);
     trace.event(report);
     console.finish();
     return 1;
   } catch (const StopRequested& stop) {
     trace.event("stopped by signal " + std::to_string(stop.signal));
+    report = program.lastError.report();
     try {
       console.finish();
     } catch (const StopRequested&) {
@@ -272,12 +276,8 @@ int main(int argc, char** argv) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
-  if (std::optional<std::string> problem = frgcat::PosixTerminal::checkSize()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return 1;
-  }
-
   frgcat::installSignalHandlers();
+  if (const std::optional<int> ended = frgcat::waitUntilTheWindowHasRoom()) return *ended;
   ReceiverLine line;
   frgcat::Trace& trace = line.trace;
   std::unique_ptr<NetworkFront> network;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-constexpr int kMinColumns = 80;
-constexpr int kMinRows = 25;
 
 std::string errnoText(const char* call) { return std::string("terminal: ") + call + ": " + std::strerror(errno); }
 
@@ -70,13 +68,11 @@ PosixTerminal::PosixTerminal() {
 
 PosixTerminal::~PosixTerminal() { restore(); }
 
-std::optional<std::string> PosixTerminal::checkSize() {
+std::optional<WindowSize> PosixTerminal::windowSize() {
   winsize size{};
-  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;   // size unknown: let it run
-  if (size.ws_col == 0 && size.ws_row == 0) return std::nullopt;  // a serial line reports none
-  if (size.ws_col >= kMinColumns && size.ws_row >= kMinRows) return std::nullopt;
-  return "frgcat needs a terminal of at least 80x25; this one is " + std::to_string(size.ws_col) + "x" +
-         std::to_string(size.ws_row);
+  if (ioctl(kOut, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  if (size.ws_col == 0 && size.ws_row == 0) return std::nullopt;
+  return WindowSize{size.ws_col, size.ws_row};
 }
 
 void PosixTerminal::write(std::string_view bytes) { writeAll(bytes, -1); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/Terminal.h"
+#include "console/WindowSize.h"
 
 namespace frgcat {
 
@@ -24,9 +25,9 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  // Null when standard output is at least 80x25 (or its size is unknown);
-  // otherwise the text to show the operator. Changes nothing.
-  static std::optional<std::string> checkSize();
+  // The size of standard output's terminal; none when it tells none (a
+  // serial line reports 0x0). Changes nothing.
+  static std::optional<WindowSize> windowSize();
 
   void write(std::string_view bytes) override;
   bool read(std::string& out, int timeoutMs) override;

@@ -22,6 +22,7 @@ bool ErrorTrap::showAndAwaitEnter(Program& program, const RunTimeError& error) {
   state_ = State::Active;
   // The link has traced its own errors with their detail; this marks what the operator saw.
   program.trace.event("trap: " + errorLine(error));
+  program.lastError.shown(error);
   showNumberAndWaitForEnter(program.console, error.number());
   return true;
 }

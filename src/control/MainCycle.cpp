@@ -118,6 +118,7 @@ void runMainCycle(Program& program) {
     try {
       showWait(program.console);
       readStatus(program);
+      program.lastError.mended();
       drawMainScreen(program);
       if (pollAndRun(program) == After::Quit) {
         quitScreen(program);

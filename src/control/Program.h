@@ -4,6 +4,7 @@
 // the receiver's operations on it and the status block of the current pass of
 // the main cycle.
 #include "console/Console.h"
+#include "control/LastError.h"
 #include "link/CatLink.h"
 #include "link/Trace.h"
 #include "receiver/LiveState.h"
@@ -20,6 +21,8 @@ struct Program {
   // Following the dial while the menu waits: the period in ms, 0 for off.
   int followPeriodMs = 0;
   LiveState live{};
+  // The error the trap showed, until a status read works again.
+  LastError lastError{};
 };
 
 }  // namespace frgcat

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/RunTimeError.h"
+#include "link/PortHolder.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat {
@@ -110,6 +111,10 @@ void PosixSerialDevice::giveSettingsBack() {
   if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd) != 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
     if (tcsetattr(fd, TCSANOW, &*found_) != 0)
       trace_.event("the port's own settings not given back: " + systemError(errno));
+    // Opening raised DTR and RTS again, and settings without HUPCL keep them
+    // up after this last close: the interface would stay powered and keyed.
+    const int bits = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &bits);
     flock(fd, LOCK_UN);
   }
   ::close(fd);
@@ -133,14 +138,13 @@ void PosixSerialDevice::gone(const std::string& reason) {
 void PosixSerialDevice::open() {
   if (fd_ >= 0) return;
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) unavailable(errno == EBUSY ? "held by another program" : systemError(errno));
+  if (fd_ < 0) unavailable(errno == EBUSY ? heldBy(path_) : systemError(errno));
   struct stat info {};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
   if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
   // Frames written onto the operator's screen, keys read as the status block.
   if (isOwnTerminal(fd_, info)) unavailable("the program's own terminal");
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
-    unavailable(errno == EWOULDBLOCK ? "held by another program" : systemError(errno));
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) unavailable(errno == EWOULDBLOCK ? heldBy(path_) : systemError(errno));
   // Only once the lock is ours: exclusive mode set on a port another program
   // holds would outlast this attempt and refuse every later open but root's.
   if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace frgcat {
 
@@ -18,6 +20,19 @@ double monotonicSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// "2026-12-24T17:40:50.123Z": the wall clock in UTC, to line a run up with other logs.
+std::string wallClockNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm utc{};
+  gmtime_r(&ts.tv_sec, &utc);
+  char seconds[32];
+  std::strftime(seconds, sizeof seconds, "%Y-%m-%dT%H:%M:%S", &utc);
+  char millis[8];
+  std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(ts.tv_nsec / 1000000) % 1000);
+  return std::string(seconds) + millis;
 }
 }  // namespace
 
@@ -35,8 +50,13 @@ Trace::Trace(const std::string& path) : path_(path) {
     regularFile_ = S_ISREG(info.st_mode);
   }
   fd_ = fd;
+  const std::string wallClock = wallClockNow();
   startSeconds_ = monotonicSeconds();
-  event("trace started, pid " + std::to_string(getpid()));
+  // Every stamp of this run counts from here: with the start on CLOCK_MONOTONIC
+  // it lines up with other programs' logs of that clock.
+  char monotonic[48];
+  std::snprintf(monotonic, sizeof monotonic, "%.6f", startSeconds_);
+  event("trace started, pid " + std::to_string(getpid()) + ", at " + wallClock + ", monotonic " + monotonic);
 }
 
 Trace::~Trace() {

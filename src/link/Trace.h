@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The opt-in trace of the link (FRGCAT_TRACE): one line per event with a
-// monotonic time stamp in seconds since the trace began. Without a file it
+// monotonic time stamp in seconds since the trace began; the first line of a
+// run gives that start on the wall clock (UTC) and on CLOCK_MONOTONIC. Without a file it
 // does nothing and costs nothing. It never waits for its file: a FIFO nobody
 // reads, a full disk or a file size limit cost lines, counted, never time, and
 // never leave part of a line.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ErrorAdvice.h"
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
@@ -25,7 +26,7 @@ void say(Trace& trace, const std::string& text) {
 }
 
 int reportError(Trace& trace, const RunTimeError& error) {
-  say(trace, "frgcat: " + errorLine(error));
+  say(trace, "frgcat: " + errorReport(error));  // the cause, then what to do about it
   return 1;
 }
 
@@ -86,7 +87,7 @@ class ProgressLine {
  public:
   ProgressLine() : overwrite_(isatty(STDERR_FILENO) == 1) {}
   void show(const LoadProgress& progress) {
-    std::fprintf(stderr, "%schannel %zu of %zu, %.1f s left%s", overwrite_ ? "\r" : "", progress.channel,
+    std::fprintf(stderr, "%sfrgcat: channel %zu of %zu, %.1f s left%s", overwrite_ ? "\r" : "", progress.channel,
                  progress.count, progress.secondsLeft, overwrite_ ? "  " : "\n");
     shown_ = true;
   }

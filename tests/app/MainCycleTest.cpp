@@ -191,6 +191,10 @@ TEST(ErrorTrap, CtrlCAtThePromptBreaksOff) {
   rig.terminal.type("\x03");
   EXPECT_THROW(runMainCycle(rig.program), BreakRequested);
   EXPECT_EQ(rig.row(24), "? 12*Break*");
+  // Left with the error: what it was and what to do, for standard error.
+  const std::string report = rig.program.lastError.report();
+  EXPECT_EQ(report.rfind("frgcat: error 68 Device unavailable: ", 0), 0u) << report;
+  EXPECT_NE(report.find(". Set FRGCAT_PORT to your serial port"), std::string::npos) << report;
 }
 
 TEST(StatusRead, CtrlCWhileTheReceiverIsSilentBreaksOffAtOnce) {
@@ -202,6 +206,7 @@ TEST(StatusRead, CtrlCWhileTheReceiverIsSilentBreaksOffAtOnce) {
   EXPECT_EQ(rig.row(22), "Wait...");
   EXPECT_EQ(rig.row(23), "*Break*");
   EXPECT_EQ(hex(rig.device.written()), std::string(S));
+  EXPECT_FALSE(rig.program.lastError.pending());  // no error was shown
 }
 
 TEST(StatusRead, KeysOtherThanCtrlCWaitForTheBlock) {

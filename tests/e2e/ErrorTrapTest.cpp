@@ -44,7 +44,7 @@ TEST(ErrorTrap, SilentReceiverGivesTwentyFourAndTheFrequencyOnceItAnswers) {
   TempDir dir;
   const std::string port = dir.file("port");
   auto silent = std::make_unique<Simulator>(std::vector<std::string>{"--silent"}, port);
-  Session session({{"FRGCAT_PORT", port}});
+  Session session({{"FRGCAT_PORT", port}}, "2>" + dir.file("err"));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(session.waitForText(22, "Wait...", 3000));
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "24"); }, 6000)) << session.last().dump();
@@ -57,13 +57,18 @@ TEST(ErrorTrap, SilentReceiverGivesTwentyFourAndTheFrequencyOnceItAnswers) {
   silent.reset();
   Simulator answering({"--frequency", "7050"}, port);
   session.keys({"Enter"});
-  EXPECT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 30, 48) == "Frequency:  7050.00"; }, 8000))
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 30, 48) == "Frequency:  7050.00"; }, 8000))
       << session.last().dump();
+  // Mended by the status read: quitting from the menu is a success again.
+  session.type("Q");
+  ASSERT_TRUE(session.waitExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(readFile(dir.file("err")), "");
 }
 
-TEST(ErrorTrap, CtrlCAtThePromptBreaksOffCleanly) {
+TEST(ErrorTrap, CtrlCAtThePromptBreaksOffWithTheCauseAndItsAdvice) {
   TempDir dir;
-  Session session({{"FRGCAT_PORT", dir.file("nothing-here")}});
+  Session session({{"FRGCAT_PORT", dir.file("nothing-here")}}, "2>" + dir.file("err"));
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); })) << session.last().dump();
   session.type("12");
   session.keys({"C-c"});
@@ -76,7 +81,10 @@ TEST(ErrorTrap, CtrlCAtThePromptBreaksOffCleanly) {
   usleep(600000);  // after the short pause, one key ends it
   session.type("x");
   ASSERT_TRUE(session.waitExit());
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 1);  // quitting from a failure is no success
+  EXPECT_EQ(readFile(dir.file("err")), "frgcat: error 68 Device unavailable: " + dir.file("nothing-here") +
+                                           ": No such file or directory. Set FRGCAT_PORT to your serial port, for "
+                                           "example /dev/ttyUSB0.\n");
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
   EXPECT_TRUE(session.cursor().visible);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -213,8 +214,8 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
     other = std::make_unique<OtherUser>();
   }
   const auto start = Steady::now();
-  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
-                  other ? other->program() : "");
+  Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "2>" + dir.file("err"),
+                  other ? OtherUser::launcher() : "", other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
   const long shownMs = msSince(start);
   EXPECT_LT(shownMs, 1500);
@@ -233,7 +234,11 @@ TEST_P(PortUnavailable, SixtyEightAtOnceAndTheTraceSaysWhy) {
   usleep(600000);
   session.type("x");
   ASSERT_TRUE(session.waitExit());
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 1);  // ended from the trap
+  // The cause, then what to do about it.
+  const std::string err = readFile(dir.file("err"));
+  EXPECT_EQ(err.rfind("frgcat: error 68 Device unavailable: " + port + ": " + p.reason + ". ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }
 
@@ -299,7 +304,9 @@ TEST_P(PortHeld, SixtyEightUntilTheOtherProgramLetsGo) {
   Session session({{"FRGCAT_PORT", port}, {"FRGCAT_TRACE", dir.file("trace")}}, "", other ? OtherUser::launcher() : "",
                   other ? other->program() : "");
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return showsTrap(c, "68"); }, 3000)) << session.last().dump();
-  EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by another program"), std::string::npos)
+  // The lock is this test's: named where it can be found, whichever user frgcat runs as.
+  EXPECT_NE(readFile(dir.file("trace")).find(port + ": held by e2e_tests (pid " + std::to_string(getpid()) + ")"),
+            std::string::npos)
       << readFile(dir.file("trace"));
   EXPECT_TRUE(sim.frames().empty()) << sim.log();
 
@@ -729,16 +736,18 @@ TEST(CommandLineOutputFails, ExitOneWithAMessage) {
 // ---------------------------------------------------------------------------
 // Job control, as a shell with it does: the program in a process group of its
 // own in the foreground (a group the kernel does stop), and a helper that
-// takes the foreground back for the shell once the trigger file appears.
+// takes the foreground back for the shell once the trigger file appears. The
+// helper ends with the program, trigger or not.
 
 constexpr const char* kJobLauncher = R"(use POSIX;
 my $trigger = shift;
+my $program = $$;
 $SIG{TTOU} = 'IGNORE';
 open(my $tty, '+<', '/dev/tty') or die "no terminal: $!";
 if (fork() == 0) {
-  select(undef, undef, undef, 0.02) until -e $trigger;
-  tcsetpgrp(fileno($tty), getpgrp());
-  sleep 60;
+  select(undef, undef, undef, 0.02) until -e $trigger || getppid() != $program;
+  tcsetpgrp(fileno($tty), getpgrp()) if -e $trigger;
+  select(undef, undef, undef, 0.02) while getppid() == $program;
   exit 0;
 }
 setpgid(0, 0);
@@ -778,8 +787,24 @@ class JobControl : public ::testing::Test {
         "perl " + dir.file("launcher.pl") + " " + dir.file("shell-takes-over"));
     ASSERT_TRUE(session->waitFor(atMenu, 5000)) << session->last().dump();
   }
+  void TearDown() override {
+    session.reset();
+    EXPECT_TRUE(waitUntil([&] { return launchers().empty(); }, 3000)) << "left running: " << launchers().size();
+  }
   bool stopped() {
     return waitUntil([&] { return processState(session->programPid()) == 'T'; }, 3000);
+  }
+  // The processes still running this case's launcher.
+  std::vector<pid_t> launchers() const {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string command = readFile(entry.path().string() + "/cmdline");
+      if (command.find(dir.file("launcher.pl")) != std::string::npos && processState(std::stoi(name)) != 'Z')
+        found.push_back(std::stoi(name));
+    }
+    return found;
   }
 
   TempDir dir;
@@ -932,7 +957,7 @@ TEST(ReceiverStopsReading, FastUpDownEndsInTwentyFour) {
   usleep(600000);
   session.type("x");
   ASSERT_TRUE(session.waitExit(5000));
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 1);  // ended from the trap
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -173,7 +174,36 @@ TempDir::TempDir(Reach reach) {
     throw std::runtime_error("chmod failed: " + path_ + ": " + std::strerror(errno));
 }
 
-TempDir::~TempDir() { run("rm -rf " + quote(path_)); }
+namespace {
+
+// The last lines of a file, for a failure's report.
+std::string tail(const std::string& path, std::size_t lines) {
+  const std::string text = readFile(path);
+  std::size_t start = text.size();
+  if (start > 0 && text[start - 1] == '\n') --start;  // the last line's own end
+  for (std::size_t seen = 0; start > 0; --start)
+    if (text[start - 1] == '\n' && ++seen == lines) break;
+  return text.substr(start);
+}
+
+}  // namespace
+
+// A case that failed keeps its folder and shows the virtual receiver's log and
+// the trace, so that a failure seen once under load can still be read.
+TempDir::~TempDir() {
+  if (!::testing::Test::HasFailure()) {
+    run("rm -rf " + quote(path_));
+    return;
+  }
+  std::string report = "kept for the failure: " + path_ + "\n";
+  for (const char* name : {"log", "trace"}) {
+    struct stat st {};
+    if (stat(file(name).c_str(), &st) != 0) continue;
+    report += "--- the last lines of " + file(name) + "\n" + tail(file(name), 40);
+    if (report.back() != '\n') report += '\n';
+  }
+  std::fputs(report.c_str(), stderr);
+}
 
 CommandRun runCommand(const std::string& line) {
   CommandRun run{"", -1};
@@ -297,7 +327,7 @@ std::vector<std::string> Simulator::frames() const {
 }
 
 Session::Session(const std::map<std::string, std::string>& environment, const std::string& arguments,
-                 const std::string& launcher, const std::string& program) {
+                 const std::string& launcher, const std::string& program, int rows) {
   socket_ = "frgcat-e2e-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
   const std::string config = dir_.file("tmux.conf");
   std::ofstream(config) << "set -g status off\nset -g default-terminal xterm-256color\n"
@@ -313,7 +343,7 @@ Session::Session(const std::map<std::string, std::string>& environment, const st
   const std::string wrapper = "stty -g > " + quote(dir_.file("before")) + "; sh -c " + quote(inner) + "; echo $? > " +
                               quote(dir_.file("status.tmp")) + "; stty -g > " + quote(dir_.file("after")) + "; mv " +
                               quote(dir_.file("status.tmp")) + " " + quote(dir_.file("status")) + "; exec sleep 3600";
-  run("tmux -L " + socket_ + " -f " + quote(config) + " new-session -d -x 80 -y 25 -s main " +
+  run("tmux -L " + socket_ + " -f " + quote(config) + " new-session -d -x 80 -y " + std::to_string(rows) + " -s main " +
       quote("bash -c " + quote(wrapper)));
 }
 

@@ -44,8 +44,10 @@ struct CursorState {
 // Where temporary folders go: TMPDIR, else /tmp.
 std::string tempRoot();
 
-// A temporary folder removed at the end, under tempRoot(). One that other
-// users must enter lies under /tmp instead when TMPDIR is closed to them.
+// A temporary folder removed at the end, under tempRoot(), unless the test
+// has failed: then it is kept, and the last lines of its "log" (the virtual
+// receiver's) and "trace" go to standard error. One that other users must
+// enter lies under /tmp instead when TMPDIR is closed to them.
 class TempDir {
  public:
   enum class Reach { Owner, Everyone };
@@ -101,9 +103,10 @@ class Session {
   // The launcher, when given, is put before the program's command line (for
   // example "setpriv --reuid=65534 ..." to run it as another user); it must
   // exec the program so that the pid stays the same.
-  // The program, when given, runs in place of frgcatBinary().
+  // The program, when given, runs in place of frgcatBinary(); the pane is
+  // 80 columns and this many rows.
   explicit Session(const std::map<std::string, std::string>& environment, const std::string& arguments = "",
-                   const std::string& launcher = "", const std::string& program = "");
+                   const std::string& launcher = "", const std::string& program = "", int rows = 25);
   ~Session();
 
   void keys(const std::vector<std::string>& tmuxKeys);  // send-keys names: "Enter", "F1", "Up"

@@ -196,17 +196,45 @@ TEST(CommandLine, HelpVersionAndUnexpectedArguments) {
   EXPECT_EQ(status, 2);
 }
 
-TEST(SmallTerminal, RefusesWithTheSizeNeeded) {
+// A terminal of 80x24, as most open: frgcat waits for room, sending nothing
+// and holding no port, and starts as usual once it has it.
+TEST(SmallWindow, WaitsWithTheSizeNeededAndStartsOnceThereIsRoom) {
   TempDir dir;
-  const std::string out = dir.file("out");
-  const std::string socket = "frgcat-small-" + std::to_string(getpid());
-  const std::string command = "tmux -L " + socket + " -f /dev/null new-session -d -x 60 -y 20 -s main \"" +
-                              frgcatBinary() + " 2>" + out + "; echo \\$? >" + dir.file("status") + "; sleep 60\"";
-  ASSERT_EQ(system(command.c_str()), 0);
-  EXPECT_TRUE(waitUntil([&] { return !readFile(dir.file("status")).empty(); }, 5000));
-  system(("tmux -L " + socket + " kill-server").c_str());
-  EXPECT_EQ(readFile(dir.file("status")), "1\n");
-  EXPECT_NE(readFile(out).find("80x25"), std::string::npos) << readFile(out);
+  Simulator sim({"--fast", "--frequency", "7050"});
+  Session session({{"FRGCAT_PORT", sim.port()}, {"FRGCAT_TRACE", dir.file("trace")}}, "2>" + dir.file("err"), "", "",
+                  24);
+  const std::string message = "frgcat needs 80×25; this window is 80×24. Make it taller, or press Q to quit.";
+  ASSERT_TRUE(session.waitForText(12, message)) << session.last().dump();
+  session.resize(60, 24);  // redrawn for the new size, in the columns there are
+  ASSERT_TRUE(session.waitForText(12, "frgcat needs 80×25; this window is 60×24. Make it larger, or"))
+      << session.last().dump();
+  EXPECT_NE(session.last().row(13).find("press Q to quit."), std::string::npos) << session.last().dump();
+  usleep(300000);
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
+  const std::vector<std::string> files = session.programFiles();
+  EXPECT_EQ(std::count(files.begin(), files.end(), sim.device()), 0);
+  EXPECT_FALSE(session.exited());
+
+  session.resize(80, 25);
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return atMenu(c) && c.text(22, 41, 48) == " 7050.00"; }, 8000))
+      << session.last().dump();
+  EXPECT_EQ(sim.frames().front(), "00 00 00 00 10");
+  session.type("Q");
+  ASSERT_TRUE(session.waitExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(readFile(dir.file("err")), "");
+}
+
+TEST(SmallWindow, QAtTheMessageEndsItWithNothingSent) {
+  Simulator sim({"--fast"});
+  Session session({{"FRGCAT_PORT", sim.port()}}, "", "", "", 24);
+  ASSERT_TRUE(session.waitForText(12, "press Q to quit.")) << session.last().dump();
+  session.type("q");
+  ASSERT_TRUE(session.waitExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -251,7 +253,8 @@ TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
             turnsPlan(52, {"LSB,wide", "USB,wide", "CW,wide", "CW,narrow", "AM,wide", "AM,narrow", "FM,wide"}));
   Simulator sim({"--frequency", "9500"});
   Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
-  ASSERT_TRUE(waitUntil([&] { return load.err().find("channel 3 of 52") != std::string::npos; }, 10000)) << load.err();
+  ASSERT_TRUE(waitUntil([&] { return load.err().find("frgcat: channel 3 of 52") != std::string::npos; }, 10000))
+      << load.err();
   ASSERT_EQ(::kill(load.pid(), SIGINT), 0);
   EXPECT_EQ(load.wait(), 128 + SIGINT) << load.err();
   const std::vector<int> held = channelsHeld(sim);
@@ -281,6 +284,9 @@ TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
   Frgcat list({"--list-memory"}, missing);
   EXPECT_EQ(list.wait(), 1);
   EXPECT_EQ(list.err().rfind("frgcat: error 68 Device unavailable: ", 0), 0u) << list.err();
+  EXPECT_NE(list.err().find("no-such-port: No such file or directory. Set FRGCAT_PORT to your serial port"),
+            std::string::npos)
+      << list.err();
   EXPECT_NE(list.trace().find("error 68 Device unavailable"), std::string::npos) << list.trace();
 
   writeText(dir.file("plan.csv"), kHeader + "1,7050,LSB,wide,\n");
@@ -349,6 +355,107 @@ TEST(MemoryForms, ABadCommandLineExitsTwo) {
     EXPECT_EQ(run.wait(), 2);
     EXPECT_EQ(run.err().rfind("frgcat: ", 0), 0u);
   }
+}
+
+// Two pseudo-terminals joined by socat, as two serial adapters and a
+// null-modem cable join two ports: frgcat on one end, the receiver on the other.
+class JoinedPtys {
+ public:
+  JoinedPtys() {
+    std::vector<std::string> argv{"socat", "pty,raw,echo=0,link=" + a(), "pty,raw,echo=0,link=" + b()};
+    std::vector<char*> args;
+    for (std::string& word : argv) args.push_back(word.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (posix_spawnp(&pid_, "socat", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    struct stat info {};
+    ready_ =
+        pid_ > 0 && waitUntil([&] { return stat(a().c_str(), &info) == 0 && stat(b().c_str(), &info) == 0; }, 5000);
+  }
+  ~JoinedPtys() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool ready() const { return ready_; }
+  std::string a() const { return dir_.file("a"); }
+  std::string b() const { return dir_.file("b"); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+bool haveSocat() { return runCommand("command -v socat >/dev/null 2>&1").status == 0; }
+
+// The settings of a terminal device, through a descriptor of the test's own.
+termios settingsOf(const std::string& path) {
+  termios settings{};
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    tcgetattr(fd, &settings);
+    ::close(fd);
+  }
+  return settings;
+}
+
+void setSettings(const std::string& path, const termios& settings) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &settings), 0);
+  ::close(fd);
+}
+
+TEST(MemoryFormsOnADevice, TheReceiverOnOneEndOfAPtyPairAnswersFrgcatOnTheOtherAndGivesItsSettingsBack) {
+  if (!haveSocat()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
+  JoinedPtys pair;
+  ASSERT_TRUE(pair.ready()) << "socat made no pty pair";
+  // The receiver's end as a terminal left it: 9600 bit/s, 7E1, cooked.
+  termios found = settingsOf(pair.b());
+  found.c_cflag = (found.c_cflag & ~static_cast<tcflag_t>(CSIZE | CSTOPB)) | CS7 | PARENB;
+  found.c_lflag |= ICANON | ECHO;
+  found.c_oflag |= OPOST;
+  cfsetispeed(&found, B9600);
+  cfsetospeed(&found, B9600);
+  setSettings(pair.b(), found);
+  found = settingsOf(pair.b());  // a pty keeps no parity bit: what it really holds
+  ASSERT_EQ(cfgetospeed(&found), B9600);
+
+  TempDir dir;
+  writeText(dir.file("kept.csv"), kKeptPlan);
+  {
+    Simulator sim({"--device", pair.b(), "--memory", dir.file("kept.csv")});
+    Frgcat save({"--save-memory", "-"}, pair.a());
+    ASSERT_EQ(save.wait(), 0) << save.err();
+    EXPECT_EQ(save.out(), kSavedPlan);
+    const termios held = settingsOf(pair.b());
+    EXPECT_EQ(cfgetospeed(&held), B4800);
+    EXPECT_EQ(held.c_cflag & (CSIZE | CSTOPB | PARENB), static_cast<tcflag_t>(CS8 | CSTOPB));
+    EXPECT_EQ(held.c_lflag & (ICANON | ECHO), 0u);
+
+    const CommandRun second = runCommand(simBinary() + " --device '" + pair.b() + "' 2>&1");
+    EXPECT_EQ(WEXITSTATUS(second.status), 1);
+    EXPECT_EQ(second.output, "frgcat-sim: " + pair.b() + ": held by another program\n");
+  }
+  const termios after = settingsOf(pair.b());
+  EXPECT_EQ(cfgetospeed(&after), B9600);
+  EXPECT_EQ(after.c_cflag, found.c_cflag);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+
+  // Written through the pair into a receiver that starts empty, the plan reads back.
+  Simulator empty({"--device", pair.b()});
+  Frgcat load({"--load-memory", dir.file("kept.csv")}, pair.a());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  Frgcat list({"--list-memory"}, pair.a());
+  ASSERT_EQ(list.wait(), 0) << list.err();
+  EXPECT_NE(list.out().find("     12          9410.00  AM    narrow\n"), std::string::npos) << list.out();
+  EXPECT_EQ(memoryState(empty).size(), 8u);
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST_F(PosixSerialDeviceTest, APortHeldByAnotherProgramIsUnavailable) {
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number(), err::DeviceUnavailable);
-    EXPECT_EQ(error.detail(), pty.slavePath() + ": held by another program");
+    // The lock is this test's own, so the holder is known by name.
+    EXPECT_EQ(error.detail(), pty.slavePath() + ": held by link_tests (pid " + std::to_string(getpid()) + ")");
   }
   EXPECT_FALSE(device.isOpen());
   ::close(other);

@@ -5,11 +5,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,13 +71,50 @@ TEST_F(TraceTest, WritesStampedLinesAtOnce) {
   EXPECT_EQ(lines[2], "tx 00 00 00 00 10 0D");
 }
 
-TEST_F(TraceTest, AppendsToWhatIsThere) {
+double monotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Each run's block starts with its start on the wall clock and on
+// CLOCK_MONOTONIC, so that runs appended to one file can be told apart and
+// lined up with other logs.
+// "2026-12-24T17:40:50", UTC: in this form later is also greater.
+std::string utcNow() {
+  const time_t now = time(nullptr);
+  tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  return text;
+}
+
+TEST_F(TraceTest, AppendsToWhatIsThereEachRunFromItsOwnStart) {
+  const std::string wallBefore = utcNow();
+  const double before = monotonicNow();
   { Trace(path).event("first run"); }
   { Trace(path).event("second run"); }
+  const double after = monotonicNow();
+  const std::string wallAfter = utcNow();
   const std::vector<std::string> lines = events();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "first run");
   EXPECT_EQ(lines[3], "second run");
+  const std::regex start(
+      R"(trace started, pid (\d+), at (\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\.\d{3}Z, monotonic (\d+\.\d{6}))");
+  double previous = before;
+  for (const std::string& line : {lines[0], lines[2]}) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, start)) << line;
+    EXPECT_EQ(match[1].str(), std::to_string(getpid()));
+    EXPECT_GE(match[2].str(), wallBefore);
+    EXPECT_LE(match[2].str(), wallAfter);
+    const double monotonic = std::stod(match[3].str());
+    EXPECT_GE(monotonic, previous - 1e-6);
+    EXPECT_LE(monotonic, after + 1e-6);
+    previous = monotonic;
+  }
 }
 
 TEST_F(TraceTest, AFileThatCannotBeOpenedLeavesTheTraceOff) {

@@ -58,7 +58,9 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
                                   "/tmp/d",
                                   "--control=/tmp/c",
                                   "--signals",
-                                  "/tmp/s"});
+                                  "/tmp/s",
+                                  "--device",
+                                  "/dev/ttyUSB1"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
   const SimOptions& o = line.options;
   EXPECT_EQ(o.startFrequency, 705'050u);
@@ -77,6 +79,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.dialScriptPath, "/tmp/d");
   EXPECT_EQ(o.controlPath, "/tmp/c");
   EXPECT_EQ(o.signalsPath, "/tmp/s");
+  EXPECT_EQ(o.devicePath, "/dev/ttyUSB1");
   EXPECT_EQ(parse({"--meter=240"}).options.meter, 240);
   EXPECT_FALSE(parse({"--log-clock", "start"}).options.logMonotonic);
 }
