@@ -57,7 +57,7 @@ class ProgressLine {
       : terminal_(isatty(STDERR_FILENO) == 1), rowsHere_(rowsOnStandardOutput && isatty(STDOUT_FILENO) == 1) {}
   void show(const ScanProgress& p) {
     if (!terminal_) return;
-    std::fprintf(stderr, "\rpoint %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
+    std::fprintf(stderr, "\rfrgcat: point %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
                  formatKilohertz(p.frequency).c_str(), p.secondsLeft);
     shown_ = true;
   }

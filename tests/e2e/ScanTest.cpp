@@ -225,7 +225,7 @@ TEST_F(ScanTest, OnATerminalTheProgressIsOneLineBelowTheRows) {
   ASSERT_TRUE(session.waitFor(
       [](const Capture& c) {
         for (int row = 1; row <= 25; ++row)
-          if (c.row(row).find("point 4 of 9, 5915.00 kHz, ") == 0)
+          if (c.row(row).find("frgcat: point 4 of 9, 5915.00 kHz, ") == 0)
             return c.row(row).find(" s left") != std::string::npos && c.row(row - 1).rfind("5910.00,20,-44", 0) == 0;
         return false;
       },
@@ -236,7 +236,7 @@ TEST_F(ScanTest, OnATerminalTheProgressIsOneLineBelowTheRows) {
   const Capture end = session.capture();
   int rows = 0;
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(end.row(row).find("point "), std::string::npos) << end.dump();
+    EXPECT_EQ(end.row(row).find(": point "), std::string::npos) << end.dump();
     if (end.row(row).rfind("59", 0) == 0) ++rows;
   }
   EXPECT_EQ(rows, 9) << end.dump();
