@@ -91,6 +91,9 @@ class CsvOutput {
   void begin() { put(csvHeader(memory_)); }
   void add(const ScanRow& row) { put(csvRow(row, memory_)); }
   // The file replaced with what was read; false, said, when it fails.
+  // Standard output that no longer takes rows (a reader gone from a pipe):
+  // the scan stops there.
+  bool failed() const { return failed_; }
   bool finish(Trace& trace) {
     if (path_.empty()) {
       if (!failed_ && std::fflush(stdout) == 0) return true;
@@ -174,7 +177,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
   ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;
   const std::string when = utcNow();
-  scanner.onStopAsked(interruptAsked);
+  scanner.onStopAsked([&output] { return interruptAsked() || output.failed(); });
   scanner.onFound([&](const StatusBlock& block) {
     found = block;
     say(trace, "frgcat: the receiver as found: " + describeFound(block));
@@ -226,7 +229,9 @@ int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
   const bool csvWritten = output.finish(trace);
   const bool plotWritten = writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
   const bool written = csvWritten && plotWritten;
-  return (written || status != 0) ? status : 1;
+  // Ctrl+C keeps its status; a failed output is a failure otherwise.
+  if (!written && (status == 0 || output.failed())) status = 1;
+  return status;
 }
 
 }  // namespace frgcat

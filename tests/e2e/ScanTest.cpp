@@ -218,6 +218,19 @@ TEST_F(ScanTest, AReceiverThatHangsUpKeepsTheRowsAndSaysWhatWasNotPutBack) {
       << scan.err();
 }
 
+TEST_F(ScanTest, AReaderThatGoesAwayStopsTheSweepAndTheReceiverIsPutBack) {
+  Simulator sim(simWith());
+  const auto before = sim.state();
+  const CommandRun run = runCommand("{ FRGCAT_PORT=" + sim.port() + " FRGCAT_TRACE= " + frgcatBinary() +
+                                    " --scan 5900 6200 5 --dwell 20 2>" + dir.file("err") + "; echo $? >" +
+                                    dir.file("status") + "; } | head -n 3");
+  EXPECT_EQ(run.output, "frequency_khz,meter,strength_db\n5900.00,20,-44\n5905.00,200,33\n");
+  EXPECT_EQ(readFile(dir.file("status")), "1\n") << readFile(dir.file("err"));
+  EXPECT_NE(readFile(dir.file("err")).find("cannot write the standard output"), std::string::npos);
+  EXPECT_LT(countFrames(sim, "00 00 00 00 F7"), 10u);
+  EXPECT_TRUE(settlesAs(sim, before));
+}
+
 TEST_F(ScanTest, OnATerminalTheProgressIsOneLineBelowTheRows) {
   Simulator sim(simWith());
   Session session({{"FRGCAT_PORT", sim.port()}}, "--scan 5900 5940 5 --dwell 400");
