@@ -6,8 +6,10 @@
 //   VFO,14200.00,USB,wide,
 // The header first; then one row a channel: 1 to 52 or VFO, the frequency in
 // kHz with up to two decimals (50 to 30000), LSB USB CW AM FM, wide or narrow
-// (narrow only for CW and AM). The name is the operator's and is ignored.
-// Lines starting with '#' are comments. Pure.
+// (narrow only for CW and AM; empty is wide). Fields may be in double quotes;
+// the name is the operator's and is ignored. A leading byte-order mark is
+// skipped; lines starting with '#' are comments. Every file frgcat loads is
+// read here with the same meaning. Pure.
 #include <optional>
 #include <string>
 #include <string_view>

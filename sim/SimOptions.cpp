@@ -111,7 +111,8 @@ std::optional<std::uint32_t> parseKilohertzUnchecked(std::string_view text) {
   const auto point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 5 || fraction.size() > 2) return std::nullopt;
+  // Leading zeros are allowed, as in a channel file ("0007050.00").
+  if (whole.empty() || whole.size() > 7 || fraction.size() > 2) return std::nullopt;
   if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
   const auto digits = [](std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -23,6 +23,7 @@
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
+#include "core/StandardDescriptors.h"
 #include "link/PosixSerialDevice.h"
 #include "memory/LoadInterrupt.h"
 #include "memory/MemoryCommandLine.h"
@@ -113,7 +114,7 @@ struct NetworkFront {
   std::unique_ptr<frgcat::NetListener> listener;
 
   NetworkFront(frgcat::CatLink& link, frgcat::Clock& clock, frgcat::Trace& trace)
-      : receiver(link), service(backend, clock, hooks(trace)) {}
+      : receiver(link, frgcat::Receiver::LineEnds::None), service(backend, clock, hooks(trace)) {}
 
   static frgcat::RigctlHooks hooks(frgcat::Trace& trace) {
     frgcat::RigctlHooks out;
@@ -202,11 +203,11 @@ int runOnTerminal(frgcat::CatLink& link, frgcat::Trace& trace, frgcat::Clock& cl
 // program, no terminal. Returns the exit status.
 int runMemoryForm(const frgcat::MemoryCommand& command) {
   using namespace frgcat;
-  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   installSignalHandlers();
   if (command.form == MemoryCommand::Form::Load) catchInterruptBetweenChannels();
+  if (command.form == MemoryCommand::Form::Load && command.dryRun) return printLoadFrames(command.path);
   ReceiverLine line;
-  Receiver receiver(line.link);
+  Receiver receiver(line.link, Receiver::LineEnds::None);
   int status = 2;
   switch (command.form) {
     case MemoryCommand::Form::Save: status = saveMemory(receiver, line.trace, command.path); break;
@@ -228,7 +229,7 @@ int runScanForm(const frgcat::ScanCommand& command) {
   frgcat::installSignalHandlers();
   frgcat::catchInterruptBetweenChannels();
   ReceiverLine line;
-  frgcat::Receiver receiver(line.link);
+  frgcat::Receiver receiver(line.link, frgcat::Receiver::LineEnds::None);
   const int status = frgcat::runScan(command, receiver, line.trace);
   line.link.closeLink();
   line.reportTrace();
@@ -238,6 +239,7 @@ int runScanForm(const frgcat::ScanCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  frgcat::openClosedStandardDescriptors();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   if (const frgcat::ScanCommand scan = frgcat::parseScanCommand(words);
       scan.form != frgcat::ScanCommand::Form::None || !scan.error.empty())

@@ -120,6 +120,10 @@ void drawFollowedState(Console& console, const LiveState& live) {
   const std::optional<OperatingData> data = live.latestOperating();
   if (!data && live.answering()) return;  // nothing read yet: the band stays as drawn
   if (data) {
+    // A reading too wide for the picture prints wider ("%167772.16"): the
+    // rest of the row goes first, so no digit of it outlives the next one.
+    console.locate(22, kFrequencyColumn);
+    console.printText(std::string(81 - kFrequencyColumn, ' '));
     console.locate(22, kFrequencyColumn);
     console.printUsing(kFrequencyPicture, inKilohertz(data->operating.frequency));
   }

@@ -79,6 +79,7 @@ void CatLink::closeLink() {
   } catch (const RunTimeError& error) {
     traceError(error);  // closing raises nothing: what was waiting is lost
   }
+  keepLineEndQuiet();
   device_.close();
   open_ = false;
   receive_.clear();
@@ -137,6 +138,29 @@ void CatLink::endLine() {
   lineEndAtMs_ = clock_.nowMs() + line::lineTimeMs(static_cast<int>(ahead));
 }
 
+void CatLink::waitForLine() {
+  traced([this] {
+    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "wait on a closed link");
+    std::size_t lastLeft = transmit_.size();
+    std::int64_t lastProgress = clock_.nowMs();
+    for (;;) {
+      pumpTransmit();
+      const std::int64_t now = clock_.nowMs();
+      if (transmit_.size() < lastLeft) {
+        lastLeft = transmit_.size();
+        lastProgress = now;
+      }
+      if (transmit_.empty() && now >= lineFreeAtMs_) return;
+      if (now - lastProgress >= SendTimeoutMs)
+        throw RunTimeError(err::DeviceTimeout,
+                           "no byte left the transmit buffer within " + std::to_string(SendTimeoutMs) + " ms");
+      stop_.throwIfRequested();
+      if (!transmit_.empty()) device_.waitWritable(kLookAgainMs);
+      else clock_.sleepMs(static_cast<int>(std::min<std::int64_t>(kLookAgainMs, lineFreeAtMs_ - now)));
+    }
+  });
+}
+
 void CatLink::waitAfterLineEnd() {
   if (!lineEndAtMs_) return;
   for (;;) {
@@ -146,6 +170,20 @@ void CatLink::waitAfterLineEnd() {
     pumpReceive();
     pumpTransmit();
     clock_.sleepMs(stepWithin(quiet, LineEndQuietMs));
+  }
+  lineEndAtMs_.reset();
+}
+
+// Whoever opens the port next (this program again, or another one started
+// as this one ends) must not have its first frame read together with a
+// line end of ours: the rest of the quiet is kept before the port is let go,
+// a stop signal's close included (at most LineEndQuietMs after the last byte).
+void CatLink::keepLineEndQuiet() {
+  if (!lineEndAtMs_) return;
+  for (;;) {
+    const std::int64_t quiet = clock_.nowMs() - *lineEndAtMs_;
+    if (quiet >= LineEndQuietMs) break;
+    clock_.sleepMs(static_cast<int>(LineEndQuietMs - quiet));
   }
   lineEndAtMs_.reset();
 }
@@ -194,6 +232,7 @@ void CatLink::pumpTransmit() {
     const std::vector<std::uint8_t> chunk(transmit_.begin(), transmit_.end());
     const std::size_t taken = device_.write(chunk.data(), chunk.size());
     transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (taken > 0) lineFreeAtMs_ = std::max(lineFreeAtMs_, clock_.nowMs()) + line::lineTimeMs(static_cast<int>(taken));
     if (taken < chunk.size()) return;
   }
 }

@@ -37,18 +37,25 @@ class CatLink {
   void openLink();
   // Waits for the transmit buffer and the driver to empty (giving up silently,
   // the rest thrown away, after a line stays down or nothing leaves for
-  // 1000 ms, or on a stop signal), drops DTR and RTS, empties both buffers.
+  // 1000 ms, or on a stop signal), then for the rest of the quiet after the
+  // last line end, a stop signal's close too; drops DTR and RTS, empties both
+  // buffers.
   // Raises nothing; does nothing on a closed link.
   void closeLink();
   // Queues each byte after CTS and DSR are up and the transmit buffer has room
   // (24 when either takes 1000 ms, the byte not sent); 52 on a closed link; 57
   // when the device has gone. Bytes that follow
-  // a line end, across a close and reopen too, wait first until
-  // LineEndQuietMs after it.
+  // a line end wait first until LineEndQuietMs after it (a close keeps the
+  // rest of that quiet).
   void sendBytes(std::span<const std::uint8_t> bytes);
   // The single byte 0x0D, sent as sendBytes would; the quiet after it counts
   // from when it will have left, behind the bytes still waiting to go.
   void endLine();
+  // Waits until the bytes handed to the device will have left at the line's
+  // speed, so that a caller does not count as sent what still waits in a
+  // driver's buffer. Raises StopRequested on a stop signal, what sendBytes
+  // raises for bytes still queued.
+  void waitForLine();
   // The oldest received byte. Raises 57 (line-error note), then 69 (overflow
   // note), 24 after 2000 ms without a byte, 52 on a closed link, 57 when gone.
   std::uint8_t readByte();
@@ -82,6 +89,7 @@ class CatLink {
   void pumpTransmit();
   void waitHandshake();  // CTS and DSR, 1000 ms each
   void waitAfterLineEnd();
+  void keepLineEndQuiet();  // before the port is closed
   void traceError(const RunTimeError& error);
   // Runs work; what it raises is traced, then raised on.
   template <typename Work>
@@ -96,6 +104,7 @@ class CatLink {
   std::deque<std::uint8_t> transmit_;
   bool lineErrorNote_ = false;
   bool overflowNote_ = false;
+  std::int64_t lineFreeAtMs_ = 0;            // when the bytes handed to the device will have left
   std::optional<std::int64_t> lineEndAtMs_;  // when the last line end will have left, until a send follows
   std::vector<ReceivedByte> arrived_;        // scratch for pumpReceive
   std::function<void()> readWatch_;

@@ -2,6 +2,7 @@
 #include "memory/ChannelFile.h"
 
 #include <charconv>
+#include <cstdio>
 #include <map>
 
 #include "memory/CsvLine.h"
@@ -12,7 +13,22 @@ namespace {
 
 constexpr std::size_t kFieldCount = 5;
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A field as a message shows it: a control byte (a NUL would end the
+// message there) as \x00 and the like.
+std::string quoted(std::string_view text) {
+  std::string shown = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    shown += escape;
+  }
+  return shown + "\"";
+}
 
 bool allDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -149,6 +165,16 @@ ChannelFileText formatChannelFile(const StatusBlock& block) {
   }
   if (auto problem = appendRow(file.text, "VFO", block.vfo())) file.problems.push_back("the VFO: " + *problem);
   return file;
+}
+
+VfoRowText formatVfoToPutBack(const StatusBlock& block) {
+  VfoRowText vfo;
+  if (auto problem = appendRow(vfo.row, "VFO", block.vfo())) return {{}, "the VFO: " + *problem};
+  vfo.row.pop_back();  // the line end
+  vfo.row += "the VFO before the load";
+  if (block.memoryOperation())
+    vfo.row += " (memory operation on channel " + std::to_string(block.currentChannel()) + ")";
+  return vfo;
 }
 
 std::string formatKilohertz(std::uint32_t frequency) {

@@ -61,6 +61,16 @@ struct ChannelFileText {
 };
 ChannelFileText formatChannelFile(const StatusBlock& block);
 
+// The VFO of the block as a row of a channel file that puts it back
+// ("VFO,7050.00,LSB,wide,the VFO before the load"), its name saying the
+// memory channel to recall by hand when the receiver was in memory
+// operation; or why it cannot be one (as formatChannelFile says it).
+struct VfoRowText {
+  std::string row;  // without the line end; empty when there is a problem
+  std::string problem;
+};
+VfoRowText formatVfoToPutBack(const StatusBlock& block);
+
 // "7050.00" for 705000.
 std::string formatKilohertz(std::uint32_t frequency);
 // The inverse: digits, then optionally a point and one or two digits; nothing

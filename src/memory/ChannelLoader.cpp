@@ -24,6 +24,7 @@ LoadOutcome ChannelLoader::run() {
     outcome.result = LoadOutcome::Result::Interrupted;
     return outcome;
   }
+  before_(before);
   perform(plan_.opening);
   std::size_t done = 0;
   for (; done < plan_.channels.size(); ++done) {
@@ -33,6 +34,10 @@ LoadOutcome ChannelLoader::run() {
     }
     progress_({done + 1, plan_.channels.size(), secondsLeftFrom(done)});
     perform(plan_.channels[done].steps);
+    // Frames go bare and back to back: without this the whole file would be
+    // in the driver at once, a stop between channels too late to keep any
+    // out, and the channels named as written not all the receiver's.
+    receiver_.waitUntilSent();
     written_.push_back(plan_.channels[done].channel);
   }
   perform(plan_.closing(done));
@@ -60,8 +65,9 @@ void ChannelLoader::perform(const std::vector<LoadStep>& steps) {
 }
 
 double ChannelLoader::secondsLeftFrom(std::size_t index) const {
-  double seconds = lineSeconds(plan_.closing(plan_.channels.size())) + statusReadSeconds();
-  for (std::size_t i = index; i < plan_.channels.size(); ++i) seconds += lineSeconds(plan_.channels[i].steps);
+  const LineEnds lineEnds = receiver_.lineEnds();
+  double seconds = lineSeconds(plan_.closing(plan_.channels.size()), lineEnds) + statusReadSeconds(lineEnds);
+  for (std::size_t i = index; i < plan_.channels.size(); ++i) seconds += lineSeconds(plan_.channels[i].steps, lineEnds);
   return seconds;
 }
 

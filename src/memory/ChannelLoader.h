@@ -33,6 +33,9 @@ class ChannelLoader {
   // back and the channels written so far are read back.
   void onStopAsked(std::function<bool()> stopAsked) { stopAsked_ = std::move(stopAsked); }
   void onProgress(std::function<void(const LoadProgress&)> progress) { progress_ = std::move(progress); }
+  // Told the block read first, once it is known that frames will follow and
+  // before the first of them.
+  void onBeforeFirstFrame(std::function<void(const StatusBlock&)> before) { before_ = std::move(before); }
 
   // A locked dial would ignore the frequencies and store the one it is on in
   // every channel: then nothing is sent after the status request. Raises what
@@ -59,6 +62,7 @@ class ChannelLoader {
   bool changed_ = false;
   std::function<bool()> stopAsked_ = [] { return false; };
   std::function<void(const LoadProgress&)> progress_ = [](const LoadProgress&) {};
+  std::function<void(const StatusBlock&)> before_ = [](const StatusBlock&) {};
 };
 
 }  // namespace frgcat

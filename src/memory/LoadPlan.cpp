@@ -83,7 +83,8 @@ std::vector<LoadStep> LoadPlan::closing(std::size_t done) const {
   return steps;
 }
 
-CatFrame stepFrame(const LoadStep& step) {
+namespace {
+CatFrame tableFrame(const LoadStep& step) {
   const auto byte = static_cast<std::uint8_t>(step.value);
   switch (step.kind) {
     case LoadStep::Kind::VfoOperation: return frames::vfoOperation;
@@ -94,6 +95,13 @@ CatFrame stepFrame(const LoadStep& step) {
   }
   return frames::setFrequency(step.value);
 }
+
+double frameSeconds(const CatFrame& frame) {
+  return (frame.withLineEnd ? 6 : 5) * kByteSeconds + (frame.withLineEnd ? kLineEndQuietSeconds : 0);
+}
+}  // namespace
+
+CatFrame stepFrame(const LoadStep& step, LineEnds lineEnds) { return asSent(tableFrame(step), lineEnds); }
 
 std::string describeStep(const LoadStep& step) {
   switch (step.kind) {
@@ -106,16 +114,17 @@ std::string describeStep(const LoadStep& step) {
   return {};
 }
 
-double lineSeconds(const std::vector<LoadStep>& steps) {
+double lineSeconds(const std::vector<LoadStep>& steps, LineEnds lineEnds) {
   double seconds = 0;
-  for (const LoadStep& step : steps) {
-    const CatFrame frame = stepFrame(step);
-    seconds += (frame.withLineEnd ? 6 : 5) * kByteSeconds;
-    if (frame.withLineEnd) seconds += kLineEndQuietSeconds;
-  }
+  for (const LoadStep& step : steps) seconds += frameSeconds(stepFrame(step, lineEnds));
   return seconds;
 }
 
-double statusReadSeconds() { return (6 + StatusBlock::Size) * kByteSeconds; }
+// The answer follows the request at once: the quiet after its line end is
+// the next request's to keep.
+double statusReadSeconds(LineEnds lineEnds) {
+  const int requestBytes = asSent(frames::statusUpdate, lineEnds).withLineEnd ? 6 : 5;
+  return (requestBytes + StatusBlock::Size) * kByteSeconds;
+}
 
 }  // namespace frgcat

@@ -46,8 +46,8 @@ struct LoadPlan {
   std::vector<LoadStep> closing(std::size_t done) const;
 };
 
-// Each mode frame costs the line 120 ms of quiet after its line end, so the
-// channels are stored grouped by mode (the groups in the order their modes
+// A mode frame costs the line five bytes, and with its line end 120 ms of
+// quiet after it, so the channels are stored grouped by mode (the groups in the order their modes
 // first appear in the file, the group in the mode the VFO ends in last; file
 // order within a group) and a mode frame goes only where the mode changes.
 // The VFO row of the file, when there is one, is where the VFO ends;
@@ -55,15 +55,15 @@ struct LoadPlan {
 // known of the receiver: no opening, and no end unless the file has a VFO row.
 LoadPlan planLoad(const std::vector<ChannelRow>& rows, const StatusBlock* before);
 
-// The frame a step sends, as the receiver module sends it.
-CatFrame stepFrame(const LoadStep& step);
+// The frame a step sends, as a receiver sending lineEnds sends it.
+CatFrame stepFrame(const LoadStep& step, LineEnds lineEnds = LineEnds::AsInTheFrameTable);
 // "set frequency 7050.00 kHz", "mode 2 (CW wide)", "VFO to channel 3", ...
 std::string describeStep(const LoadStep& step);
 
 // Seconds the line needs for the steps at 4800 bit/s, 8N2 (11 bit times a
 // byte) with the quiet the link keeps after each line end.
-double lineSeconds(const std::vector<LoadStep>& steps);
+double lineSeconds(const std::vector<LoadStep>& steps, LineEnds lineEnds = LineEnds::AsInTheFrameTable);
 // The status request and its 292-byte answer.
-double statusReadSeconds();
+double statusReadSeconds(LineEnds lineEnds = LineEnds::AsInTheFrameTable);
 
 }  // namespace frgcat

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/StopRequest.h"
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
@@ -57,31 +58,64 @@ std::string whatIsLeft(const ChannelLoader& loader) {
   return "channels written: " + channelList(loader.written()) + "; the VFO is not put back";
 }
 
-bool writeStandardOutput(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+// The signal that stops a read of the channel file: any stop signal, Ctrl+C
+// too (which between channels only asks the load to stop).
+int readStopSignal() {
+  if (const int signal = processStopRequest().signal(); signal != 0) return signal;
+  return interruptAsked() ? SIGINT : 0;
 }
+
+// Standard output, or the reason it failed on standard error; the exit status.
+int writeStandardOutput(Trace& trace, const std::string& text) {
+  try {
+    writeTextFile(std::string(kStandardStream), text, readStopSignal);
+    return 0;
+  } catch (const FileFailure& failure) {
+    say(trace, std::string("frgcat: ") + failure.what());
+    return 1;
+  }
+}
+
+// A full channel file is under 4 KiB: anything much larger is something else.
+constexpr std::size_t kLargestChannelFile = std::size_t{1} << 20;
+
+// The file as messages name it.
+std::string shownName(const std::string& path) { return path == kStandardStream ? "standard input" : path; }
 
 }  // namespace
 
-std::optional<std::vector<ChannelRow>> checkedRows(const std::string& path) {
+CheckedRows checkedRows(const std::string& path) {
+  const std::string shown = shownName(path);
   ChannelFile file;
   try {
-    file = parseChannelFile(readTextFile(path));
+    file = parseChannelFile(readTextFile(path, {kLargestChannelFile, readStopSignal}));
+  } catch (const FileTooLarge& failure) {
+    std::fprintf(stderr, "frgcat: %s: not a channel file\n", failure.what());
+    return {std::nullopt, 2};
   } catch (const FileFailure& failure) {
     std::fprintf(stderr, "frgcat: %s\n", failure.what());
-    return std::nullopt;
+    return {};
+  } catch (const StopRequested& stop) {
+    return {std::nullopt, 128 + stop.signal};
   }
   for (const RowProblem& problem : file.problems)
-    std::fprintf(stderr, "frgcat: %s:%d: %s\n", path.c_str(), problem.line, problem.reason.c_str());
+    std::fprintf(stderr, "frgcat: %s:%d: %s\n", shown.c_str(), problem.line, problem.reason.c_str());
   if (!file.problems.empty()) {
-    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", path.c_str(), file.problems.size(),
+    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", shown.c_str(), file.problems.size(),
                  file.problems.size() == 1 ? "row" : "rows");
-    return std::nullopt;
+    return {};
   }
-  return file.rows;
+  return {file.rows, 0};
 }
 
 namespace {
+
+// Before a load changes it, the VFO as a row to put it back by hand, should
+// the load be ended by a signal that leaves no time to (SIGKILL, SIGTERM).
+void sayVfoBefore(Trace& trace, const StatusBlock& block) {
+  const VfoRowText vfo = formatVfoToPutBack(block);
+  say(trace, vfo.problem.empty() ? vfo.row : "frgcat: " + vfo.problem);
+}
 
 class ProgressLine {
  public:
@@ -109,9 +143,11 @@ std::string frameText(const CatFrame& frame) {
   return text;
 }
 
+// The frames as the load sends them: bare.
 std::string stepLines(const std::vector<LoadStep>& steps) {
   std::string text;
-  for (const LoadStep& step : steps) text += frameText(stepFrame(step)) + "  " + describeStep(step) + "\n";
+  for (const LoadStep& step : steps)
+    text += frameText(stepFrame(step, LineEnds::None)) + "  " + describeStep(step) + "\n";
   return text;
 }
 
@@ -127,12 +163,7 @@ int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
       say(trace, "frgcat: nothing written");
       return 1;
     }
-    if (path == "-") {
-      if (writeStandardOutput(file.text)) return 0;
-      say(trace, "frgcat: cannot write the standard output");
-      return 1;
-    }
-    replaceTextFile(path, file.text);
+    writeTextFile(path, file.text, [] { return processStopRequest().signal(); });
     return 0;
   } catch (const RunTimeError& error) {
     return reportError(trace, error);
@@ -148,7 +179,7 @@ int listMemory(Receiver& receiver, Trace& trace) {
   try {
     const StatusBlock block = receiver.readStatusBlock();
     receiver.close();
-    return writeStandardOutput(formatChannelListing(block)) ? 0 : 1;
+    return writeStandardOutput(trace, formatChannelListing(block));
   } catch (const RunTimeError& error) {
     return reportError(trace, error);
   } catch (const StopRequested& stop) {
@@ -157,15 +188,17 @@ int listMemory(Receiver& receiver, Trace& trace) {
 }
 
 int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
-  const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
-  if (!rows) return 1;
+  const CheckedRows checked = checkedRows(path);
+  if (!checked.rows) return checked.status;
+  const std::vector<ChannelRow>* rows = &*checked.rows;
   if (rows->empty()) {
-    std::fprintf(stderr, "frgcat: %s holds no rows, nothing sent\n", path.c_str());
+    std::fprintf(stderr, "frgcat: %s holds no rows, nothing sent\n", shownName(path).c_str());
     return 0;
   }
   ChannelLoader loader(receiver, *rows);
   ProgressLine progress;
   loader.onStopAsked(interruptAsked);
+  loader.onBeforeFirstFrame([&](const StatusBlock& block) { sayVfoBefore(trace, block); });
   loader.onProgress([&](const LoadProgress& p) {
     trace.event("load: channel " + std::to_string(p.channel) + " of " + std::to_string(p.count));
     progress.show(p);
@@ -177,7 +210,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
     switch (outcome.result) {
       case LoadOutcome::Result::Loaded:
         say(trace, "frgcat: " + std::to_string(count) + (count == 1 ? " channel" : " channels") + " loaded from " +
-                       path + " and read back as written");
+                       shownName(path) + " and read back as written");
         return 0;
       case LoadOutcome::Result::NotReadBack:
         say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
@@ -207,11 +240,12 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
 }
 
 int printLoadFrames(const std::string& path) {
-  const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
-  if (!rows) return 1;
+  const CheckedRows checked = checkedRows(path);
+  if (!checked.rows) return checked.status;
+  const std::vector<ChannelRow>* rows = &*checked.rows;
   const LoadPlan plan = planLoad(*rows, nullptr);
-  std::string text = "# The frames a load of " + path + " would send; nothing is sent now.\n";
-  text += frameText(frames::statusUpdate) + "  status request\n";
+  std::string text = "# The frames a load of " + shownName(path) + " would send; nothing is sent now.\n";
+  text += frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request\n";
   text += "# Only when the receiver is in memory operation:\n";
   text += stepLines({{LoadStep::Kind::VfoOperation}});
   for (const ChannelSteps& channel : plan.channels) {
@@ -224,8 +258,10 @@ int printLoadFrames(const std::string& path) {
     text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
   }
   text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
-  text += frameText(frames::statusUpdate) + "  status request, to compare every channel written\n";
-  return writeStandardOutput(text) ? 0 : 1;
+  text +=
+      frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
+  Trace noTrace;  // a dry run opens no port, so there is no link to trace
+  return writeStandardOutput(noTrace, text);
 }
 
 }  // namespace frgcat

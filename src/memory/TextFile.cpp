@@ -2,25 +2,45 @@
 #include "memory/TextFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "core/RunTimeError.h"
 
 namespace frgcat {
 
 namespace {
 
+constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
+
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
   throw FileFailure("cannot " + what + " " + path + ": " + std::strerror(error));
+}
+
+void throwIfStopped(const std::function<int()>& stopSignal) {
+  if (!stopSignal) return;
+  if (const int signal = stopSignal(); signal != 0) throw StopRequested{signal};
 }
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "1 MiB", "4 KiB", "100 bytes".
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024;
+  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 mode_t permissionsFor(const std::string& path) {
@@ -31,21 +51,29 @@ mode_t permissionsFor(const std::string& path) {
   return 0666 & ~mask;
 }
 
-void writeAll(int fd, std::string_view text, const std::string& path) {
+// A write the target may hold up (a FIFO whose reader is slow, a terminal
+// stopped by flow control) ends on a stop signal; what was written stays.
+// Returns 0, or the system's reason the write failed.
+int writeAll(int fd, std::string_view text, const std::function<int()>& stopSignal) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("write", path, errno);
+    if (n < 0 && errno == EINTR) {
+      throwIfStopped(stopSignal);
+      continue;
+    }
+    if (n < 0) return errno;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 // The temporary file until it has been renamed: removed when anything fails.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& path) : name_(folderOf(path) + "/.frgcat-XXXXXX") {
+  TemporaryFile(const std::string& target, const std::string& shown)
+      : name_(folderOf(target) + "/.frgcat-XXXXXX"), shown_(shown) {
     fd_ = mkstemp(name_.data());
-    if (fd_ < 0) fail("write", path, errno);
+    if (fd_ < 0) fail("write", shown_, errno);
   }
   ~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -54,55 +82,144 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   int fd() const { return fd_; }
-  void closeAndRename(const std::string& path) {
+  void closeAndRename(const std::string& target) {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fail("write", path, errno);
-    if (::rename(name_.c_str(), path.c_str()) != 0) fail("write", path, errno);
+    if (::close(fd) != 0) fail("write", shown_, errno);
+    if (::rename(name_.c_str(), target.c_str()) != 0) fail("write", shown_, errno);
     renamed_ = true;
   }
 
  private:
   std::string name_;
+  std::string shown_;
   int fd_ = -1;
   bool renamed_ = false;
 };
 
-}  // namespace
-
-std::string readTextFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("read", path, errno);
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      fail("read", path, error);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
-void replaceTextFile(const std::string& path, std::string_view text) {
-  const mode_t permissions = permissionsFor(path);
-  TemporaryFile temporary(path);
-  writeAll(temporary.fd(), text, path);
-  if (fchmod(temporary.fd(), permissions) != 0) fail("write", path, errno);
-  if (fsync(temporary.fd()) != 0) fail("write", path, errno);
-  temporary.closeAndRename(path);
+// The regular file at target replaced (or made); errors name shown.
+void replaceAt(const std::string& target, const std::string& shown, std::string_view text) {
+  const mode_t permissions = permissionsFor(target);
+  TemporaryFile temporary(target, shown);
+  if (const int error = writeAll(temporary.fd(), text, {}); error != 0) fail("write", shown, error);
+  if (fchmod(temporary.fd(), permissions) != 0) fail("write", shown, errno);
+  if (fsync(temporary.fd()) != 0) fail("write", shown, errno);
+  temporary.closeAndRename(target);
   // The rename itself reaches the disk with the folder.
-  const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     ::close(folder);
   }
 }
+
+// Where a chain of symbolic links starting at path ends: path itself when it
+// is no link, the path a dangling link names when nothing is there.
+std::string followLinks(std::string path, const std::string& shown) {
+  for (int hops = 0; hops <= kMostLinksFollowed; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) fail("write", shown, errno);
+    target.resize(static_cast<std::size_t>(n));
+    if (target.empty()) fail("write", shown, ENOENT);
+    if (target.front() != '/') {
+      // Relative to the folder the link is in.
+      std::string folder = folderOf(path);
+      if (folder != "/") folder += '/';
+      target.insert(0, folder);
+    }
+    path = std::move(target);
+  }
+  fail("write", shown, ELOOP);
+}
+
+// A device, a FIFO or a socket: opened as it is and written once, no rename.
+void writeInPlace(const std::string& target, const std::string& shown, std::string_view text,
+                  const std::function<int()>& stopSignal) {
+  int fd = -1;
+  for (;;) {
+    throwIfStopped(stopSignal);
+    // A FIFO waits here for its reader; a stop signal ends the wait.
+    fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) break;
+    if (errno != EINTR) fail("write", shown, errno);
+  }
+  int error = 0;
+  try {
+    error = writeAll(fd, text, stopSignal);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error != 0) fail("write", shown, error);
+}
+
+}  // namespace
+
+std::string readTextFile(const std::string& path, const ReadLimits& limits) {
+  const bool standard = path == kStandardStream;
+  const std::string shown = standard ? "standard input" : path;
+  int fd = STDIN_FILENO;
+  if (!standard) {
+    // Not blocking: a FIFO with no writer yet must not hold up the open, the
+    // poll below waits for it instead.
+    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail("read", shown, errno);
+  }
+  const auto closed = [&] {
+    if (!standard) ::close(fd);
+  };
+  std::string text;
+  char buffer[65536];
+  try {
+    for (;;) {
+      throwIfStopped(limits.stopSignal);
+      pollfd ready{fd, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, limits.stopSignal ? ReadLimits::StopLookMs : -1);
+      if (polled < 0 && errno != EINTR) fail("read", shown, errno);
+      if (polled <= 0) continue;
+      // One byte past the bound is enough to know the file is larger.
+      const std::size_t beforeBound = limits.maxBytes - text.size();
+      const std::size_t room = beforeBound < sizeof buffer ? beforeBound + 1 : sizeof buffer;
+      const ssize_t n = ::read(fd, buffer, room);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n < 0) fail("read", shown, errno);
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() > limits.maxBytes) throw FileTooLarge(shown + ": larger than " + sizeText(limits.maxBytes));
+    }
+  } catch (...) {
+    closed();
+    throw;
+  }
+  closed();
+  return text;
+}
+
+void writeTextFile(const std::string& path, std::string_view text, const std::function<int()>& stopSignal) {
+  if (path == kStandardStream) {
+    std::fflush(stdout);
+    if (const int error = writeAll(STDOUT_FILENO, text, stopSignal); error != 0)
+      throw FileFailure("standard output: " + std::string(std::strerror(error)));
+    return;
+  }
+  const std::string target = followLinks(path, path);
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) fail("write", path, errno);
+    replaceAt(target, path, text);  // a new file, in a folder that must exist
+  } else if (S_ISREG(st.st_mode)) {
+    replaceAt(target, path, text);
+  } else if (S_ISDIR(st.st_mode)) {
+    fail("write", path, EISDIR);
+  } else {
+    writeInPlace(target, path, text, stopSignal);
+  }
+}
+
+void replaceTextFile(const std::string& path, std::string_view text) { replaceAt(path, path, text); }
 
 }  // namespace frgcat

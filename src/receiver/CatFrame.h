@@ -37,6 +37,15 @@ constexpr CatFrame setFrequency(std::uint8_t p2, std::uint8_t p3, std::uint8_t p
 CatFrame setFrequency(std::uint32_t frequency);
 }  // namespace frames
 
+// The screen's commands send the status request and the mode frames with
+// the line end of the frame table; the memory forms and the network front
+// send every frame bare, which also spares the link the quiet after it.
+enum class LineEnds { AsInTheFrameTable, None };
+constexpr CatFrame asSent(CatFrame frame, LineEnds lineEnds) {
+  if (lineEnds == LineEnds::None) frame.withLineEnd = false;
+  return frame;
+}
+
 // The five bytes in order, then 0x0D when the frame has a line end. Raises what
 // sendBytes and endLine raise.
 void sendFrame(CatLink& link, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4, std::uint8_t opcode,

@@ -28,7 +28,7 @@ auto onLink(CatLink& link, Exchange exchange) {
 
 }  // namespace
 
-Receiver::Receiver(CatLink& link) : link_(link) {}
+Receiver::Receiver(CatLink& link, LineEnds lineEnds) : link_(link), lineEnds_(lineEnds) {}
 
 void Receiver::reopen() {
   link_.closeLink();
@@ -40,7 +40,7 @@ void Receiver::close() { link_.closeLink(); }
 bool Receiver::isOpen() const { return link_.isOpen(); }
 
 void Receiver::send(const CatFrame& frame) {
-  onLink(link_, [&] { sendFrame(link_, frame); });
+  onLink(link_, [&] { sendFrame(link_, asSent(frame, lineEnds_)); });
 }
 
 void Receiver::setFrequency(std::uint32_t frequency) { send(frames::setFrequency(frequency)); }
@@ -64,6 +64,10 @@ void Receiver::lockDial() { send(frames::dialLock); }
 void Receiver::unlockDial() { send(frames::dialUnlock); }
 
 void Receiver::setMode(std::uint8_t setCode) { send(frames::mode(setCode)); }
+
+void Receiver::waitUntilSent() {
+  if (link_.isOpen()) link_.waitForLine();
+}
 
 StatusBlock Receiver::readStatusBlock() {
   reopen();
@@ -93,7 +97,7 @@ MeterReading Receiver::readMeter() {
 
 void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
   link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
-  sendFrame(link_, frame);
+  sendFrame(link_, asSent(frame, lineEnds_));
   Clock& clock = link_.clock();
   const std::int64_t deadline = clock.nowMs() + boundMs;
   // No short answer can come sooner than the line carries it: sleeping

@@ -25,7 +25,9 @@ enum class Direction { Up, Down };
 
 class Receiver {
  public:
-  explicit Receiver(CatLink& link);
+  using LineEnds = frgcat::LineEnds;
+  explicit Receiver(CatLink& link, LineEnds lineEnds = LineEnds::AsInTheFrameTable);
+  LineEnds lineEnds() const { return lineEnds_; }
 
   // The link afresh: closed when open, then opened (DTR and RTS raised).
   void reopen();
@@ -42,8 +44,12 @@ class Receiver {
   void vfoOperation();                           // frame 05
   void lockDial();                               // frame 04, P4 1
   void unlockDial();                             // frame 04, P4 0
-  void setMode(std::uint8_t setCode);            // frame 0C and the line end
+  void setMode(std::uint8_t setCode);            // frame 0C (and the line end, as the table has it)
   void setMode(ModeSetting setting) { setMode(modeSetCode(setting)); }
+
+  // On an open link, until what has been sent will have left at the line's
+  // speed: what follows then reflects what the receiver has had.
+  void waitUntilSent();
 
   // The status request and its 292 bytes, 2 s for each and 5 s for all; the
   // link is reopened first and stays open. The link's read watch, when set,
@@ -63,6 +69,7 @@ class Receiver {
   void request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs);
 
   CatLink& link_;
+  LineEnds lineEnds_;
 };
 
 }  // namespace frgcat

@@ -3,13 +3,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
 
 #include "core/ErrorAdvice.h"
+#include "core/StopRequest.h"
 #include "memory/ChannelFile.h"
 #include "memory/LoadInterrupt.h"
 #include "memory/MemoryForms.h"
@@ -40,15 +43,40 @@ std::string putBackText(const PutBackReport& report) {
   return text;
 }
 
-// Names of the channels in a channel file; nothing after its problems are said.
-std::optional<std::map<int, std::string>> channelNames(const std::string& path) {
+// Names of the channels in a channel file, or the exit status once its
+// problems are said.
+struct ChannelNames {
   std::map<int, std::string> names;
-  if (path.empty()) return names;
-  const std::optional<std::vector<ChannelRow>> rows = checkedRows(path);
-  if (!rows) return std::nullopt;
-  for (const ChannelRow& row : *rows)
-    if (row.channel != kVfoRow) names[row.channel] = row.name;
-  return names;
+  int status = 0;
+};
+ChannelNames channelNames(const std::string& path) {
+  if (path.empty()) return {};
+  const CheckedRows checked = checkedRows(path);
+  if (!checked.rows) return {{}, checked.status};
+  ChannelNames out;
+  for (const ChannelRow& row : *checked.rows)
+    if (row.channel != kVfoRow) out.names[row.channel] = row.name;
+  return out;
+}
+
+// Any stop signal, or Ctrl+C, ends a write that a FIFO or a terminal keeps waiting.
+int writeStopSignal() {
+  if (const int signal = processStopRequest().signal(); signal != 0) return signal;
+  return interruptAsked() ? SIGINT : 0;
+}
+
+// A file a user named, written as writeTextFile writes it; false once the
+// failure is said.
+bool writeUserFile(const std::string& path, const std::string& text, Trace& trace) {
+  try {
+    writeTextFile(path, text, writeStopSignal);
+    return true;
+  } catch (const FileFailure& failure) {
+    say(trace, std::string("frgcat: ") + failure.what());
+  } catch (const StopRequested&) {
+    say(trace, "frgcat: " + path + ": not written, stopped by a signal");
+  }
+  return false;
 }
 
 class ProgressLine {
@@ -90,37 +118,33 @@ class CsvOutput {
         memory_(command.form == ScanCommand::Form::Memory) {}
   void begin() { put(csvHeader(memory_)); }
   void add(const ScanRow& row) { put(csvRow(row, memory_)); }
-  // The file replaced with what was read; false, said, when it fails.
   // Standard output that no longer takes rows (a reader gone from a pipe):
   // the scan stops there.
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_ != 0; }
+  // The file written with what was read; false, said, when it fails.
   bool finish(Trace& trace) {
-    if (path_.empty()) {
-      if (!failed_ && std::fflush(stdout) == 0) return true;
-      say(trace, "frgcat: cannot write the standard output");
-      return false;
-    }
-    try {
-      replaceTextFile(path_, text_);
-      return true;
-    } catch (const FileFailure& failure) {
-      say(trace, std::string("frgcat: ") + failure.what());
-      return false;
-    }
+    if (!path_.empty()) return writeUserFile(path_, text_, trace);
+    errno = 0;
+    if (failed_ == 0 && std::fflush(stdout) != 0) failed_ = errno != 0 ? errno : EIO;
+    if (failed_ == 0) return true;
+    say(trace, std::string("frgcat: standard output: ") + std::strerror(failed_));
+    return false;
   }
 
  private:
   void put(const std::string& text) {
     if (!path_.empty()) {
       text_ += text;
-    } else if (!failed_) {
-      failed_ = std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0;
+    } else if (failed_ == 0) {
+      errno = 0;
+      if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        failed_ = errno != 0 ? errno : EIO;
     }
   }
   std::string path_;
   bool memory_;
   std::string text_;
-  bool failed_ = false;
+  int failed_ = 0;  // the errno of a failed write to standard output
 };
 
 std::string utcNow() {
@@ -147,13 +171,7 @@ bool writePlot(const ScanCommand& command, const std::vector<ScanRow>& rows, con
   if (command.plotPath.empty()) return true;
   const std::string svg = command.form == ScanCommand::Form::Sweep ? sweepPlot(rows, command.from, command.to, title)
                                                                    : memoryPlot(rows, title);
-  try {
-    replaceTextFile(command.plotPath, svg);
-    return true;
-  } catch (const FileFailure& failure) {
-    say(trace, std::string("frgcat: ") + failure.what());
-    return false;
-  }
+  return writeUserFile(command.plotPath, svg, trace);
 }
 
 // The last row read, as its CSV line without the line end.
@@ -170,9 +188,9 @@ std::string pointsRead(const Scanner& scanner) {
 }  // namespace
 
 int runScan(const ScanCommand& command, Receiver& receiver, Trace& trace) {
-  const std::optional<std::map<int, std::string>> names = channelNames(command.namesPath);
-  if (!names) return 1;
-  Scanner scanner(receiver, command, *names);
+  const ChannelNames names = channelNames(command.namesPath);
+  if (names.status != 0) return names.status;
+  Scanner scanner(receiver, command, names.names);
   CsvOutput output(command);
   ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;

@@ -113,6 +113,21 @@ TEST(Following, AnOperatingFrequencyTheReceiverCannotHoldIsMarked) {
   EXPECT_EQ(rig.row(23), "             not a frequency the receiver can hold: check the line");
 }
 
+TEST(Following, AReadingWiderThanTheFieldLeavesNoDigitsBehind) {
+  testing::ProgramRig rig;
+  paintMainScreen(rig.console.screen(), 14200.00F);
+  const auto show = [&rig](std::uint32_t frequency) {
+    OperatingData data;
+    data.operating = {frequency, 1, 0};
+    rig.program.live.setOperating(data, rig.clock.nowMs());
+    drawFollowedState(rig.console, rig.program.live);
+  };
+  show(16'777'215);  // a garbled answer
+  EXPECT_EQ(rig.row(22), "                             Frequency: %167772.16");
+  show(705'000);
+  EXPECT_EQ(rig.row(22), "                             Frequency:  7050.00");
+}
+
 TEST(Following, ASilentReceiverIsShownOnRowTwentyThreeNeverInTheTrap) {
   FollowRig rig(200);
   rig.runIdle(40);

@@ -1141,6 +1141,33 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"UpdateTwiceFromAFastReceiver", {"--fast"}, "00", {kStatus, kStatus, kStatus}, {}}),
     [](const ::testing::TestParamInfo<TypedAhead>& param) { return std::string(param.param.name); });
 
+// A stop straight after a mode frame and its line end, and the next program
+// started as soon as this one has gone: its first frame must not be read
+// together with the lone line end, which the receiver ends only after 100 ms.
+TEST(StopAfterALineEnd, TheNextProgramsFirstFrameIsReadWhole) {
+  Simulator sim;
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    Session session({{"FRGCAT_PORT", sim.port()}});
+    ASSERT_TRUE(session.waitFor(atMenu, 4000)) << session.last().dump();
+    const std::size_t before = sim.frames().size();
+    session.tmux("send-keys -t main -l 55");  // USB: the mode frame and its line end
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const std::vector<std::string> frames = sim.frames();
+          return frames.size() > before && frames.back() == "00 00 00 01 0C";
+        },
+        4000))
+        << sim.log();
+    const pid_t program = session.programPid();
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    for (int waited = 0; session.programRunning() && waited < 2000; ++waited) usleep(1000);
+    const CommandRun list = runCommand("FRGCAT_PORT=" + sim.port() + " " + frgcatBinary() + " --list-memory 2>&1");
+    EXPECT_TRUE(WIFEXITED(list.status) && WEXITSTATUS(list.status) == 0) << list.output;
+  }
+  EXPECT_EQ(receiverSawOtherThanWholeFrames(sim.log()), "") << sim.log();
+}
+
 // ---------------------------------------------------------------------------
 // 20 000 random key bytes at the menu and in each dialogue: no crash, the
 // program still answers, and Q ends it.

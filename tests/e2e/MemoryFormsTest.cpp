@@ -188,18 +188,18 @@ TEST(MemoryLoad, ADryRunPrintsTheFramesAndOpensNoPort) {
   ASSERT_EQ(dry.wait(), 0) << dry.err();
   EXPECT_EQ(dry.out(), "# The frames a load of " + dir.file("plan.csv") +
                            " would send; nothing is sent now.\n"
-                           "00 00 00 00 10 0D  status request\n"
+                           "00 00 00 00 10     status request\n"
                            "# Only when the receiver is in memory operation:\n"
                            "00 00 00 00 05     VFO operation\n"
                            "# line 2: channel 3\n"
                            "00 50 70 00 0A     set frequency 7050.00 kHz\n"
-                           "00 00 00 03 0C 0D  mode 3 (CW narrow)\n"
+                           "00 00 00 03 0C     mode 3 (CW narrow)\n"
                            "00 00 00 03 03     VFO to channel 3\n"
                            "# The VFO as the VFO row has it:\n"
                            "00 00 42 01 0A     set frequency 14200.00 kHz\n"
-                           "00 00 00 01 0C 0D  mode 1 (USB)\n"
+                           "00 00 00 01 0C     mode 1 (USB)\n"
                            "# Only when the receiver was in memory operation: recall the channel it was on (02).\n"
-                           "00 00 00 00 10 0D  status request, to compare every channel written\n");
+                           "00 00 00 00 10     status request, to compare every channel written\n");
   EXPECT_EQ(dry.err(), "");
 }
 
@@ -276,6 +276,132 @@ TEST(MemoryLoad, CtrlCStopsBetweenChannelsAndPutsTheVfoBack) {
   EXPECT_EQ(frames.back(), "00 00 95 00 0A");
   frames.pop_back();
   EXPECT_EQ(frames.back().substr(12), "03");
+}
+
+// Whether the process holds path open (a read waiting on it).
+bool holdsOpen(pid_t pid, const std::string& path) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& fd : filesIn(folder)) {
+    char target[4096];
+    const ssize_t n = readlink((folder + "/" + fd).c_str(), target, sizeof target);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) return true;
+  }
+  return false;
+}
+
+TEST(MemoryLoad, AFileThatIsNoChannelFileIsReadWithinBoundsAndAStopEndsTheRead) {
+  struct Case {
+    const char* name;
+    std::string path;  // the file to load; "fifo": a FIFO whose writer never writes nor closes
+    std::string input = "/dev/null";
+    int signal = 0;  // sent once the read waits
+    int status;
+    std::string err;  // exactly; empty: anything
+  };
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n");
+  const Case cases[] = {
+      {"over 1 MiB", "/dev/zero", "/dev/null", 0, 2, "frgcat: /dev/zero: larger than 1 MiB: not a channel file\n"},
+      {"standard input as -", "-", dir.file("plan.csv"), 0, 0, ""},
+      {"a FIFO, SIGTERM", "fifo", "/dev/null", SIGTERM, 128 + SIGTERM, ""},
+      {"a FIFO, SIGINT", "fifo", "/dev/null", SIGINT, 128 + SIGINT, ""},
+      {"a FIFO, SIGHUP", "fifo", "/dev/null", SIGHUP, 128 + SIGHUP, ""},
+      {"a FIFO, SIGQUIT", "fifo", "/dev/null", SIGQUIT, 128 + SIGQUIT, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Simulator sim;
+    std::string path = c.path;
+    int writer = -1;
+    if (path == "fifo") {
+      path = dir.file("fifo");
+      ::unlink(path.c_str());
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      writer = ::open(path.c_str(), O_RDWR);  // a writer that stays
+    }
+    Streams streams;
+    streams.input = c.input;
+    Frgcat load({"--load-memory", path}, sim.port(), {}, streams);
+    if (c.signal != 0) {
+      ASSERT_TRUE(waitUntil([&] { return holdsOpen(load.pid(), path); }, 5000));
+      ::usleep(100 * 1000);  // well into the wait
+      const auto sent = std::chrono::steady_clock::now();
+      ASSERT_EQ(::kill(load.pid(), c.signal), 0);
+      EXPECT_EQ(load.wait(1000), c.status) << load.err();
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
+      EXPECT_TRUE(sim.frames().empty()) << sim.log();
+    } else {
+      EXPECT_EQ(load.wait(), c.status) << load.err();
+    }
+    if (!c.err.empty()) {
+      EXPECT_EQ(load.err(), c.err);
+    }
+    if (c.status == 0) {
+      EXPECT_NE(load.err().find("1 channel loaded from standard input"), std::string::npos) << load.err();
+      EXPECT_EQ(memoryState(sim), std::vector<std::string>{"5 705000 0"});
+    } else {
+      EXPECT_TRUE(sim.frames().empty()) << sim.log();
+    }
+    if (writer >= 0) ::close(writer);
+  }
+}
+
+TEST(MemoryForms, ClosedStandardDescriptorsAreNeverThePort) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n");
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(fd);
+    Simulator sim;
+    Streams streams;
+    streams.closed = {fd};
+    streams.traced = false;
+    Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port(), {}, streams);
+    EXPECT_EQ(load.wait(), 0) << load.err();
+    EXPECT_EQ(memoryState(sim), std::vector<std::string>{"5 705000 0"});
+    if (fd != STDERR_FILENO) {
+      EXPECT_NE(load.err().find("1 channel loaded"), std::string::npos) << load.err();
+    }
+  }
+}
+
+TEST(MemoryForms, StandardOutputThatCannotBeWrittenIsSaid) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n");
+  Simulator sim;
+  Streams full;
+  full.output = "/dev/full";
+  const std::vector<std::vector<std::string>> forms{
+      {"--list-memory"}, {"--load-memory", dir.file("plan.csv"), "--dry-run"}, {"--save-memory", "-"}};
+  for (const std::vector<std::string>& words : forms) {
+    SCOPED_TRACE(words.front());
+    Frgcat run(words, sim.port(), {}, full);
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.err(), "frgcat: standard output: No space left on device\n");
+  }
+}
+
+TEST(MemoryLoad, TheVfoAsItWasIsSaidBeforeTheFirstFrame) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n");
+  Simulator sim({"--frequency", "9500"});
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  const std::string row = "VFO,9500.00,USB,wide,the VFO before the load\n";
+  EXPECT_EQ(load.err().rfind(row, 0), 0u) << load.err();
+  // The row as it stands loads back.
+  writeText(dir.file("back.csv"), kHeader + row);
+  Frgcat back({"--load-memory", dir.file("back.csv"), "--dry-run"}, sim.port());
+  EXPECT_EQ(back.wait(), 0) << back.err();
+}
+
+TEST(MemoryLoad, FramesGoBareOnTheLine) {
+  TempDir dir;
+  writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n6,7100.00,CW,wide,\n");
+  Simulator sim;
+  Frgcat load({"--load-memory", dir.file("plan.csv")}, sim.port());
+  ASSERT_EQ(load.wait(), 0) << load.err();
+  EXPECT_EQ(load.trace().find(" 0D"), std::string::npos) << load.trace();
+  EXPECT_NE(load.trace().find("tx 00 00 00 02 0C"), std::string::npos) << load.trace();
 }
 
 TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {

@@ -4,6 +4,7 @@
 // from its state file, what it took from its log.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -226,9 +227,29 @@ TEST_F(ScanTest, AReaderThatGoesAwayStopsTheSweepAndTheReceiverIsPutBack) {
                                     dir.file("status") + "; } | head -n 3");
   EXPECT_EQ(run.output, "frequency_khz,meter,strength_db\n5900.00,20,-44\n5905.00,200,33\n");
   EXPECT_EQ(readFile(dir.file("status")), "1\n") << readFile(dir.file("err"));
-  EXPECT_NE(readFile(dir.file("err")).find("cannot write the standard output"), std::string::npos);
+  EXPECT_NE(readFile(dir.file("err")).find("frgcat: standard output: "), std::string::npos);
   EXPECT_LT(countFrames(sim, "00 00 00 00 F7"), 10u);
   EXPECT_TRUE(settlesAs(sim, before));
+}
+
+TEST_F(ScanTest, TheFilesAUserNamesAreWrittenAndReadAsTheMemoryFormsDo) {
+  Simulator sim(simWith());
+  // A link to the output stays a link, and the file it names takes the rows.
+  ASSERT_EQ(::symlink(dir.file("kept.csv").c_str(), dir.file("link.csv").c_str()), 0);
+  Frgcat scan({"--scan", "5900", "5905", "5", "--dwell", "0", "--output", dir.file("link.csv")}, sim.port());
+  ASSERT_EQ(scan.wait(), 0) << scan.err();
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("link.csv").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readFile(dir.file("kept.csv")), "frequency_khz,meter,strength_db\n5900.00,20,-44\n5905.00,200,33\n");
+
+  // A names file far larger than any channel file is refused before any frame.
+  writeText(dir.file("big.csv"), std::string(2 << 20, '#'));
+  const std::size_t frames = sim.frames().size();
+  Frgcat big({"--scan-memory", "--names", dir.file("big.csv")}, sim.port());
+  EXPECT_EQ(big.wait(), 2) << big.err();
+  EXPECT_NE(big.err().find("not a channel file"), std::string::npos) << big.err();
+  EXPECT_EQ(sim.frames().size(), frames);
 }
 
 TEST_F(ScanTest, OnATerminalTheProgressIsOneLineBelowTheRows) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/RunTimeError.h"
@@ -119,6 +120,15 @@ class TestStop final : public StopRequest {
   int signal_ = 0;
 };
 
+// A link of its own, with the test's stop.
+struct StoppableLine {
+  testing::FakeClock clock;
+  testing::FakeSerialDevice device{clock};
+  Trace trace;
+  TestStop stop;
+  CatLink link{device, clock, trace, stop};
+};
+
 TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
   struct Case {
     const char* name;
@@ -139,14 +149,17 @@ TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
          l.sendBytes(b);
        }},
       {"a byte to read", [](auto&, auto&) {}, [](CatLink& l) { l.readByte(); }},
+      {"the line to carry what was sent", [](auto&, auto&) {},
+       [](CatLink& l) {
+         const std::vector<std::uint8_t> b(100, 0x01);
+         l.sendBytes(b);
+         l.waitForLine();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    testing::FakeSerialDevice device(clock);
-    Trace trace;
-    TestStop stop;
-    CatLink link(device, clock, trace, stop);
+    StoppableLine line;
+    auto [clock, device, stop, link] = std::tie(line.clock, line.device, line.stop, line.link);
     if (std::string_view(c.name) != "DSR at open") link.openLink();
     c.arrange(device, clock);
     stop.signal_ = SIGTERM;
@@ -159,6 +172,35 @@ TEST(CatLinkStop, EveryWaitEndsAtOnceOnAStop) {
     }
     EXPECT_EQ(caught, SIGTERM);
     EXPECT_LT(clock.nowMs() - start, 20);
+  }
+}
+
+TEST(CatLinkClose, TheRestOfTheQuietAfterALineEndIsKeptBeforeThePortIsLetGo) {
+  struct Case {
+    const char* name;
+    bool lineEnd;
+    int stopSignal;
+    std::int64_t waitedMs;
+  };
+  const Case cases[] = {
+      {"after a line end", true, 0, CatLink::LineEndQuietMs - 30},
+      {"after a line end, on a stop signal", true, SIGTERM, CatLink::LineEndQuietMs - 30},
+      {"no line end sent", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoppableLine line;
+    auto [clock, device, stop, link] = std::tie(line.clock, line.device, line.stop, line.link);
+    link.openLink();
+    const std::uint8_t mode[] = {0x00, 0x00, 0x00, 0x01, 0x0C};
+    link.sendBytes(mode);
+    if (c.lineEnd) link.endLine();
+    clock.advance(30);
+    stop.signal_ = c.stopSignal;
+    const std::int64_t start = clock.nowMs();
+    link.closeLink();
+    EXPECT_EQ(clock.nowMs() - start, c.waitedMs);
+    EXPECT_EQ(device.closes(), 1);
   }
 }
 
@@ -175,6 +217,18 @@ TEST_F(CatLinkTest, BytesPassUntranslatedAndNothingIsAdded) {
   for (int value = 0; value < 300; ++value) every.push_back(static_cast<std::uint8_t>(value));
   send(every);  // more than 255 without a line end: none inserted
   EXPECT_EQ(device.written(), every);
+}
+
+TEST_F(CatLinkTest, WaitForLineLastsTheLineTimeOfWhatWasSent) {
+  link.openLink();
+  send(Bytes(10, 0x01));
+  clock.advance(5);
+  std::int64_t start = clock.nowMs();
+  link.waitForLine();
+  EXPECT_EQ(elapsedSince(start), 23 - 5);  // 10 bytes of 11 bits at 4800 bit/s
+  start = clock.nowMs();
+  link.waitForLine();
+  EXPECT_EQ(elapsedSince(start), 0);
 }
 
 TEST_F(CatLinkTest, EndLineIsOneCarriageReturn) {
@@ -194,7 +248,7 @@ TEST_F(CatLinkTest, FrameAfterALineEndWaitsForTheReceiverToEndItsFrame) {
   };
   const Case cases[] = {
       {"straight after the line end", true, false, 0, CatLink::LineEndQuietMs},
-      {"after a reopen", true, true, 30, CatLink::LineEndQuietMs - 30},
+      {"after a reopen: the close kept the quiet", true, true, 30, 0},
       {"quiet long enough already", true, false, CatLink::LineEndQuietMs, 0},
       {"frames without a line end go back to back", false, false, 0, 0},
       // A frame and the mode frame with its line end: 11 bytes, 26 ms on the line.

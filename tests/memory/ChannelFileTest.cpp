@@ -40,7 +40,7 @@ TEST(ChannelFile, ReadsGoodRows) {
 
 TEST(ChannelFile, NamesTheReasonOfEachBadRow) {
   struct Case {
-    const char* row;
+    std::string row;
     const char* reason;
   };
   const Case cases[] = {
@@ -67,6 +67,10 @@ TEST(ChannelFile, NamesTheReasonOfEachBadRow) {
       {"1,7050", "2 fields, not the 5 of channel,frequency_khz,mode,filter,name"},
       {"1,7050,LSB,wide,a,b", "6 fields, not the 5 of channel,frequency_khz,mode,filter,name"},
       {"1,7050,LSB,wide,\"open", "a quoted field is not closed"},
+      // Control bytes shown, never cutting the message short.
+      {std::string("1\0,7050,LSB,wide,", 17), "channel \"1\\x00\" is not 1 to 52 or VFO"},
+      {"1,7050,\x1B[2J,wide,", "mode \"\\x1B[2J\" is not LSB, USB, CW, AM or FM"},
+      {"1,7050,AM,wi\x7F\rde,", "filter \"wi\\x7F\\x0Dde\" is not wide or narrow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -146,6 +150,22 @@ TEST(ChannelFile, WritesTheChannelsThatHoldARecordAndTheVfo) {
     EXPECT_EQ(record.frequency, row.frequency);
     EXPECT_EQ(record.setting(), row.setting);
   }
+}
+
+TEST(ChannelFile, TheVfoToPutBackIsARowThatLoads) {
+  StatusBlock block;
+  putRecord(block, 9, 1420000, 1, 0);  // VFO 14200.00 USB
+  EXPECT_EQ(formatVfoToPutBack(block).row, "VFO,14200.00,USB,wide,the VFO before the load");
+  block.bytes[0] = 0x02;  // memory operation
+  block.bytes[3] = 12;    // on channel 12
+  const VfoRowText vfo = formatVfoToPutBack(block);
+  EXPECT_EQ(vfo.row, "VFO,14200.00,USB,wide,the VFO before the load (memory operation on channel 12)");
+  const ChannelFile file = parseChannelFile(kHeader + vfo.row + "\n");
+  EXPECT_TRUE(file.problems.empty());
+  ASSERT_EQ(file.rows.size(), 1u);
+  EXPECT_EQ(file.rows[0].frequency, 1420000u);
+  putRecord(block, 9, 1420000, 9, 0);
+  EXPECT_EQ(formatVfoToPutBack(block).problem, "the VFO: mode byte 9 is not one frgcat knows");
 }
 
 TEST(ChannelFile, RefusesRecordsItCouldNotLoadBack) {

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
+#include "core/RunTimeError.h"
 #include "memory/TextFile.h"
 
 namespace frgcat {
@@ -68,6 +75,176 @@ TEST_F(TextFileTest, AFailureLeavesWhatWasThereAndNoTemporaryFile) {
   } catch (const FileFailure& failure) {
     EXPECT_EQ(std::string(failure.what()), "cannot read " + path("none.csv") + ": No such file or directory");
   }
+}
+
+// What stands at the path stays what it was; only a regular file (at the end
+// of a link, too) is replaced, and the link stays a link.
+TEST_F(TextFileTest, EachKindOfTargetKeepsItsKind) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    // Makes the target in the folder; returns the path to write.
+    std::function<std::string(TextFileTest&)> arrange;
+    // What the folder and the target hold afterwards.
+    std::function<void(TextFileTest&)> check;
+    bool refused = false;
+  };
+  // A character device of the test's own: a pseudo-terminal, made raw so
+  // that the text arrives on its other side as written.
+  int master = -1;
+  std::string terminal;
+  const Case cases[] = {
+      {"a regular file",
+       [](TextFileTest& t) {
+         std::ofstream(t.path("plan.csv")) << "old\n";
+         return t.path("plan.csv");
+       },
+       [](TextFileTest& t) {
+         EXPECT_EQ(readTextFile(t.path("plan.csv")), "new\n");
+         EXPECT_EQ(t.names(), std::set<std::string>{"plan.csv"});
+       }},
+      {"a symbolic link",
+       [](TextFileTest& t) {
+         fs::create_directory(t.folder / "kept");
+         std::ofstream(t.path("kept/real.csv")) << "old\n";
+         fs::create_symlink("kept/real.csv", t.folder / "link.csv");
+         return t.path("link.csv");
+       },
+       [](TextFileTest& t) {
+         EXPECT_TRUE(fs::is_symlink(t.folder / "link.csv"));
+         EXPECT_EQ(readTextFile(t.path("kept/real.csv")), "new\n");
+         EXPECT_EQ(t.names(), (std::set<std::string>{"kept", "link.csv"}));
+         EXPECT_EQ(fs::directory_iterator(t.folder / "kept")->path().filename(), "real.csv");
+       }},
+      {"a dangling symbolic link",
+       [](TextFileTest& t) {
+         fs::create_symlink(t.path("real.csv"), t.folder / "link.csv");
+         return t.path("link.csv");
+       },
+       [](TextFileTest& t) {
+         EXPECT_TRUE(fs::is_symlink(t.folder / "link.csv"));
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.folder / "real.csv")));
+         EXPECT_EQ(readTextFile(t.path("real.csv")), "new\n");
+       }},
+      {"a character device",
+       [&](TextFileTest&) {
+         master = posix_openpt(O_RDWR | O_NOCTTY);
+         EXPECT_GE(master, 0);
+         grantpt(master);
+         unlockpt(master);
+         terminal = ptsname(master);
+         termios raw{};
+         tcgetattr(master, &raw);
+         cfmakeraw(&raw);
+         tcsetattr(master, TCSANOW, &raw);
+         return terminal;
+       },
+       [&](TextFileTest&) {
+         EXPECT_TRUE(fs::is_character_file(terminal));
+         char got[16] = {};
+         EXPECT_EQ(::read(master, got, sizeof got), 4);
+         EXPECT_EQ(std::string(got), "new\n");
+         ::close(master);
+       }},
+      {"a FIFO with a reader",
+       [&](TextFileTest& t) {
+         EXPECT_EQ(mkfifo(t.path("fifo").c_str(), 0600), 0);
+         master = ::open(t.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+         return t.path("fifo");
+       },
+       [&](TextFileTest& t) {
+         EXPECT_TRUE(fs::is_fifo(t.folder / "fifo"));
+         char got[16] = {};
+         EXPECT_EQ(::read(master, got, sizeof got), 4);
+         EXPECT_EQ(std::string(got), "new\n");
+         ::close(master);
+         EXPECT_EQ(t.names(), std::set<std::string>{"fifo"});
+       }},
+      {"a folder",
+       [](TextFileTest& t) {
+         fs::create_directory(t.folder / "taken");
+         return t.path("taken");
+       },
+       [](TextFileTest& t) {
+         EXPECT_TRUE(fs::is_directory(t.folder / "taken"));
+         EXPECT_EQ(t.names(), std::set<std::string>{"taken"});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const std::string target = c.arrange(*this);
+    try {
+      writeTextFile(target, "new\n");
+      EXPECT_FALSE(c.refused);
+    } catch (const FileFailure& failure) {
+      EXPECT_TRUE(c.refused) << failure.what();
+      EXPECT_EQ(std::string(failure.what()), "cannot write " + target + ": Is a directory");
+    }
+    c.check(*this);
+  }
+}
+
+TEST_F(TextFileTest, AReadIsBoundedAndEndsOnAStopWhileAFifoKeepsItWaiting) {
+  const std::string big = path("big");
+  std::ofstream(big) << std::string(1024 * 1024, 'x');
+  EXPECT_EQ(readTextFile(big, {1024 * 1024, {}}).size(), 1024u * 1024u);
+  std::ofstream(big, std::ios::app) << 'x';
+  try {
+    readTextFile(big, {1024 * 1024, {}});
+    FAIL() << "no failure";
+  } catch (const FileTooLarge& failure) {
+    EXPECT_EQ(std::string(failure.what()), big + ": larger than 1 MiB");
+  }
+
+  // A writer that never writes nor closes: the read waits until the stop.
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  int looks = 0;
+  const auto stopOnTheThirdLook = [&looks] { return ++looks >= 3 ? SIGQUIT : 0; };
+  int stoppedBy = 0;
+  try {
+    readTextFile(fifo, {1024, stopOnTheThirdLook});
+  } catch (const StopRequested& stop) {
+    stoppedBy = stop.signal;
+  }
+  EXPECT_EQ(stoppedBy, SIGQUIT);
+  EXPECT_EQ(looks, 3);
+  ::close(writer);
+}
+
+TEST_F(TextFileTest, DashIsStandardInputAndOutput) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const int savedInput = dup(STDIN_FILENO);
+  dup2(input[0], STDIN_FILENO);
+  ::close(input[0]);
+  ASSERT_EQ(::write(input[1], "from a pipe\n", 12), 12);
+  ::close(input[1]);
+  const std::string read = readTextFile("-");
+  dup2(savedInput, STDIN_FILENO);
+  ::close(savedInput);
+  EXPECT_EQ(read, "from a pipe\n");
+
+  const int savedOutput = dup(STDOUT_FILENO);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  dup2(full, STDOUT_FILENO);
+  ::close(full);
+  std::string problem;
+  try {
+    writeTextFile("-", "text\n");
+  } catch (const FileFailure& failure) {
+    problem = failure.what();
+  }
+  dup2(savedOutput, STDOUT_FILENO);
+  ::close(savedOutput);
+  EXPECT_EQ(problem, "standard output: No space left on device");
+  EXPECT_TRUE(names().empty());
 }
 
 }  // namespace

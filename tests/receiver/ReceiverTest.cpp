@@ -78,6 +78,14 @@ TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
   }
 }
 
+// The memory forms' and the network front's receiver: the same frames, bare.
+TEST_F(ReceiverTest, WithoutLineEndsTheStatusRequestAndTheModeFrameGoBare) {
+  Receiver bare{link, LineEnds::None};
+  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(StatusBlock::Size, 0x00));
+  bare.readStatusBlock();
+  bare.setMode(std::uint8_t{3});
+  EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x03, 0x0C}));
+}
 TEST_F(ReceiverTest, AnOpenLinkStaysOpenAndAClosedOneIsOpenedForTheFrameAlone) {
   receiver.vfoOperation();
   EXPECT_EQ(device.opens(), 1);
