@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "core/ErrorAdvice.h"
-#include "core/StopRequest.h"
 #include "memory/ChannelFile.h"
 #include "memory/LoadInterrupt.h"
 #include "memory/MemoryForms.h"
@@ -59,17 +58,11 @@ ChannelNames channelNames(const std::string& path) {
   return out;
 }
 
-// Any stop signal, or Ctrl+C, ends a write that a FIFO or a terminal keeps waiting.
-int writeStopSignal() {
-  if (const int signal = processStopRequest().signal(); signal != 0) return signal;
-  return interruptAsked() ? SIGINT : 0;
-}
-
 // A file a user named, written as writeTextFile writes it; false once the
 // failure is said.
 bool writeUserFile(const std::string& path, const std::string& text, Trace& trace) {
   try {
-    writeTextFile(path, text, writeStopSignal);
+    writeTextFile(path, text, stopOrInterruptSignal);
     return true;
   } catch (const FileFailure& failure) {
     say(trace, std::string("frgcat: ") + failure.what());
