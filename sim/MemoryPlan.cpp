@@ -57,23 +57,24 @@ std::string nextField(std::string_view& rest, bool& more, std::string& error) {
   return field;
 }
 
-// The first four fields and the name; an unquoted name may hold commas, as
-// the simulator ignores it. Nothing, with error set, for a malformed row.
+// The five fields; a name with a comma must be quoted, as frgcat wants it,
+// though the simulator ignores the name. Nothing, with error set, for a
+// malformed row.
 std::optional<std::vector<std::string>> fields(std::string_view line, std::string& error) {
   std::vector<std::string> out;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     bool more = false;
     out.push_back(nextField(line, more, error));
     if (!error.empty()) return std::nullopt;
-    if (!more) {
+    if (i < 4 && !more) {
       error = "short row: five fields needed";
       return std::nullopt;
     }
+    if (i == 4 && more) {
+      error = "long row: five fields only (a name with a comma goes in double quotes)";
+      return std::nullopt;
+    }
   }
-  const std::string_view name = trimmed(line);
-  bool more = false;
-  out.push_back(name.starts_with('"') ? nextField(line, more, error) : std::string(name));
-  if (!error.empty()) return std::nullopt;
   return out;
 }
 
@@ -88,6 +89,7 @@ bool isHeader(std::string_view line) {
 
 std::optional<int> parseChannel(std::string_view text) {
   if (text == "VFO") return VfoRow;
+  if (text.size() > 3) return std::nullopt;  // "052" is channel 52, "0052" no channel
   int channel = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), channel);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AtScopeEnd.h"
 #include "core/RunTimeError.h"
 
 namespace frgcat {
@@ -135,16 +138,44 @@ std::string followLinks(std::string path, const std::string& shown) {
   fail("write", shown, ELOOP);
 }
 
+// A socket in the file system takes no open(): the program listening on it
+// is connected to, as a stream or, failing that, for datagrams.
+int connectTo(const std::string& target, const std::string& shown) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string name = target;
+  int held = -1;  // a path too long for the address is reached through its descriptor
+  if (name.size() >= sizeof address.sun_path) {
+    held = ::open(target.c_str(), O_PATH | O_CLOEXEC);
+    if (held < 0) fail("write", shown, errno);
+    name = "/proc/self/fd/" + std::to_string(held);
+  }
+  const AtScopeEnd closeHeld([held] {
+    if (held >= 0) ::close(held);
+  });
+  name.copy(address.sun_path, sizeof address.sun_path - 1);
+  int error = 0;
+  for (const int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) fail("write", shown, errno);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own cast
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    error = errno;
+    ::close(fd);
+    if (error != EPROTOTYPE) break;
+  }
+  fail("write", shown, error);
+}
+
 // A device, a FIFO or a socket: opened as it is and written once, no rename.
 void writeInPlace(const std::string& target, const std::string& shown, std::string_view text,
-                  const std::function<int()>& stopSignal) {
-  int fd = -1;
-  for (;;) {
+                  const std::function<int()>& stopSignal, bool socket) {
+  int fd = socket ? connectTo(target, shown) : -1;
+  while (fd < 0) {
     throwIfStopped(stopSignal);
     // A FIFO waits here for its reader; a stop signal ends the wait.
     fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) break;
-    if (errno != EINTR) fail("write", shown, errno);
+    if (fd < 0 && errno != EINTR) fail("write", shown, errno);
   }
   int error = 0;
   try {
@@ -206,8 +237,15 @@ void writeTextFile(const std::string& path, std::string_view text, const std::fu
       throw FileFailure("standard output: " + std::string(std::strerror(error)));
     return;
   }
-  const std::string target = followLinks(path, path);
   struct stat st {};
+  // What the path reaches, through every link, is no file to replace: it is
+  // opened through the path itself, as /dev/stdout's link to a pipe
+  // (pipe:[N]) names nothing a link can be followed to.
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    writeInPlace(path, path, text, stopSignal, S_ISSOCK(st.st_mode));
+    return;
+  }
+  const std::string target = followLinks(path, path);
   if (stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) fail("write", path, errno);
     replaceAt(target, path, text);  // a new file, in a folder that must exist
@@ -216,7 +254,7 @@ void writeTextFile(const std::string& path, std::string_view text, const std::fu
   } else if (S_ISDIR(st.st_mode)) {
     fail("write", path, EISDIR);
   } else {
-    writeInPlace(target, path, text, stopSignal);
+    writeInPlace(target, path, text, stopSignal, S_ISSOCK(st.st_mode));
   }
 }
 

@@ -59,5 +59,31 @@ TEST(ChannelFileReaders, EveryFileFrgcatLoadsTheSimulatorReadsAlike) {
   }
 }
 
+// The other way round: a row frgcat refuses, the simulator refuses too, so
+// that no plan starts the virtual receiver that frgcat could not load.
+TEST(ChannelFileReaders, EveryRowFrgcatRefusesTheSimulatorRefuses) {
+  const std::string header = "channel,frequency_khz,mode,filter,name\n";
+  const char* const rows[] = {
+      "1,6000,AM,wide,BBC, evening",  // an unquoted name with a comma
+      "1,6000,AM,wide,x,",            // six fields
+      "1,6000,AM,wide,\"x\",y",       // a quoted name, then a sixth field
+      "0001,6000,AM,wide,",           // a channel of four digits
+      "vfo,6000,AM,wide,",            // the VFO in lower case
+      "1,6000,am,wide,",              // a mode in lower case
+      "1,6000,USB,narrow,",           // no narrow filter in USB
+      "1,6000.,AM,wide,",             // a point without decimals
+      "1,6000.123,AM,wide,",          // three decimals
+      "1,49.99,AM,wide,",             // below the range
+      "1,6000,AM,wide",               // four fields
+      "1,6000,AM,wide,\"x",           // a quote not closed
+  };
+  for (const char* row : rows) {
+    SCOPED_TRACE(row);
+    const std::string text = header + row + "\n";
+    ASSERT_FALSE(parseChannelFile(text).problems.empty());
+    EXPECT_NE(sim::parseMemoryPlan(text).error, "");
+  }
+}
+
 }  // namespace
 }  // namespace frgcat

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -159,6 +161,48 @@ TEST_F(TextFileTest, EachKindOfTargetKeepsItsKind) {
          EXPECT_EQ(std::string(got), "new\n");
          ::close(master);
          EXPECT_EQ(t.names(), std::set<std::string>{"fifo"});
+       }},
+      {"a pipe by its descriptor, as /dev/stdout names one",
+       [&](TextFileTest&) {
+         int ends[2];
+         EXPECT_EQ(pipe(ends), 0);
+         master = ends[0];
+         terminal = std::to_string(ends[1]);
+         return "/proc/self/fd/" + terminal;
+       },
+       [&](TextFileTest& t) {
+         ::close(std::stoi(terminal));
+         char got[16] = {};
+         EXPECT_EQ(::read(master, got, sizeof got), 4);
+         EXPECT_EQ(std::string(got), "new\n");
+         ::close(master);
+         EXPECT_TRUE(t.names().empty());
+       }},
+      {"a socket with a listener",
+       [&](TextFileTest& t) {
+         master = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);  // no accept waits
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::string("sock").copy(address.sun_path, sizeof address.sun_path - 1);
+         // Bound from inside the folder, as its full path may be too long
+         // for a socket address in a deep TMPDIR.
+         const fs::path before = fs::current_path();
+         fs::current_path(t.folder);
+         EXPECT_EQ(::bind(master, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         fs::current_path(before);
+         EXPECT_EQ(::listen(master, 1), 0);
+         return t.path("sock");
+       },
+       [&](TextFileTest& t) {
+         EXPECT_TRUE(fs::is_socket(t.folder / "sock"));
+         const int peer = ::accept(master, nullptr, nullptr);
+         EXPECT_GE(peer, 0);
+         char got[16] = {};
+         EXPECT_EQ(::read(peer, got, sizeof got), 4);
+         EXPECT_EQ(std::string(got), "new\n");
+         ::close(peer);
+         ::close(master);
+         EXPECT_EQ(t.names(), std::set<std::string>{"sock"});
        }},
       {"a folder",
        [](TextFileTest& t) {

@@ -18,7 +18,7 @@ TEST(MemoryPlan, RowsOfEveryModeAndFilter) {
   const ParsedPlan parsed = parseMemoryPlan(std::string("# my plan\n") + Header +
                                             "1,7050.00,LSB,wide,40 m\n"
                                             "2,14200.00,USB,wide,\n"
-                                            "3,3560.00,CW,wide,QRP, calling\n"
+                                            "3,3560.00,CW,wide,\"QRP, calling\"\n"
                                             "4,3560.00,CW,narrow,\n"
                                             "# the broadcasters\n"
                                             "5,6000.00,AM,wide,\n"
