@@ -25,5 +25,6 @@ add_library(frgcat_app STATIC ${app_sources})
 target_link_libraries(frgcat_app PUBLIC frgcat_console frgcat_receiver)
 
 frgcat_library(frgcat_memory src/memory frgcat_receiver)
-frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_net)
+frgcat_library(frgcat_scan src/scan frgcat_memory)
+frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_scan frgcat_net)
 frgcat_library(frgcat_sim_lib sim frgcat_core)

@@ -31,6 +31,8 @@ add_dependencies(frgcat frgcat_man)
 install(FILES ${frgcat_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The simulator's made-up stations on the 49 m band, for a first sweep.
+install(FILES ${PROJECT_SOURCE_DIR}/sim/49m.signals DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The service (frgcat --serve), not enabled, and its settings, which dpkg
 # keeps as the administrator left them.

@@ -4,8 +4,9 @@
 #   make bench                  the renderer's benchmark, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
 #                               then the memory channels (bench/memorybench.py)
-#                               and the network front (bench/netbench.py,
-#                               and --serve: bench/servebench.py)
+#                               the network front (bench/netbench.py, and
+#                               --serve: bench/servebench.py) and the band
+#                               sweep beside rigctl's (bench/scanbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
 # (libhamlib-utils).
@@ -22,3 +23,4 @@ bench: | $(BUILD)/CMakeCache.txt
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/scanbench.py $(BUILD)

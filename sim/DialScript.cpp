@@ -37,16 +37,6 @@ std::optional<std::int64_t> parseSeconds(std::string_view text) {
   return ns;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!(text = trimmed(text)).empty()) {
-    const auto end = text.find_first_of(" \t");
-    out.push_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
-  }
-  return out;
-}
-
 ParsedScript failure(int line, const std::string& reason) {
   return {{}, "line " + std::to_string(line) + ": " + reason};
 }

@@ -49,6 +49,12 @@ std::string loadInputFiles(SimOptions& options) {
     if (!parsed.error.empty()) return options.dialScriptPath + " " + parsed.error;
     options.dialScript = std::move(parsed.steps);
   }
+  if (!options.signalsPath.empty()) {
+    if (!readText(options.signalsPath, text, error)) return error;
+    ParsedSignals parsed = parseSignals(text);
+    if (!parsed.error.empty()) return options.signalsPath + " " + parsed.error;
+    options.signals = std::move(parsed.stations);
+  }
   return {};
 }
 

@@ -43,7 +43,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionRow, 17> Options{{
+constexpr std::array<OptionRow, 18> Options{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -82,6 +82,7 @@ constexpr std::array<OptionRow, 17> Options{{
     {"--memory", true, [](SimOptions& o, std::string_view v) { return setPath(o.memoryPath, v); }},
     {"--dial-script", true, [](SimOptions& o, std::string_view v) { return setPath(o.dialScriptPath, v); }},
     {"--control", true, [](SimOptions& o, std::string_view v) { return setPath(o.controlPath, v); }},
+    {"--signals", true, [](SimOptions& o, std::string_view v) { return setPath(o.signalsPath, v); }},
 }};
 
 CommandLine failure(std::string message) {
@@ -94,6 +95,12 @@ CommandLine failure(std::string message) {
 }  // namespace
 
 std::optional<std::uint32_t> parseKilohertz(std::string_view text) {
+  const std::optional<std::uint32_t> units = parseKilohertzUnchecked(text);
+  if (!units || *units < ReceiverState::MinFrequency || *units > ReceiverState::MaxFrequency) return std::nullopt;
+  return units;
+}
+
+std::optional<std::uint32_t> parseKilohertzUnchecked(std::string_view text) {
   const auto point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
@@ -109,7 +116,6 @@ std::optional<std::uint32_t> parseKilohertz(std::string_view text) {
   units *= 100;
   if (!fraction.empty()) units += static_cast<std::uint32_t>(fraction[0] - '0') * 10;
   if (fraction.size() == 2) units += static_cast<std::uint32_t>(fraction[1] - '0');
-  if (units < ReceiverState::MinFrequency || units > ReceiverState::MaxFrequency) return std::nullopt;
   return units;
 }
 
@@ -166,6 +172,8 @@ std::string usageText() {
          "  --control FIFO             take such steps, without the time, from a named\n"
          "                             pipe while running (made if not there)\n"
          "  --meter VALUE              the S-meter value, 0 to 255 or 0x00 to 0xFF (default 0)\n"
+         "  --signals FILE             stations on the air: lines \"KHZ WIDTH_KHZ LEVEL\";\n"
+         "                             tuned inside one, the meter reads its level\n"
          "  --help, --version\n";
 }
 

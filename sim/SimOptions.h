@@ -11,6 +11,7 @@
 
 #include "sim/DialScript.h"
 #include "sim/MemoryPlan.h"
+#include "sim/SignalPlan.h"
 
 namespace frgcat::sim {
 
@@ -37,9 +38,11 @@ struct SimOptions {
   std::string memoryPath;      // empty: start with no channels
   std::string dialScriptPath;  // empty: nobody turns the dial
   std::string controlPath;     // empty: no control FIFO
-  // What the two files hold, read by loadInputFiles (InputFiles.h) before the start.
+  std::string signalsPath;     // empty: no stations, the meter reads its value everywhere
+  // What the input files hold, read by loadInputFiles (InputFiles.h) before the start.
   MemoryPlan memoryPlan;
   std::vector<ScriptStep> dialScript;
+  std::vector<Station> signals;
 };
 
 struct CommandLine {
@@ -56,6 +59,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> words);
 // A frequency in kHz with up to two decimals ("14200", "7050.5") as 10 Hz
 // units; nothing when it is not such a number or lies outside 50 to 30000.
 std::optional<std::uint32_t> parseKilohertz(std::string_view text);
+// The same number with no range: a width, "0.5" to "99999.99".
+std::optional<std::uint32_t> parseKilohertzUnchecked(std::string_view text);
 
 // The text for --help.
 std::string usageText();

@@ -154,7 +154,7 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
     return;
   }
   if (kind == Answer::Meter) {
-    const MeterBytes reading = buildMeterAnswer(meter_);
+    const MeterBytes reading = buildMeterAnswer(meterAt(options_.signals, state_.operating().frequency, meter_));
     schedule_.enqueue(reading, nowNs, state_.paceMs());
     log_.write(nowNs, "tx meter " + hexBytes(reading));
     return;

@@ -25,4 +25,14 @@ std::vector<TextLine> meaningfulLines(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!(text = trimmed(text)).empty()) {
+    const auto end = text.find_first_of(" \t");
+    out.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
+  }
+  return out;
+}
+
 }  // namespace frgcat::sim

@@ -18,4 +18,7 @@ std::vector<TextLine> meaningfulLines(std::string_view text);
 // The text without blanks and tabs at either end.
 std::string_view trimmed(std::string_view text);
 
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> words(std::string_view text);
+
 }  // namespace frgcat::sim

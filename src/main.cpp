@@ -14,6 +14,7 @@
 #include "memory/MemoryCommandLine.h"
 #include "run/MemoryProgram.h"
 #include "run/ProgramSettings.h"
+#include "run/ScanProgram.h"
 #include "run/ScreenProgram.h"
 #include "run/ServerProgram.h"
 #include "run/Usage.h"
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
   const frgcat::CommandLine line =
       frgcat::readCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); });
   if (!line.error.empty()) return badCommandLine(line.error);
-  const frgcat::MemoryCommand memory = frgcat::parseMemoryCommand(line.rest);
+  const frgcat::ScanCommand scan = frgcat::parseScanCommand(line.rest);
+  if (!scan.error.empty()) return badCommandLine(scan.error);
+  const bool scanning = scan.form != frgcat::ScanCommand::Form::None;
+  const frgcat::MemoryCommand memory = scanning ? frgcat::MemoryCommand{} : frgcat::parseMemoryCommand(line.rest);
   if (!memory.error.empty()) return badCommandLine(memory.error);
-  if (memory.form == frgcat::MemoryCommand::Form::None) {
+  if (!scanning && memory.form == frgcat::MemoryCommand::Form::None) {
     for (const std::string_view word : line.rest) {
       if (word == "--help" || word == "-h") return printOrFail(frgcat::usageText(), "usage");
       if (word == "--version")
@@ -60,6 +64,10 @@ int main(int argc, char** argv) {
   }
   if (!line.badValue.empty()) return badCommandLine(line.badValue);
   const frgcat::ProgramSettings& settings = line.settings;
+  if (scanning) {
+    if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
+    return frgcat::runScanProgram(scan, settings);
+  }
   if (memory.form != frgcat::MemoryCommand::Form::None) {
     if (settings.serve) return badCommandLine("--serve and the memory forms go one at a time");
     return frgcat::runMemoryProgram(memory, settings);

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "core/StopRequest.h"
+
 namespace frgcat {
 
 namespace {
@@ -22,5 +24,10 @@ void catchInterruptBetweenChannels() {
 }
 
 bool interruptAsked() { return gInterrupted != 0; }
+
+int stopOrInterruptSignal() {
+  if (const int signal = processStopRequest().signal(); signal != 0) return signal;
+  return interruptAsked() ? SIGINT : 0;
+}
 
 }  // namespace frgcat

@@ -9,5 +9,8 @@ namespace frgcat {
 void catchInterruptBetweenChannels();
 // True once SIGINT has arrived since catchInterruptBetweenChannels.
 bool interruptAsked();
+// The signal that stops a read or write of a file a user named: any stop
+// signal, Ctrl+C too (which between channels or points only asks to stop).
+int stopOrInterruptSignal();
 
 }  // namespace frgcat

@@ -58,17 +58,10 @@ std::string whatIsLeft(const ChannelLoader& loader) {
   return "channels written: " + channelList(loader.written()) + "; the VFO is not put back";
 }
 
-// The signal that stops a read of the channel file: any stop signal, Ctrl+C
-// too (which between channels only asks the load to stop).
-int readStopSignal() {
-  if (const int signal = processStopRequest().signal(); signal != 0) return signal;
-  return interruptAsked() ? SIGINT : 0;
-}
-
 // Standard output, or the reason it failed on standard error; the exit status.
 int writeStandardOutput(Trace& trace, const std::string& text) {
   try {
-    writeTextFile(std::string(kStandardStream), text, readStopSignal);
+    writeTextFile(std::string(kStandardStream), text, stopOrInterruptSignal);
     return 0;
   } catch (const FileFailure& failure) {
     say(trace, std::string("frgcat: ") + failure.what());
@@ -79,21 +72,16 @@ int writeStandardOutput(Trace& trace, const std::string& text) {
 // A full channel file is under 4 KiB: anything much larger is something else.
 constexpr std::size_t kLargestChannelFile = std::size_t{1} << 20;
 
-// The rows of a file with no bad row, or the exit status once every problem
-// is reported.
-struct CheckedRows {
-  std::optional<std::vector<ChannelRow>> rows;
-  int status = 1;
-};
-
 // The file as messages name it.
 std::string shownName(const std::string& path) { return path == kStandardStream ? "standard input" : path; }
+
+}  // namespace
 
 CheckedRows checkedRows(const std::string& path) {
   const std::string shown = shownName(path);
   ChannelFile file;
   try {
-    file = parseChannelFile(readTextFile(path, {kLargestChannelFile, readStopSignal}));
+    file = parseChannelFile(readTextFile(path, {kLargestChannelFile, stopOrInterruptSignal}));
   } catch (const FileTooLarge& failure) {
     std::fprintf(stderr, "frgcat: %s: not a channel file\n", failure.what());
     return {std::nullopt, 2};
@@ -112,6 +100,8 @@ CheckedRows checkedRows(const std::string& path) {
   }
   return {file.rows, 0};
 }
+
+namespace {
 
 // Before a load changes it, the VFO as a row to put it back by hand, should
 // the load be ended by a signal that leaves no time to (SIGKILL, SIGTERM).

@@ -10,9 +10,12 @@
 // failed, 2 for a file too large to be a channel file (over 1 MiB), 128 + the
 // signal when a stop signal ended it (a read of the file waiting on a pipe or
 // a terminal included). A channel file named "-" is standard input or output.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Trace.h"
+#include "memory/ChannelFile.h"
 #include "receiver/Receiver.h"
 
 namespace frgcat {
@@ -30,5 +33,14 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path);
 // --dry-run: checks the file and prints the frames a load would send; opens
 // no port.
 int printLoadFrames(const std::string& path);
+
+// The rows of a channel file with no bad row, or the exit status once every
+// problem (the file unread or too large, each bad row with its line) is said
+// on standard error. A stop signal or Ctrl+C ends a read that waits.
+struct CheckedRows {
+  std::optional<std::vector<ChannelRow>> rows;
+  int status = 1;
+};
+CheckedRows checkedRows(const std::string& path);
 
 }  // namespace frgcat

@@ -12,7 +12,7 @@
 #include "net/FilterChoice.h"
 #include "net/RigDescription.h"
 #include "net/RigctlSession.h"
-#include "net/SignalStrength.h"
+#include "receiver/SignalStrength.h"
 
 namespace frgcat {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "control/KeyTable.h"
+#include "scan/ScanCommand.h"
 
 namespace frgcat {
 
@@ -14,6 +15,7 @@ constexpr std::string_view kUsage =
     "       frgcat [SETTINGS]\n"
     "       frgcat --serve [SETTINGS]\n"
     "       frgcat [SETTINGS] --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"
+    "       frgcat [SETTINGS] --scan FROM TO STEP [OPTIONS] | --scan-memory [OPTIONS]\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
@@ -70,6 +72,10 @@ constexpr std::string_view kUsageAfterKeys =
 
 }  // namespace
 
-std::string usageText() { return std::string(kUsage) + keyHelpLines() + std::string(kUsageAfterKeys); }
+std::string usageText() {
+  std::string text(kUsage);
+  text.insert(text.find("Keys of the menu:"), kScanUsage);
+  return text + keyHelpLines() + std::string(kUsageAfterKeys);
+}
 
 }  // namespace frgcat

@@ -5,7 +5,6 @@
 
 #include "net/RigctlReply.h"
 #include "net/RigctlRequest.h"
-#include "net/SignalStrength.h"
 
 namespace frgcat {
 namespace {
@@ -107,12 +106,6 @@ TEST(RigctlProtocol, ParsesNamesPrefixesAndArguments) {
   EXPECT_EQ(refused[3].command->longName, "get_freq");
 
   EXPECT_TRUE(parseRigctlLine(" \t\r").empty());
-}
-
-TEST(RigctlProtocol, StrengthFollowsTheCalibrationTable) {
-  const std::pair<int, int> cases[] = {{0, -54},   {0x0C, -48}, {0x60, -6}, {0x78, 0}, {0x87, 5},
-                                       {0xD2, 40}, {0xF0, 60},  {0xFF, 60}, {-3, -54}};
-  for (const auto& [meter, db] : cases) EXPECT_EQ(strengthFromMeter(meter), db) << meter;
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
                                   "--dial-script",
                                   "/tmp/d",
                                   "--control=/tmp/c",
+                                  "--signals",
+                                  "/tmp/s",
                                   "--device",
                                   "/dev/ttyUSB1"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
@@ -76,6 +78,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.memoryPath, "/tmp/m.csv");
   EXPECT_EQ(o.dialScriptPath, "/tmp/d");
   EXPECT_EQ(o.controlPath, "/tmp/c");
+  EXPECT_EQ(o.signalsPath, "/tmp/s");
   EXPECT_EQ(o.devicePath, "/dev/ttyUSB1");
   EXPECT_EQ(parse({"--meter=240"}).options.meter, 240);
   EXPECT_FALSE(parse({"--log-clock", "start"}).options.logMonotonic);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/SignalStrength.h"
+#include "receiver/SignalStrength.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,6 +34,16 @@ int strengthFromMeter(int meter) {
   // Round to the nearest dB, halves away from zero.
   const int step = rise >= 0 ? (rise + span / 2) / span : -((-rise + span / 2) / span);
   return lower->db + step;
+}
+
+double meterAtStrength(int db) {
+  const CalibrationPoint* first = std::begin(kCalibration);
+  const CalibrationPoint* last = std::end(kCalibration) - 1;
+  if (db <= first->db) return first->meter;
+  if (db >= last->db) return last->meter;
+  const CalibrationPoint* upper = std::find_if(first, last + 1, [db](const CalibrationPoint& p) { return p.db >= db; });
+  const CalibrationPoint* lower = upper - 1;
+  return lower->meter + static_cast<double>(upper->meter - lower->meter) * (db - lower->db) / (upper->db - lower->db);
 }
 
 }  // namespace frgcat

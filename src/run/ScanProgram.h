@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The scans: the same port, link and trace as the memory forms, no terminal,
+// Ctrl+C stopping between points. Returns the exit status.
+#include "run/ProgramSettings.h"
+#include "scan/ScanCommand.h"
+
+namespace frgcat {
+
+int runScanProgram(const ScanCommand& command, const ProgramSettings& settings);
+
+}  // namespace frgcat

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scan/ScanForms.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <optional>
+
+#include "core/ErrorAdvice.h"
+#include "memory/ChannelFile.h"
+#include "memory/LoadInterrupt.h"
+#include "memory/MemoryForms.h"
+#include "memory/TextFile.h"
+#include "scan/ScanPlot.h"
+#include "scan/Scanner.h"
+
+namespace frgcat {
+
+namespace {
+
+void say(Trace& trace, const std::string& text) {
+  trace.event(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+std::string putBackText(const PutBackReport& report) {
+  if (report.done.empty() && report.notDone.empty()) return "nothing to put back";
+  std::string text;
+  if (!report.done.empty()) text = "put back " + joined(report.done);
+  if (!report.notDone.empty()) text += std::string(text.empty() ? "" : "; ") + "not put back " + joined(report.notDone);
+  return text;
+}
+
+// Names of the channels in a channel file, or the exit status once its
+// problems are said.
+struct ChannelNames {
+  std::map<int, std::string> names;
+  int status = 0;
+};
+ChannelNames channelNames(const std::string& path) {
+  if (path.empty()) return {};
+  const CheckedRows checked = checkedRows(path);
+  if (!checked.rows) return {{}, checked.status};
+  ChannelNames out;
+  for (const ChannelRow& row : *checked.rows)
+    if (row.channel != kVfoRow) out.names[row.channel] = row.name;
+  return out;
+}
+
+// A file a user named, written as writeTextFile writes it; false once the
+// failure is said.
+bool writeUserFile(const std::string& path, const std::string& text, Trace& trace) {
+  try {
+    writeTextFile(path, text, stopOrInterruptSignal);
+    return true;
+  } catch (const FileFailure& failure) {
+    say(trace, std::string("frgcat: ") + failure.what());
+  } catch (const StopRequested&) {
+    say(trace, "frgcat: " + path + ": not written, stopped by a signal");
+  }
+  return false;
+}
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool rowsOnStandardOutput)
+      : terminal_(isatty(STDERR_FILENO) == 1), rowsHere_(rowsOnStandardOutput && isatty(STDOUT_FILENO) == 1) {}
+  void show(const ScanProgress& p) {
+    if (!terminal_) return;
+    std::fprintf(stderr, "\rfrgcat: point %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
+                 formatKilohertz(p.frequency).c_str(), p.secondsLeft);
+    shown_ = true;
+  }
+  // The line is ended before anything else is said.
+  void end() {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+  }
+  // Rows going to the same terminal start on a blank line: the progress line
+  // comes back below them.
+  void makeWayForRow() {
+    if (!shown_ || !rowsHere_) return;
+    std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+    shown_ = false;
+  }
+
+ private:
+  static constexpr int kLineWidth = 79;
+  bool terminal_;
+  bool rowsHere_;
+  bool shown_ = false;
+};
+
+// The CSV: on standard output row by row as read, so that a pipe sees each
+// at once; into a file whole at the end, replacing it only then.
+class CsvOutput {
+ public:
+  explicit CsvOutput(const ScanCommand& command)
+      : path_(command.outputPath == "-" ? "" : command.outputPath),
+        memory_(command.form == ScanCommand::Form::Memory) {}
+  void begin() { put(csvHeader(memory_)); }
+  void add(const ScanRow& row) { put(csvRow(row, memory_)); }
+  // Standard output that no longer takes rows (a reader gone from a pipe):
+  // the scan stops there.
+  bool failed() const { return failed_ != 0; }
+  // The file written with what was read; false, said, when it fails.
+  bool finish(Trace& trace) {
+    if (!path_.empty()) return writeUserFile(path_, text_, trace);
+    errno = 0;
+    if (failed_ == 0 && std::fflush(stdout) != 0) failed_ = errno != 0 ? errno : EIO;
+    if (failed_ == 0) return true;
+    say(trace, std::string("frgcat: standard output: ") + std::strerror(failed_));
+    return false;
+  }
+
+ private:
+  void put(const std::string& text) {
+    if (!path_.empty()) {
+      text_ += text;
+    } else if (failed_ == 0) {
+      errno = 0;
+      if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        failed_ = errno != 0 ? errno : EIO;
+    }
+  }
+  std::string path_;
+  bool memory_;
+  std::string text_;
+  int failed_ = 0;  // the errno of a failed write to standard output
+};
+
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  char text[32] = "";
+  if (gmtime_r(&now, &parts) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
+  return text;
+}
+
+PlotTitle plotTitle(const ScanCommand& command, const std::optional<StatusBlock>& found, const std::string& when) {
+  PlotTitle title{"memory channels", "", command.dwellMs, when};
+  if (command.form == ScanCommand::Form::Sweep) {
+    title.what = formatKilohertz(command.from) + " to " + formatKilohertz(command.to) + " kHz in " +
+                 formatKilohertz(command.step) + " kHz steps";
+    std::optional<ModeSetting> mode = command.mode;
+    if (!mode && found) mode = found->operating().setting();
+    title.mode = mode ? scanModeName(*mode) : "the receiver's mode";
+  }
+  return title;
+}
+
+bool writePlot(const ScanCommand& command, const std::vector<ScanRow>& rows, const PlotTitle& title, Trace& trace) {
+  if (command.plotPath.empty()) return true;
+  const std::string svg = command.form == ScanCommand::Form::Sweep ? sweepPlot(rows, command.from, command.to, title)
+                                                                   : memoryPlot(rows, title);
+  return writeUserFile(command.plotPath, svg, trace);
+}
+
+// The last row read, as its CSV line without the line end.
+std::string lastRow(const Scanner& scanner, const ScanCommand& command) {
+  std::string text = csvRow(scanner.rows().back(), command.form == ScanCommand::Form::Memory);
+  text.pop_back();
+  return text;
+}
+
+std::string pointsRead(const Scanner& scanner) {
+  return std::to_string(scanner.rows().size()) + " of " + std::to_string(scanner.pointCount()) + " points read";
+}
+
+}  // namespace
+
+int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace& trace) {
+  const ChannelNames names = channelNames(command.namesPath);
+  if (names.status != 0) return names.status;
+  Scanner scanner(receiver, clock, command, names.names);
+  CsvOutput output(command);
+  ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
+  std::optional<StatusBlock> found;
+  const std::string when = utcNow();
+  scanner.onStopAsked([&output] { return interruptAsked() || output.failed(); });
+  scanner.onFound([&](const StatusBlock& block) {
+    found = block;
+    say(trace, "frgcat: the receiver as found: " + describeFound(block));
+    if (!block.dialLocked()) output.begin();
+  });
+  scanner.onProgress([&](const ScanProgress& p) { progress.show(p); });
+  scanner.onRow([&](const ScanRow& row) {
+    progress.makeWayForRow();
+    output.add(row);
+  });
+  int status = 0;
+  try {
+    const ScanOutcome outcome = scanner.run();
+    progress.end();
+    switch (outcome.result) {
+      case ScanOutcome::Result::DialLocked:
+        say(trace, "frgcat: the dial is locked: unlock it (key 8) and scan again; nothing sent");
+        return 1;
+      case ScanOutcome::Result::StoppedAtLevel:
+        say(trace, "frgcat: meter " + std::to_string(*command.stopAt) + " or more at " + lastRow(scanner, command) +
+                       "; the receiver stays there; " + pointsRead(scanner));
+        break;
+      case ScanOutcome::Result::Interrupted:
+        say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
+        status = 128 + SIGINT;
+        break;
+      case ScanOutcome::Result::Done:
+        say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
+        break;
+    }
+    if (outcome.putBack.error) {
+      say(trace, "frgcat: " + errorReport(*outcome.putBack.error));
+      status = 1;
+    }
+  } catch (const RunTimeError& error) {
+    progress.end();
+    say(trace, "frgcat: " + errorReport(error));
+    const PutBackReport report = scanner.putBack();
+    say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(report));
+    status = 1;
+  } catch (const StopRequested& stop) {
+    progress.end();
+    trace.event("stopped by signal " + std::to_string(stop.signal));
+    say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; the receiver is not put back");
+    status = 128 + stop.signal;
+  }
+  if (!found) return status;
+  // Both are written even when the first fails.
+  const bool csvWritten = output.finish(trace);
+  const bool plotWritten = writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
+  const bool written = csvWritten && plotWritten;
+  // Ctrl+C keeps its status; a failed output is a failure otherwise.
+  if (!written && (status == 0 || output.failed())) status = 1;
+  return status;
+}
+
+}  // namespace frgcat
