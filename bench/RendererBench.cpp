@@ -26,8 +26,8 @@ Screen menuScreen() {
 Screen recoloured(const Screen& screen) {
   Screen other = screen;
   other.setColours(4, 2);
-  for (int row = 1; row <= Screen::Rows; ++row)
-    for (int column = 1; column <= Screen::Columns; ++column)
+  for (int row = 1; row <= Screen::kRows; ++row)
+    for (int column = 1; column <= Screen::kColumns; ++column)
       other.putCell(row, column, screen.cell(row, column).character);
   return other;
 }

@@ -32,8 +32,8 @@ using frgcat::CursorShape;
 using frgcat::Screen;
 using frgcat::fuzz::FuzzInput;
 
-constexpr int kRows = Screen::Rows;
-constexpr int kColumns = Screen::Columns;
+constexpr int kRows = Screen::kRows;
+constexpr int kColumns = Screen::kColumns;
 
 // Everything an operation may change.
 struct State {
@@ -114,7 +114,7 @@ bool checkedCall(Screen& screen, bool valid, Operation operation) {
   try {
     operation();
   } catch (const frgcat::RunTimeError& error) {
-    FUZZ_CHECK(error.number() == frgcat::err::IllegalFunctionCall);
+    FUZZ_CHECK(error.number() == frgcat::err::kIllegalFunctionCall);
     FUZZ_CHECK(!valid);
     FUZZ_CHECK(capture(screen) == before);
     return false;

@@ -33,8 +33,8 @@ using namespace frgcat::sim;
 constexpr std::int64_t kMs = 1'000'000;
 
 bool inRange(const ChannelRecord& record) {
-  return record.frequency >= ReceiverState::MinFrequency && record.frequency <= ReceiverState::MaxFrequency &&
-         record.mode < ReceiverState::ModeCount;
+  return record.frequency >= ReceiverState::kMinFrequency && record.frequency <= ReceiverState::kMaxFrequency &&
+         record.mode < ReceiverState::kModeCount;
 }
 
 std::uint32_t blockFrequency(const StatusBlock& block, std::size_t offset) {
@@ -48,15 +48,15 @@ void checkState(const ReceiverState& state) {
   if (state.operation() == Operation::Vfo) FUZZ_CHECK(state.operating() == state.vfo());
   FUZZ_CHECK(ReceiverState::isValidChannel(state.channel()));
   FUZZ_CHECK(state.paceMs() >= 0 && state.paceMs() <= 255);
-  for (int channel = 1; channel <= ReceiverState::ChannelCount; ++channel)
+  for (int channel = 1; channel <= ReceiverState::kChannelCount; ++channel)
     if (const auto record = state.memory(channel)) FUZZ_CHECK(inRange(*record));
 
   const StatusBlock block = buildStatusBlock(state);
-  FUZZ_CHECK(((block[status::Flags] & status::LockedFlag) != 0) == state.locked());
-  FUZZ_CHECK(((block[status::Flags] & status::MemoryFlag) != 0) == (state.operation() == Operation::Memory));
-  FUZZ_CHECK(block[status::Channel] == state.channel());
-  FUZZ_CHECK(blockFrequency(block, status::Operating) == state.operating().frequency);
-  FUZZ_CHECK(blockFrequency(block, status::Vfo) == state.vfo().frequency);
+  FUZZ_CHECK(((block[status::kFlags] & status::kLockedFlag) != 0) == state.locked());
+  FUZZ_CHECK(((block[status::kFlags] & status::kMemoryFlag) != 0) == (state.operation() == Operation::Memory));
+  FUZZ_CHECK(block[status::kChannel] == state.channel());
+  FUZZ_CHECK(blockFrequency(block, status::kOperating) == state.operating().frequency);
+  FUZZ_CHECK(blockFrequency(block, status::kVfo) == state.vfo().frequency);
 }
 
 // What the receiver's state shows, all of it.
@@ -65,13 +65,13 @@ struct Observed {
   Operation operation;
   bool locked;
   int channel, paceMs;
-  std::array<std::optional<ChannelRecord>, ReceiverState::ChannelCount> memories;
+  std::array<std::optional<ChannelRecord>, ReceiverState::kChannelCount> memories;
   bool operator==(const Observed&) const = default;
 };
 
 Observed observe(const ReceiverState& state) {
   Observed o{state.operating(), state.vfo(), state.operation(), state.locked(), state.channel(), state.paceMs(), {}};
-  for (int channel = 1; channel <= ReceiverState::ChannelCount; ++channel)
+  for (int channel = 1; channel <= ReceiverState::kChannelCount; ++channel)
     o.memories[static_cast<std::size_t>(channel - 1)] = state.memory(channel);
   return o;
 }
@@ -115,7 +115,7 @@ bool fits(Param param, std::uint8_t v) {
 // Tuning moves the operating record, and in VFO operation the VFO with it.
 void tune(Observed& o, std::int64_t frequency) {
   o.operating.frequency = static_cast<std::uint32_t>(
-      std::clamp<std::int64_t>(frequency, ReceiverState::MinFrequency, ReceiverState::MaxFrequency));
+      std::clamp<std::int64_t>(frequency, ReceiverState::kMinFrequency, ReceiverState::kMaxFrequency));
   if (o.operation == Operation::Vfo) o.vfo = o.operating;
 }
 
@@ -127,7 +127,7 @@ std::optional<Observed> expectedAfter(Observed o, const FrameBytes& f) {
     if (!fits(op->params[i], f[i])) return std::nullopt;
   if (op->tunes && o.locked) return std::nullopt;
   const int channel = f[3];
-  const bool validChannel = channel >= 1 && channel <= ReceiverState::ChannelCount;
+  const bool validChannel = channel >= 1 && channel <= ReceiverState::kChannelCount;
   auto& memory = o.memories[static_cast<std::size_t>(validChannel ? channel - 1 : 0)];
   switch (f[4]) {
     case 0x02:
@@ -150,7 +150,7 @@ std::optional<Observed> expectedAfter(Observed o, const FrameBytes& f) {
     case 0x0A: {
       std::int64_t frequency = 0;
       for (std::size_t i = 4; i-- > 0;) frequency = frequency * 100 + (f[i] >> 4) * 10 + (f[i] & 0x0F);
-      if (frequency < ReceiverState::MinFrequency || frequency > ReceiverState::MaxFrequency) return std::nullopt;
+      if (frequency < ReceiverState::kMinFrequency || frequency > ReceiverState::kMaxFrequency) return std::nullopt;
       tune(o, frequency);
       break;
     }
@@ -188,7 +188,7 @@ class Run {
 
  private:
   void feed(std::uint8_t byte, std::int64_t at) {
-    const bool dropDue = fed_.size() > emitted_.size() && at - lastByte_ >= FrameParser::SilenceNs;
+    const bool dropDue = fed_.size() > emitted_.size() && at - lastByte_ >= FrameParser::kSilenceNs;
     now_ = lastByte_ = at;
     fed_.push_back(byte);
     const std::vector<ParserEvent> events = parser_.feed(byte, at);
@@ -207,7 +207,7 @@ class Run {
 
   void expire(std::int64_t at) {
     now_ = at;
-    const bool dropDue = fed_.size() > emitted_.size() && at - lastByte_ >= FrameParser::SilenceNs;
+    const bool dropDue = fed_.size() > emitted_.size() && at - lastByte_ >= FrameParser::kSilenceNs;
     const std::optional<ParserEvent> event = parser_.expire(at);
     FUZZ_CHECK(event.has_value() == dropDue);
     if (event) {
@@ -234,7 +234,7 @@ class Run {
     FUZZ_CHECK(std::equal(emitted_.begin(), emitted_.end(), fed_.begin()));
     const std::optional<std::int64_t> deadline = parser_.dropDeadlineNs();
     FUZZ_CHECK(deadline.has_value() == (fed_.size() > emitted_.size()));
-    if (deadline) FUZZ_CHECK(*deadline == lastByte_ + FrameParser::SilenceNs);
+    if (deadline) FUZZ_CHECK(*deadline == lastByte_ + FrameParser::kSilenceNs);
   }
 
   void act(const FrameBytes& frame) {

@@ -107,7 +107,7 @@ void checkPress(LineEditor& editor, std::string_view key) {
   const std::string& after = editor.line();
   const int length = static_cast<int>(after.size());
 
-  FUZZ_CHECK(length <= LineEditor::MaxLength);
+  FUZZ_CHECK(length <= LineEditor::kMaxLength);
   FUZZ_CHECK(editor.position() >= 0 && editor.position() <= length);
   // What is drawn again starts at or before the first changed character.
   if (after != before) {
@@ -126,7 +126,7 @@ void checkPress(LineEditor& editor, std::string_view key) {
   if (action == Action::Character) {
     if (outcome.beep) {
       // Refused: the line was full, and nothing moved.
-      FUZZ_CHECK(static_cast<int>(before.size()) == LineEditor::MaxLength);
+      FUZZ_CHECK(static_cast<int>(before.size()) == LineEditor::kMaxLength);
       FUZZ_CHECK(after == before && editor.position() == positionBefore);
     } else {
       FUZZ_CHECK(editor.position() == positionBefore + 1);

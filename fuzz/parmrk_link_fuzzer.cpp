@@ -91,17 +91,17 @@ class LinkModel {
   void goAway() { gone_ = true; }
 
   Outcome read(std::int64_t startMs) {
-    if (gone_) return {err::DeviceIoError, 0, startMs};
+    if (gone_) return {err::kDeviceIoError, 0, startMs};
     std::int64_t now = startMs;
     receiveUntil(now);
     for (;;) {
       if (lineErrorNote_) {
         lineErrorNote_ = overflowNote_ = false;
-        return {err::DeviceIoError, 0, now};
+        return {err::kDeviceIoError, 0, now};
       }
       if (overflowNote_) {
         overflowNote_ = false;
-        return {err::CommunicationBufferOverflow, 0, now};
+        return {err::kCommunicationBufferOverflow, 0, now};
       }
       if (!buffer_.empty()) {
         const std::uint8_t value = buffer_.front();
@@ -109,7 +109,7 @@ class LinkModel {
         return {0, value, now};
       }
       const std::int64_t giveUp = startMs + frgcat::line::kReadTimeoutMs;
-      if (next_ == arrivals_.size() || arrivals_[next_].atMs > giveUp) return {err::DeviceTimeout, 0, giveUp};
+      if (next_ == arrivals_.size() || arrivals_[next_].atMs > giveUp) return {err::kDeviceTimeout, 0, giveUp};
       now = arrivals_[next_].atMs;
       receiveUntil(now);
     }
@@ -162,7 +162,7 @@ class Run {
           const std::uint8_t count = in.byte();
           if (count == 0xFF) {
             // Everything there is, up to the first time-out.
-            for (int n = 0; n < 2 * frgcat::line::kBufferSize && read() != err::DeviceTimeout; ++n) {
+            for (int n = 0; n < 2 * frgcat::line::kBufferSize && read() != err::kDeviceTimeout; ++n) {
             }
           } else {
             for (int n = count % 16 + 1; n > 0; --n) read();

@@ -44,8 +44,8 @@ class ScriptedTerminal final : public frgcat::Terminal {
     // Every key is read from here: the moment to look at the screen.
     if (console_ != nullptr) {
       const Screen& screen = console_->screen();
-      FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::Rows);
-      FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::Columns + 1);
+      FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);
+      FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::kColumns + 1);
     }
     if (reads_.empty()) {
       if (++emptyReads_ > 8) throw frgcat::StopRequested{0};  // 80 ms: a lone Esc has expired
@@ -75,21 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Screen& screen = console.screen();
 
   const std::uint8_t flags = in.byte();
-  const int top = in.byte() % Screen::Rows + 1;
-  const int bottom = top + in.byte() % (Screen::Rows - top + 1);
+  const int top = in.byte() % Screen::kRows + 1;
+  const int bottom = top + in.byte() % (Screen::kRows - top + 1);
   screen.setPrintWindow(top, bottom);
   const std::uint8_t row = in.byte();
   const std::uint8_t column = in.byte();
   if ((flags & 2) != 0) {
-    screen.setCursor(row % Screen::Rows + 1, column % (Screen::Columns + 1) + 1);
+    screen.setCursor(row % Screen::kRows + 1, column % (Screen::kColumns + 1) + 1);
   } else {
-    const int rows = bottom - top + 1 + (bottom < Screen::Rows ? 1 : 0);  // row 25 below the window
+    const int rows = bottom - top + 1 + (bottom < Screen::kRows ? 1 : 0);  // row 25 below the window
     const int r = top + row % rows;
-    screen.locate(r > bottom ? Screen::Rows : r, column % Screen::Columns + 1);
+    screen.locate(r > bottom ? Screen::kRows : r, column % Screen::kColumns + 1);
   }
   // A screen full of text, so that a stray blank shows too.
-  for (int r = 1; r <= Screen::Rows; ++r)
-    for (int c = 1; c <= Screen::Columns; ++c) screen.putCell(r, c, static_cast<unsigned char>('a' + (r + c) % 26));
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kColumns; ++c) screen.putCell(r, c, static_cast<unsigned char>('a' + (r + c) % 26));
   const Screen untouched = screen;
   const bool fromWindow = (flags & 2) == 0;
 
@@ -118,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Started in the window (or on row 25 below it), the input writes nowhere
   // else; only the texts after a break are written outside the window.
   if (fromWindow && !brokeOff) {
-    for (int r = 1; r < Screen::Rows; ++r) {
+    for (int r = 1; r < Screen::kRows; ++r) {
       if (r >= top && r <= bottom) continue;
-      for (int c = 1; c <= Screen::Columns; ++c) FUZZ_CHECK(screen.cell(r, c) == untouched.cell(r, c));
+      for (int c = 1; c <= Screen::kColumns; ++c) FUZZ_CHECK(screen.cell(r, c) == untouched.cell(r, c));
     }
   }
   FUZZ_CHECK(console.cursorShape() == CursorShape::Hidden);
   FUZZ_CHECK(screen.windowTop() == top && screen.windowBottom() == bottom);
-  FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::Rows);
-  FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::Columns + 1);
+  FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);
+  FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::kColumns + 1);
   return 0;
 }

@@ -12,7 +12,7 @@
 namespace frgcat::sim {
 
 namespace {
-constexpr std::int64_t MaxSeconds = 1'000'000;
+constexpr std::int64_t kMaxSeconds = 1'000'000;
 
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -27,7 +27,7 @@ std::optional<std::int64_t> parseSeconds(std::string_view text) {
   if (point != std::string_view::npos && (!allDigits(fraction) || fraction.size() > 6)) return std::nullopt;
   std::int64_t seconds = 0;
   std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
-  if (seconds > MaxSeconds) return std::nullopt;
+  if (seconds > kMaxSeconds) return std::nullopt;
   std::int64_t ns = seconds * 1'000'000'000;
   std::int64_t scale = 100'000'000;
   for (char c : fraction) {

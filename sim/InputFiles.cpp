@@ -10,7 +10,7 @@
 namespace frgcat::sim {
 
 namespace {
-constexpr std::streamsize MaxInputBytes = 1 << 20;
+constexpr std::streamsize kMaxInputBytes = 1 << 20;
 
 // The file's text, or what stopped it being read.
 bool readText(const std::string& path, std::string& text, std::string& error) {
@@ -26,7 +26,7 @@ bool readText(const std::string& path, std::string& text, std::string& error) {
     error = path + ": cannot be read";
     return false;
   }
-  if (static_cast<std::streamsize>(text.size()) > MaxInputBytes) {
+  if (static_cast<std::streamsize>(text.size()) > kMaxInputBytes) {
     error = path + ": larger than 1 MiB";
     return false;
   }

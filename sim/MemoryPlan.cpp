@@ -11,8 +11,8 @@
 namespace frgcat::sim {
 
 namespace {
-constexpr int VfoRow = 0;
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kVfoRow = 0;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // One field of a CSV row from the front of rest, which is left after its
 // comma (more says whether there was one): blanks around a field do not
@@ -84,11 +84,11 @@ bool isHeader(std::string_view line) {
   if (!names) return false;
   std::string joined;
   for (const std::string& name : *names) joined += (joined.empty() ? "" : ",") + name;
-  return joined == MemoryPlanHeader;
+  return joined == kMemoryPlanHeader;
 }
 
 std::optional<int> parseChannel(std::string_view text) {
-  if (text == "VFO") return VfoRow;
+  if (text == "VFO") return kVfoRow;
   if (text.size() > 3) return std::nullopt;  // "052" is channel 52, "0052" no channel
   int channel = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), channel);
@@ -101,11 +101,11 @@ ParsedPlan failure(int line, const std::string& reason) { return {{}, "line " + 
 }  // namespace
 
 ParsedPlan parseMemoryPlan(std::string_view text) {
-  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::vector<TextLine> lines = meaningfulLines(text);
-  if (lines.empty()) return {{}, "no header \"" + std::string(MemoryPlanHeader) + "\""};
+  if (lines.empty()) return {{}, "no header \"" + std::string(kMemoryPlanHeader) + "\""};
   if (!isHeader(lines.front().text))
-    return failure(lines.front().number, "the header must be \"" + std::string(MemoryPlanHeader) + "\"");
+    return failure(lines.front().number, "the header must be \"" + std::string(kMemoryPlanHeader) + "\"");
   ParsedPlan result;
   std::vector<int> seen;
   for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
@@ -126,7 +126,7 @@ ParsedPlan parseMemoryPlan(std::string_view text) {
     const auto code = setCodeFor(row[2], filter);
     if (!code) return failure(line->number, row[2] + " has no narrow filter");
     const ChannelRecord record{*frequency, *code};
-    if (*channel == VfoRow) result.plan.vfo = record;
+    if (*channel == kVfoRow) result.plan.vfo = record;
     else result.plan.channels.emplace_back(*channel, record);
   }
   return result;

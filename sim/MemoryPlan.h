@@ -31,7 +31,7 @@ struct ParsedPlan {
   std::string error;  // "line 4: ..."; empty when the file is good
 };
 
-inline constexpr std::string_view MemoryPlanHeader = "channel,frequency_khz,mode,filter,name";
+inline constexpr std::string_view kMemoryPlanHeader = "channel,frequency_khz,mode,filter,name";
 
 // Raises nothing: a bad line gives the error and an empty plan.
 ParsedPlan parseMemoryPlan(std::string_view text);

@@ -43,7 +43,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionRow, 18> Options{{
+constexpr std::array<OptionRow, 18> kOptions{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -96,7 +96,7 @@ CommandLine failure(std::string message) {
 
 std::optional<std::uint32_t> parseKilohertz(std::string_view text) {
   const std::optional<std::uint32_t> units = parseKilohertzUnchecked(text);
-  if (!units || *units < ReceiverState::MinFrequency || *units > ReceiverState::MaxFrequency) return std::nullopt;
+  if (!units || *units < ReceiverState::kMinFrequency || *units > ReceiverState::kMaxFrequency) return std::nullopt;
   return units;
 }
 
@@ -128,8 +128,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
     const auto equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const auto* known =
-        std::find_if(Options.begin(), Options.end(), [name](const OptionRow& o) { return o.name == name; });
-    if (known == Options.end()) return failure("unknown option " + std::string(word));
+        std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionRow& o) { return o.name == name; });
+    if (known == kOptions.end()) return failure("unknown option " + std::string(word));
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (!known->takesValue) return failure(std::string(name) + " takes no value");

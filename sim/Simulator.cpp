@@ -30,7 +30,7 @@ std::int64_t monotonicNs() {
 }
 
 namespace {
-constexpr std::string_view WaitingForLine = "waiting for 4800 8N2 raw";
+constexpr std::string_view kWaitingForLine = "waiting for 4800 8N2 raw";
 
 std::string_view frameName(const FrameBytes& frame) {
   const OpcodeRow* command = findCommand(frame[4]);
@@ -77,7 +77,7 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
       {control_ ? control_->fd() : -1, POLLIN, 0},
   }};
   if (ppoll(fds.data(), fds.size(), &timeout, waitMask) < 0 && errno != EINTR)
-    throw RunTimeError(err::DeviceIoError, std::string("ppoll: ") + strerror(errno));
+    throw RunTimeError(err::kDeviceIoError, std::string("ppoll: ") + strerror(errno));
 
   const std::int64_t nowNs = monotonicNs();
   if (line_->isOpen() && (fds[0].revents & POLLIN) != 0) readInput(nowNs);
@@ -129,7 +129,7 @@ void Simulator::handleFrame(const FrameBytes& frame, std::int64_t nowNs) {
   ++framesReceived_;
   log_.write(nowNs, "rx " + hexBytes(frame) + " " + std::string(frameName(frame)));
   if (!isCatLine(line_->lineSettings())) {
-    log_.write(nowNs, WaitingForLine);
+    log_.write(nowNs, kWaitingForLine);
   } else {
     const Answer reply = actOn(frame, nowNs);
     if (!options_.hangupAfter || framesReceived_ < *options_.hangupAfter) answer(reply, nowNs);
@@ -168,7 +168,7 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
   StatusBlock block = buildStatusBlock(state_);
   if (options_.blockFrequency) {
     for (std::size_t i = 0; i < 3; ++i)
-      block[status::Operating + i] = static_cast<std::uint8_t>(*options_.blockFrequency >> (8 * i));
+      block[status::kOperating + i] = static_cast<std::uint8_t>(*options_.blockFrequency >> (8 * i));
   }
   std::size_t size = std::min(options_.shortCount.value_or(block.size()), block.size());
   if (options_.hangupMidBlock) size = std::min(size, *options_.hangupMidBlock);
@@ -179,7 +179,7 @@ void Simulator::answer(Answer kind, std::int64_t nowNs) {
     return;
   }
   if (options_.garbageAfterStatus > 0) {
-    const std::vector<std::uint8_t> garbage(options_.garbageAfterStatus, GarbageByte);
+    const std::vector<std::uint8_t> garbage(options_.garbageAfterStatus, kGarbageByte);
     schedule_.enqueue(garbage, nowNs, state_.paceMs());
     log_.write(nowNs, "tx garbage " + std::to_string(garbage.size()) + " bytes");
   }
@@ -197,7 +197,7 @@ void Simulator::writeDue(std::int64_t nowNs) {
 void Simulator::hangUpWhenCut(std::int64_t nowNs) {
   if (hangupWhenSent_ && schedule_.empty()) {
     hangupWhenSent_ = false;
-    hangupAtNs_ = nowNs + MidBlockHangupDelayNs;
+    hangupAtNs_ = nowNs + kMidBlockHangupDelayNs;
   }
   if (hangupAtNs_ && nowNs >= *hangupAtNs_) {
     hangupAtNs_.reset();
@@ -210,7 +210,7 @@ void Simulator::hangUp(std::int64_t nowNs) {
   if (!line_->isOpen()) return;
   line_->hangUp();
   log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
-  exitAtNs_ = nowNs + HangupLingerNs;
+  exitAtNs_ = nowNs + kHangupLingerNs;
 }
 
 void Simulator::runScript(std::int64_t nowNs) {

@@ -27,16 +27,16 @@ namespace frgcat::sim {
 std::int64_t monotonicNs();
 
 // The bytes sent after each status block with --garbage-after-status.
-inline constexpr std::uint8_t GarbageByte = 0xA5;
+inline constexpr std::uint8_t kGarbageByte = 0xA5;
 
 class Simulator {
  public:
   // How long the receiver lingers after hanging up, so the program sees the
   // dead line while the process is still there.
-  static constexpr std::int64_t HangupLingerNs = 300'000'000;
+  static constexpr std::int64_t kHangupLingerNs = 300'000'000;
   // With --hangup-mid-block, how long the line stays up after the last byte,
   // so that byte reaches the program before the hang-up does.
-  static constexpr std::int64_t MidBlockHangupDelayNs = 20'000'000;
+  static constexpr std::int64_t kMidBlockHangupDelayNs = 20'000'000;
 
   // Opens the line (its own pty, or the device of --device), the symlink,
   // the control FIFO, the log and the state file. Raises RunTimeError (68

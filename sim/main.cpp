@@ -13,7 +13,7 @@
 #include "sim/os/StopSignals.h"
 
 namespace {
-constexpr std::int64_t MaxWaitNs = 1'000'000'000;
+constexpr std::int64_t kMaxWaitNs = 1'000'000'000;
 
 int run(const frgcat::sim::SimOptions& options) {
   const sigset_t waitMask = frgcat::sim::installStopSignals();
@@ -22,7 +22,7 @@ int run(const frgcat::sim::SimOptions& options) {
     std::fprintf(stderr, "frgcat-sim: cannot write to stdout\n");
     return 1;
   }
-  while (!simulator.finished() && frgcat::sim::stopSignal() == 0) simulator.serviceOnce(MaxWaitNs, &waitMask);
+  while (!simulator.finished() && frgcat::sim::stopSignal() == 0) simulator.serviceOnce(kMaxWaitNs, &waitMask);
   if (frgcat::sim::stopSignal() != 0) simulator.noteStop(frgcat::sim::stopSignal());
   return 0;
 }

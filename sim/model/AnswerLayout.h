@@ -19,37 +19,37 @@ struct RecordShape {
 };
 
 // The status block's records: 5 bytes.
-inline constexpr RecordShape BlockRecord{0, 3, 4, 5};
+inline constexpr RecordShape kBlockRecord{0, 3, 4, 5};
 // The operating data's records: 9 bytes.
-inline constexpr RecordShape DataRecord{1, 6, 8, 9};
+inline constexpr RecordShape kDataRecord{1, 6, 8, 9};
 
 namespace status {
-inline constexpr std::size_t Size = 292;
-inline constexpr std::size_t Flags = 0;      // three flag bytes
-inline constexpr std::size_t Channel = 3;    // current memory channel
-inline constexpr std::size_t Operating = 4;  // the operating record
-inline constexpr std::size_t Vfo = 9;        // the VFO record
-inline constexpr std::size_t Memories = 14;  // 52 records, channel c at 14 + 5 * (c - 1)
-inline constexpr std::size_t Timers = 274;   // two 9-byte clock/timer records
-inline constexpr std::size_t RecordSize = BlockRecord.size;
-inline constexpr std::uint8_t LockedFlag = 0x01;  // in flag byte 0
-inline constexpr std::uint8_t MemoryFlag = 0x02;  // in flag byte 0: memory operation
+inline constexpr std::size_t kSize = 292;
+inline constexpr std::size_t kFlags = 0;      // three flag bytes
+inline constexpr std::size_t kChannel = 3;    // current memory channel
+inline constexpr std::size_t kOperating = 4;  // the operating record
+inline constexpr std::size_t kVfo = 9;        // the VFO record
+inline constexpr std::size_t kMemories = 14;  // 52 records, channel c at 14 + 5 * (c - 1)
+inline constexpr std::size_t kTimers = 274;   // two 9-byte clock/timer records
+inline constexpr std::size_t kRecordSize = kBlockRecord.size;
+inline constexpr std::uint8_t kLockedFlag = 0x01;  // in flag byte 0
+inline constexpr std::uint8_t kMemoryFlag = 0x02;  // in flag byte 0: memory operation
 }  // namespace status
 
 // The answer to 00 00 00 02 10.
 namespace opdata {
-inline constexpr std::size_t Size = 19;
-inline constexpr std::size_t MemoryFlag = 0;  // 0x01 in memory operation, else 0x00
-inline constexpr std::size_t Operating = 1;   // the operating record
-inline constexpr std::size_t Second = 10;     // the VFO record
+inline constexpr std::size_t kSize = 19;
+inline constexpr std::size_t kMemoryFlag = 0;  // 0x01 in memory operation, else 0x00
+inline constexpr std::size_t kOperating = 1;   // the operating record
+inline constexpr std::size_t kSecond = 10;     // the VFO record
 }  // namespace opdata
 
 // The answer to 00 00 00 00 F7: the value in the first Copies bytes, then
 // one constant byte.
 namespace meter {
-inline constexpr std::size_t Size = 5;
-inline constexpr std::size_t Copies = 4;
-inline constexpr std::uint8_t Trailer = 0xF7;
+inline constexpr std::size_t kSize = 5;
+inline constexpr std::size_t kCopies = 4;
+inline constexpr std::uint8_t kTrailer = 0xF7;
 }  // namespace meter
 
 }  // namespace frgcat::sim

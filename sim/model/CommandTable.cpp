@@ -9,8 +9,8 @@ namespace frgcat::sim {
 
 namespace {
 
-constexpr std::int64_t OneMegahertz = 100'000;  // in 10 Hz units
-constexpr std::int64_t FineStep = 1;            // 10 Hz
+constexpr std::int64_t kOneMegahertz = 100'000;  // in 10 Hz units
+constexpr std::int64_t kFineStep = 1;            // 10 Hz
 
 using enum ParamRule;
 
@@ -41,12 +41,12 @@ std::string vfoOperation(ReceiverState& state, const FrameBytes&) {
 }
 
 std::string upOneMegahertz(ReceiverState& state, const FrameBytes&) {
-  state.tuneBy(OneMegahertz);
+  state.tuneBy(kOneMegahertz);
   return done();
 }
 
 std::string downOneMegahertz(ReceiverState& state, const FrameBytes&) {
-  state.tuneBy(-OneMegahertz);
+  state.tuneBy(-kOneMegahertz);
   return done();
 }
 
@@ -72,11 +72,11 @@ std::string pacing(ReceiverState& state, const FrameBytes& f) {
 std::string nothing(ReceiverState&, const FrameBytes&) { return done(); }
 
 std::string fineStep(ReceiverState& state, const FrameBytes& f) {
-  state.tuneBy(f[3] == 0x00 ? FineStep : -FineStep);
+  state.tuneBy(f[3] == 0x00 ? kFineStep : -kFineStep);
   return done();
 }
 
-constexpr std::array<OpcodeRow, 12> Commands{{
+constexpr std::array<OpcodeRow, 12> kCommands{{
     {0x02, "recall-channel", {Zero, Zero, Zero, Any}, true, Answer::None, recallChannel},
     {0x03, "vfo-to-memory", {Zero, Zero, Zero, Any}, false, Answer::None, storeToMemory},
     {0x04, "dial-lock", {Zero, Zero, Zero, Flag}, false, Answer::None, dialLock},
@@ -97,28 +97,28 @@ struct RuleEntry {
   std::string_view violation;
 };
 
-constexpr std::array<RuleEntry, 7> Rules{{
+constexpr std::array<RuleEntry, 7> kRules{{
     {Any, [](std::uint8_t) { return true; }, ""},
     {Zero, [](std::uint8_t v) { return v == 0x00; }, "rejected: bad parameters"},
     {One, [](std::uint8_t v) { return v == 0x01; }, "rejected: bad parameters"},
     {Flag, [](std::uint8_t v) { return v <= 0x01; }, "rejected: bad parameters"},
     {Bcd, isPackedBcd, "rejected: bad BCD"},
-    {Mode, [](std::uint8_t v) { return v < ReceiverState::ModeCount; }, "rejected: bad mode"},
-    {Read, [](std::uint8_t v) { return v == 0x00 || v == OperatingDataRequest; }, "rejected: bad parameters"},
+    {Mode, [](std::uint8_t v) { return v < ReceiverState::kModeCount; }, "rejected: bad mode"},
+    {Read, [](std::uint8_t v) { return v == 0x00 || v == kOperatingDataRequest; }, "rejected: bad parameters"},
 }};
 
 const RuleEntry& ruleEntry(ParamRule rule) {
-  return *std::find_if(Rules.begin(), Rules.end(), [rule](const RuleEntry& e) { return e.rule == rule; });
+  return *std::find_if(kRules.begin(), kRules.end(), [rule](const RuleEntry& e) { return e.rule == rule; });
 }
 
 }  // namespace
 
-std::span<const OpcodeRow> commandTable() { return Commands; }
+std::span<const OpcodeRow> commandTable() { return kCommands; }
 
 const OpcodeRow* findCommand(std::uint8_t opcode) {
   const auto* it =
-      std::find_if(Commands.begin(), Commands.end(), [opcode](const OpcodeRow& c) { return c.opcode == opcode; });
-  return it == Commands.end() ? nullptr : it;
+      std::find_if(kCommands.begin(), kCommands.end(), [opcode](const OpcodeRow& c) { return c.opcode == opcode; });
+  return it == kCommands.end() ? nullptr : it;
 }
 
 bool satisfiesRule(ParamRule rule, std::uint8_t value) { return ruleEntry(rule).check(value); }
@@ -126,7 +126,7 @@ bool satisfiesRule(ParamRule rule, std::uint8_t value) { return ruleEntry(rule).
 std::string_view ruleViolation(ParamRule rule) { return ruleEntry(rule).violation; }
 
 Answer answerFor(const OpcodeRow& command, const FrameBytes& frame) {
-  if (command.answer == Answer::Status && frame[3] == OperatingDataRequest) return Answer::OperatingData;
+  if (command.answer == Answer::Status && frame[3] == kOperatingDataRequest) return Answer::OperatingData;
   return command.answer;
 }
 

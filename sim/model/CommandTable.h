@@ -28,7 +28,7 @@ enum class ParamRule : std::uint8_t {
 enum class Answer : std::uint8_t { None, Status, OperatingData, Meter };
 
 // P4 of the status-update frame that asks for the operating data.
-inline constexpr std::uint8_t OperatingDataRequest = 0x02;
+inline constexpr std::uint8_t kOperatingDataRequest = 0x02;
 
 // Acts on the state; returns why nothing was done ("ignored: empty channel
 // 7"), or an empty text when the frame took effect.

@@ -24,7 +24,7 @@ std::vector<ParserEvent> FrameParser::feed(std::uint8_t byte, std::int64_t nowNs
 }
 
 std::optional<ParserEvent> FrameParser::expire(std::int64_t nowNs) {
-  if (partial_.empty() || nowNs - lastByteNs_ < SilenceNs) return std::nullopt;
+  if (partial_.empty() || nowNs - lastByteNs_ < kSilenceNs) return std::nullopt;
   ParserEvent dropped{ParserEvent::Kind::DroppedPartial, std::move(partial_)};
   partial_.clear();
   return dropped;
@@ -32,7 +32,7 @@ std::optional<ParserEvent> FrameParser::expire(std::int64_t nowNs) {
 
 std::optional<std::int64_t> FrameParser::dropDeadlineNs() const {
   if (partial_.empty()) return std::nullopt;
-  return lastByteNs_ + SilenceNs;
+  return lastByteNs_ + kSilenceNs;
 }
 
 }  // namespace frgcat::sim

@@ -27,13 +27,13 @@ class FrameParser {
  public:
   // The receiver forgets a half-received frame after this much silence; this
   // is what swallows the lone 0x0D after the status-update and mode frames.
-  static constexpr std::int64_t SilenceNs = 100'000'000;
+  static constexpr std::int64_t kSilenceNs = 100'000'000;
 
   // Takes one byte received at nowNs. Returns, in this order, the partial
   // frame that the silence before the byte killed (if any) and the frame the
   // byte completes (if any). Raises nothing.
   std::vector<ParserEvent> feed(std::uint8_t byte, std::int64_t nowNs);
-  // The partial frame, once SilenceNs have passed since its last byte; it is
+  // The partial frame, once kSilenceNs have passed since its last byte; it is
   // then forgotten. Nothing when no partial frame is waiting or it is still
   // young; the parser is then unchanged.
   std::optional<ParserEvent> expire(std::int64_t nowNs);

@@ -14,25 +14,25 @@ struct ModeCode {
   std::string_view filter;
 };
 
-constexpr std::array<ModeCode, 7> ModeCodes{{
+constexpr std::array<ModeCode, 7> kModeCodes{{
     {0, {0, 0x00}, "LSB", "wide"},
     {1, {1, 0x00}, "USB", "wide"},
     {2, {2, 0x00}, "CW", "wide"},
-    {3, {2, CwNarrowFlag}, "CW", "narrow"},
+    {3, {2, kCwNarrowFlag}, "CW", "narrow"},
     {4, {3, 0x00}, "AM", "wide"},
-    {5, {3, AmNarrowFlag}, "AM", "narrow"},
+    {5, {3, kAmNarrowFlag}, "AM", "narrow"},
     {6, {4, 0x00}, "FM", "wide"},
 }};
 }  // namespace
 
 ReadBackMode readBackMode(std::uint8_t setCode) {
-  return setCode < ModeCodes.size() ? ModeCodes[setCode].readBack : ModeCodes[0].readBack;
+  return setCode < kModeCodes.size() ? kModeCodes[setCode].readBack : kModeCodes[0].readBack;
 }
 
 std::optional<std::uint8_t> setCodeFor(std::string_view mode, std::string_view filter) {
-  const auto* it = std::find_if(ModeCodes.begin(), ModeCodes.end(),
+  const auto* it = std::find_if(kModeCodes.begin(), kModeCodes.end(),
                                 [&](const ModeCode& c) { return c.mode == mode && c.filter == filter; });
-  if (it == ModeCodes.end()) return std::nullopt;
+  if (it == kModeCodes.end()) return std::nullopt;
   return it->setCode;
 }
 

@@ -10,8 +10,8 @@
 
 namespace frgcat::sim {
 
-inline constexpr std::uint8_t AmNarrowFlag = 0x40;  // bit 6 of a record's flags
-inline constexpr std::uint8_t CwNarrowFlag = 0x80;  // bit 7
+inline constexpr std::uint8_t kAmNarrowFlag = 0x40;  // bit 6 of a record's flags
+inline constexpr std::uint8_t kCwNarrowFlag = 0x80;  // bit 7
 
 struct ReadBackMode {
   std::uint8_t mode;   // 0 LSB, 1 USB, 2 CW, 3 AM, 4 FM

@@ -8,19 +8,19 @@ namespace frgcat::sim {
 namespace {
 std::uint32_t clampFrequency(std::int64_t frequency) {
   return static_cast<std::uint32_t>(
-      std::clamp<std::int64_t>(frequency, ReceiverState::MinFrequency, ReceiverState::MaxFrequency));
+      std::clamp<std::int64_t>(frequency, ReceiverState::kMinFrequency, ReceiverState::kMaxFrequency));
 }
 }  // namespace
 
 ReceiverState::ReceiverState(std::uint32_t startFrequency)
-    : operating_{clampFrequency(startFrequency), StartMode}, vfo_(operating_) {}
+    : operating_{clampFrequency(startFrequency), kStartMode}, vfo_(operating_) {}
 
 std::optional<ChannelRecord> ReceiverState::memory(int channel) const {
   if (!isValidChannel(channel)) return std::nullopt;
   return memories_[static_cast<std::size_t>(channel - 1)];
 }
 
-bool ReceiverState::isValidChannel(int channel) { return channel >= 1 && channel <= ChannelCount; }
+bool ReceiverState::isValidChannel(int channel) { return channel >= 1 && channel <= kChannelCount; }
 
 void ReceiverState::setOperating(const ChannelRecord& record) {
   operating_ = record;
@@ -28,7 +28,7 @@ void ReceiverState::setOperating(const ChannelRecord& record) {
 }
 
 bool ReceiverState::tuneTo(std::uint32_t frequency) {
-  if (frequency < MinFrequency || frequency > MaxFrequency) return false;
+  if (frequency < kMinFrequency || frequency > kMaxFrequency) return false;
   setOperating({frequency, operating_.mode});
   return true;
 }
@@ -38,7 +38,7 @@ void ReceiverState::tuneBy(std::int64_t delta) {
 }
 
 bool ReceiverState::setMode(std::uint8_t mode) {
-  if (mode >= ModeCount) return false;
+  if (mode >= kModeCount) return false;
   setOperating({operating_.frequency, mode});
   return true;
 }

@@ -21,11 +21,11 @@ enum class RecallResult { Recalled, InvalidChannel, EmptyChannel };
 
 class ReceiverState {
  public:
-  static constexpr std::uint32_t MinFrequency = 5'000;      // 50 kHz
-  static constexpr std::uint32_t MaxFrequency = 3'000'000;  // 30 MHz
-  static constexpr int ChannelCount = 52;                   // 1 to 50, plus 51 and 52
-  static constexpr std::uint8_t ModeCount = 7;
-  static constexpr std::uint8_t StartMode = 1;  // USB
+  static constexpr std::uint32_t kMinFrequency = 5'000;      // 50 kHz
+  static constexpr std::uint32_t kMaxFrequency = 3'000'000;  // 30 MHz
+  static constexpr int kChannelCount = 52;                   // 1 to 50, plus 51 and 52
+  static constexpr std::uint8_t kModeCount = 7;
+  static constexpr std::uint8_t kStartMode = 1;  // USB
 
   // Raises nothing; a start frequency out of range is clamped into it.
   explicit ReceiverState(std::uint32_t startFrequency = 1'420'000);
@@ -70,7 +70,7 @@ class ReceiverState {
   bool locked_ = false;
   int channel_ = 1;
   int paceMs_ = 0;
-  std::array<std::optional<ChannelRecord>, ChannelCount> memories_{};
+  std::array<std::optional<ChannelRecord>, kChannelCount> memories_{};
 };
 
 }  // namespace frgcat::sim

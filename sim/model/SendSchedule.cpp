@@ -6,13 +6,13 @@
 namespace frgcat::sim {
 
 namespace {
-constexpr std::int64_t NsPerSecond = 1'000'000'000;
-constexpr std::int64_t NsPerMs = 1'000'000;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
 
 // Whole nanoseconds from the start of a run, computed afresh for every byte
 // so that rounding never accumulates.
 std::int64_t offsetNs(std::int64_t index, int paceMs) {
-  return index * SendSchedule::BitsPerByte * NsPerSecond / SendSchedule::BitsPerSecond + index * paceMs * NsPerMs;
+  return index * SendSchedule::kBitsPerByte * kNsPerSecond / SendSchedule::kBitsPerSecond + index * paceMs * kNsPerMs;
 }
 }  // namespace
 

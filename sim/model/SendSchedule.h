@@ -15,8 +15,8 @@ namespace frgcat::sim {
 
 class SendSchedule {
  public:
-  static constexpr std::int64_t BitsPerByte = 11;
-  static constexpr std::int64_t BitsPerSecond = 4800;
+  static constexpr std::int64_t kBitsPerByte = 11;
+  static constexpr std::int64_t kBitsPerSecond = 4800;
 
   explicit SendSchedule(bool fast) : fast_(fast) {}
 

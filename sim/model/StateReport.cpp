@@ -21,7 +21,7 @@ std::vector<std::string> describeState(const ReceiverState& state) {
       "vfo " + recordText(state.vfo()),
       "pacing " + std::to_string(state.paceMs()),
   };
-  for (int channel = 1; channel <= ReceiverState::ChannelCount; ++channel) {
+  for (int channel = 1; channel <= ReceiverState::kChannelCount; ++channel) {
     if (auto record = state.memory(channel))
       lines.push_back("memory " + std::to_string(channel) + " " + recordText(*record));
   }

@@ -15,15 +15,15 @@ void putRecord(std::span<std::uint8_t> out, const RecordShape& shape, const Chan
 StatusBlock buildStatusBlock(const ReceiverState& state) {
   StatusBlock block{};
   const std::span<std::uint8_t> bytes(block);
-  if (state.locked()) block[status::Flags] |= status::LockedFlag;
-  if (state.operation() == Operation::Memory) block[status::Flags] |= status::MemoryFlag;
-  block[status::Channel] = static_cast<std::uint8_t>(state.channel());
-  putRecord(bytes.subspan(status::Operating), BlockRecord, state.operating());
-  putRecord(bytes.subspan(status::Vfo), BlockRecord, state.vfo());
-  for (int channel = 1; channel <= ReceiverState::ChannelCount; ++channel) {
+  if (state.locked()) block[status::kFlags] |= status::kLockedFlag;
+  if (state.operation() == Operation::Memory) block[status::kFlags] |= status::kMemoryFlag;
+  block[status::kChannel] = static_cast<std::uint8_t>(state.channel());
+  putRecord(bytes.subspan(status::kOperating), kBlockRecord, state.operating());
+  putRecord(bytes.subspan(status::kVfo), kBlockRecord, state.vfo());
+  for (int channel = 1; channel <= ReceiverState::kChannelCount; ++channel) {
     if (auto record = state.memory(channel))
-      putRecord(bytes.subspan(status::Memories + static_cast<std::size_t>(channel - 1) * status::RecordSize),
-                BlockRecord, *record);
+      putRecord(bytes.subspan(status::kMemories + static_cast<std::size_t>(channel - 1) * status::kRecordSize),
+                kBlockRecord, *record);
   }
   return block;
 }
@@ -31,16 +31,16 @@ StatusBlock buildStatusBlock(const ReceiverState& state) {
 OperatingDataBytes buildOperatingData(const ReceiverState& state) {
   OperatingDataBytes data{};
   const std::span<std::uint8_t> bytes(data);
-  data[opdata::MemoryFlag] = state.operation() == Operation::Memory ? 0x01 : 0x00;
-  putRecord(bytes.subspan(opdata::Operating), DataRecord, state.operating());
-  putRecord(bytes.subspan(opdata::Second), DataRecord, state.vfo());
+  data[opdata::kMemoryFlag] = state.operation() == Operation::Memory ? 0x01 : 0x00;
+  putRecord(bytes.subspan(opdata::kOperating), kDataRecord, state.operating());
+  putRecord(bytes.subspan(opdata::kSecond), kDataRecord, state.vfo());
   return data;
 }
 
 MeterBytes buildMeterAnswer(std::uint8_t value) {
   MeterBytes answer{};
-  for (std::size_t i = 0; i < meter::Copies; ++i) answer[i] = value;
-  answer[meter::Copies] = meter::Trailer;
+  for (std::size_t i = 0; i < meter::kCopies; ++i) answer[i] = value;
+  answer[meter::kCopies] = meter::kTrailer;
   return answer;
 }
 

@@ -13,10 +13,10 @@
 
 namespace frgcat::sim {
 
-inline constexpr std::size_t StatusBlockSize = status::Size;
-using StatusBlock = std::array<std::uint8_t, StatusBlockSize>;
-using OperatingDataBytes = std::array<std::uint8_t, opdata::Size>;
-using MeterBytes = std::array<std::uint8_t, meter::Size>;
+inline constexpr std::size_t kStatusBlockSize = status::kSize;
+using StatusBlock = std::array<std::uint8_t, kStatusBlockSize>;
+using OperatingDataBytes = std::array<std::uint8_t, opdata::kSize>;
+using MeterBytes = std::array<std::uint8_t, meter::kSize>;
 
 // Writes the record in the shape at the start of out (out holds at least
 // shape.size bytes): frequency, read-back mode code and filter flags.

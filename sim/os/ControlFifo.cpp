@@ -14,9 +14,9 @@ namespace frgcat::sim {
 ControlFifo::ControlFifo(std::string path) : path_(std::move(path)) {
   struct stat existing {};
   if (lstat(path_.c_str(), &existing) == 0) {
-    if (!S_ISFIFO(existing.st_mode)) throw RunTimeError(err::FileAlreadyOpen, path_ + ": exists and is not a FIFO");
+    if (!S_ISFIFO(existing.st_mode)) throw RunTimeError(err::kFileAlreadyOpen, path_ + ": exists and is not a FIFO");
   } else {
-    if (mkfifo(path_.c_str(), 0600) != 0) throw RunTimeError(err::BadFileNameOrNumber, path_ + ": " + strerror(errno));
+    if (mkfifo(path_.c_str(), 0600) != 0) throw RunTimeError(err::kBadFileNameOrNumber, path_ + ": " + strerror(errno));
     made_ = true;
   }
   // Read and write: no writer ever means end of file, and opening never waits.
@@ -24,7 +24,7 @@ ControlFifo::ControlFifo(std::string path) : path_(std::move(path)) {
   if (fd_ < 0) {
     const int saved = errno;
     if (made_) unlink(path_.c_str());
-    throw RunTimeError(err::BadFileNameOrNumber, path_ + ": " + strerror(saved));
+    throw RunTimeError(err::kBadFileNameOrNumber, path_ + ": " + strerror(saved));
   }
 }
 
@@ -44,7 +44,7 @@ std::vector<std::string> ControlFifo::takeLines() {
       if (buffer[i] == '\n') {
         lines.push_back(std::move(partial_));
         partial_.clear();
-      } else if (partial_.size() < MaxLine) {
+      } else if (partial_.size() < kMaxLine) {
         partial_.push_back(buffer[i]);
       } else {
         lines.push_back(std::move(partial_));

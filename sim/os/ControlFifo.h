@@ -12,7 +12,7 @@ namespace frgcat::sim {
 class ControlFifo {
  public:
   // A line longer than this is cut there and taken as it is (and refused).
-  static constexpr std::size_t MaxLine = 256;
+  static constexpr std::size_t kMaxLine = 256;
 
   // Makes path a FIFO (mode 0600) unless a FIFO is there already, and opens
   // it for reading without waiting. The simulator holds it open for writing

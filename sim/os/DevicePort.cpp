@@ -17,8 +17,8 @@ namespace frgcat::sim {
 namespace {
 // How long a hang-up waits for bytes still in the driver: at 4800 bit/s a
 // whole 16-byte FIFO and a little more, never a stuck line's forever.
-constexpr int DrainWaitMs = 500;
-constexpr int DrainStepMs = 5;
+constexpr int kDrainWaitMs = 500;
+constexpr int kDrainStepMs = 5;
 
 void pause(int ms) {
   const timespec step{0, static_cast<long>(ms) * 1'000'000};
@@ -46,7 +46,7 @@ DevicePort::DevicePort(std::string path) : path_(std::move(path)) {
     settingsTaken_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    throw RunTimeError(err::DeviceUnavailable, path_ + ": " + reason);
+    throw RunTimeError(err::kDeviceUnavailable, path_ + ": " + reason);
   };
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) unavailable(strerror(errno));
@@ -68,7 +68,8 @@ DevicePort::~DevicePort() { hangUp(); }
 
 termios DevicePort::lineSettings() const {
   termios settings{};
-  if (tcgetattr(fd_, &settings) != 0) throw RunTimeError(err::DeviceIoError, path_ + ": tcgetattr: " + strerror(errno));
+  if (tcgetattr(fd_, &settings) != 0)
+    throw RunTimeError(err::kDeviceIoError, path_ + ": tcgetattr: " + strerror(errno));
   return settings;
 }
 
@@ -84,9 +85,9 @@ void DevicePort::hangUp() {
   if (fd_ < 0) return;
   // Settings changed under bytes still in the FIFO would garble them.
   int pending = 0;
-  for (int waited = 0; waited < DrainWaitMs && ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0;
-       waited += DrainStepMs)
-    pause(DrainStepMs);
+  for (int waited = 0; waited < kDrainWaitMs && ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0;
+       waited += kDrainStepMs)
+    pause(kDrainStepMs);
   if (settingsTaken_) tcsetattr(fd_, TCSANOW, &found_);
   settingsTaken_ = false;
   flock(fd_, LOCK_UN);

@@ -34,7 +34,7 @@ std::string formatLogLine(std::int64_t elapsedNs, std::string_view text) {
 EventLog::EventLog(const std::string& path, std::int64_t startNs) : startNs_(startNs) {
   if (path.empty()) return;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw RunTimeError(err::BadFileNameOrNumber, path + ": " + strerror(errno));
+  if (fd_ < 0) throw RunTimeError(err::kBadFileNameOrNumber, path + ": " + strerror(errno));
 }
 
 EventLog::~EventLog() {

@@ -15,7 +15,7 @@ std::size_t readWithoutWaiting(int fd, std::uint8_t* buffer, std::size_t size, c
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    throw RunTimeError(err::DeviceIoError, "read " + what + ": " + strerror(errno));
+    throw RunTimeError(err::kDeviceIoError, "read " + what + ": " + strerror(errno));
   }
 }
 
@@ -29,7 +29,7 @@ std::size_t writeWithoutWaiting(int fd, const std::uint8_t* data, std::size_t si
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    throw RunTimeError(err::DeviceIoError, "write " + what + ": " + strerror(errno));
+    throw RunTimeError(err::kDeviceIoError, "write " + what + ": " + strerror(errno));
   }
   return written;
 }

@@ -25,20 +25,21 @@ void closeQuietly(int& fd) {
 Pty::Pty() {
   try {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) fail(err::DeviceUnavailable, "posix_openpt");
-    if (grantpt(master_) != 0) fail(err::DeviceUnavailable, "grantpt");
-    if (unlockpt(master_) != 0) fail(err::DeviceUnavailable, "unlockpt");
+    if (master_ < 0) fail(err::kDeviceUnavailable, "posix_openpt");
+    if (grantpt(master_) != 0) fail(err::kDeviceUnavailable, "grantpt");
+    if (unlockpt(master_) != 0) fail(err::kDeviceUnavailable, "unlockpt");
     const char* name = ptsname(master_);
-    if (name == nullptr) fail(err::DeviceUnavailable, "ptsname");
+    if (name == nullptr) fail(err::kDeviceUnavailable, "ptsname");
     slavePath_ = name;
     const int flags = fcntl(master_, F_GETFL);
-    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) fail(err::DeviceUnavailable, "fcntl O_NONBLOCK");
+    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
+      fail(err::kDeviceUnavailable, "fcntl O_NONBLOCK");
     ownSlave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (ownSlave_ < 0) fail(err::DeviceUnavailable, "open slave");
+    if (ownSlave_ < 0) fail(err::kDeviceUnavailable, "open slave");
     termios raw{};
-    if (tcgetattr(master_, &raw) != 0) fail(err::DeviceUnavailable, "tcgetattr");
+    if (tcgetattr(master_, &raw) != 0) fail(err::kDeviceUnavailable, "tcgetattr");
     cfmakeraw(&raw);
-    if (tcsetattr(master_, TCSANOW, &raw) != 0) fail(err::DeviceUnavailable, "tcsetattr");
+    if (tcsetattr(master_, TCSANOW, &raw) != 0) fail(err::kDeviceUnavailable, "tcsetattr");
   } catch (...) {
     hangUp();
     throw;
@@ -49,7 +50,7 @@ Pty::~Pty() { hangUp(); }
 
 termios Pty::lineSettings() const {
   termios settings{};
-  if (tcgetattr(master_, &settings) != 0) fail(err::DeviceIoError, "tcgetattr");
+  if (tcgetattr(master_, &settings) != 0) fail(err::kDeviceIoError, "tcgetattr");
   return settings;
 }
 

@@ -12,7 +12,7 @@ namespace frgcat::sim {
 
 namespace {
 [[noreturn]] void fail(const std::string& path) {
-  throw RunTimeError(err::BadFileNameOrNumber, path + ": " + strerror(errno));
+  throw RunTimeError(err::kBadFileNameOrNumber, path + ": " + strerror(errno));
 }
 
 void writeAll(int fd, const std::string& text, const std::string& path) {

@@ -19,20 +19,20 @@ void onStop(int signal) {
   if (gStopSignal == 0) gStopSignal = signal;
 }
 
-constexpr std::array<int, 3> StopSignals{SIGTERM, SIGINT, SIGHUP};
+constexpr std::array<int, 3> kStopSignals{SIGTERM, SIGINT, SIGHUP};
 
 [[noreturn]] void fail(const char* what) {
-  throw RunTimeError(err::IllegalFunctionCall, std::string(what) + ": " + strerror(errno));
+  throw RunTimeError(err::kIllegalFunctionCall, std::string(what) + ": " + strerror(errno));
 }
 }  // namespace
 
 sigset_t installStopSignals() {
   sigset_t block;
   sigemptyset(&block);
-  for (int signal : StopSignals) sigaddset(&block, signal);
+  for (int signal : kStopSignals) sigaddset(&block, signal);
   sigset_t waitMask;
   if (sigprocmask(SIG_BLOCK, &block, &waitMask) != 0) fail("sigprocmask");
-  for (int signal : StopSignals) {
+  for (int signal : kStopSignals) {
     sigdelset(&waitMask, signal);
     struct sigaction action {};
     action.sa_handler = onStop;

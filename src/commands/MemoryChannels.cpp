@@ -23,10 +23,10 @@ double roundHalfEven(double value) {
 }  // namespace
 
 std::uint8_t channelByte(float typed) {
-  if (!std::isfinite(typed)) throw RunTimeError(err::Overflow, "channel not a finite number");
+  if (!std::isfinite(typed)) throw RunTimeError(err::kOverflow, "channel not a finite number");
   const double rounded = roundHalfEven(static_cast<double>(typed));
-  if (rounded < -32768.0 || rounded > 32767.0) throw RunTimeError(err::Overflow, "channel beyond -32768..32767");
-  if (rounded < 0.0 || rounded > 255.0) throw RunTimeError(err::IllegalFunctionCall, "channel outside 0..255");
+  if (rounded < -32768.0 || rounded > 32767.0) throw RunTimeError(err::kOverflow, "channel beyond -32768..32767");
+  if (rounded < 0.0 || rounded > 255.0) throw RunTimeError(err::kIllegalFunctionCall, "channel outside 0..255");
   return static_cast<std::uint8_t>(rounded);
 }
 

@@ -173,7 +173,7 @@ void LineEditor::apply(Action action, std::string_view key, Outcome& outcome) {
 bool LineEditor::typeCharacter(char character, Outcome& outcome) {
   const int length = static_cast<int>(line_.size());
   if (insert_ || position_ == length) {
-    if (length >= MaxLength) return false;
+    if (length >= kMaxLength) return false;
     line_.insert(line_.begin() + position_, character);
   } else {
     line_[static_cast<std::size_t>(position_)] = character;

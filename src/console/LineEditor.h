@@ -9,7 +9,7 @@ namespace frgcat {
 
 class LineEditor {
  public:
-  static constexpr int MaxLength = 255;
+  static constexpr int kMaxLength = 255;
 
   struct Outcome {
     bool beep = false;

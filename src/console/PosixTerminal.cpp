@@ -46,17 +46,17 @@ bool sameModes(const termios& a, const termios& b) {
 }  // namespace
 
 PosixTerminal::PosixTerminal() {
-  if (tcgetattr(kIn, &saved_) != 0) throw RunTimeError(err::DeviceIoError, errnoText("tcgetattr"));
+  if (tcgetattr(kIn, &saved_) != 0) throw RunTimeError(err::kDeviceIoError, errnoText("tcgetattr"));
   const termios raw = rawSettings(saved_);
   // TCSADRAIN, not TCSAFLUSH: keys typed ahead stay in the buffer.
-  if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) throw RunTimeError(err::DeviceIoError, errnoText("tcsetattr"));
+  if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) throw RunTimeError(err::kDeviceIoError, errnoText("tcsetattr"));
   raw_ = true;
   holdTerminal(kIn, kOut, saved_, raw);
   termios applied{};
   if (tcgetattr(kIn, &applied) != 0 || !sameModes(applied, raw)) {
     const std::string detail = "terminal: raw mode was not taken";
     restore();
-    throw RunTimeError(err::DeviceIoError, detail);
+    throw RunTimeError(err::kDeviceIoError, detail);
   }
   try {
     writeAll("\x1b[?25l", -1);

@@ -55,7 +55,7 @@ class LineView {
         startColumn_(screen.cursorColumn()),
         rows_{screen.cursorRow()},
         scrolls_(screen.scrollCount()) {
-    for (int column = 1; column < startColumn_ && column <= Screen::Columns; ++column)
+    for (int column = 1; column < startColumn_ && column <= Screen::kColumns; ++column)
       prompt_.push_back(screen.cell(screen.cursorRow(), column).character);
   }
 
@@ -78,7 +78,7 @@ class LineView {
   void placeCursor(const std::string& line, int position) {
     const int stretch = stretchOf(position);
     if (position > 0 && columnOf(position) == 1 && stretch == static_cast<int>(rows_.size())) {
-      screen_.setCursor(shownRowOf(line, stretch - 1), Screen::Columns + 1);
+      screen_.setCursor(shownRowOf(line, stretch - 1), Screen::kColumns + 1);
       return;
     }
     const bool newRow = stretch == static_cast<int>(rows_.size());
@@ -89,15 +89,15 @@ class LineView {
   }
 
  private:
-  int stretchOf(int position) const { return (startColumn_ - 1 + position) / Screen::Columns; }
-  int columnOf(int position) const { return (startColumn_ - 1 + position) % Screen::Columns + 1; }
+  int stretchOf(int position) const { return (startColumn_ - 1 + position) / Screen::kColumns; }
+  int columnOf(int position) const { return (startColumn_ - 1 + position) % Screen::kColumns + 1; }
 
   // The screen row of a stretch, 0 when it is not on the screen. The stretch
   // after the last one is begun with a line end from the last one's row.
   int rowOf(const std::string& line, int stretch) {
     while (stretch >= static_cast<int>(rows_.size())) {
       if (rows_.back() == 0) showStretch(line, static_cast<int>(rows_.size()) - 1);
-      screen_.setCursor(rows_.back(), Screen::Columns + 1);
+      screen_.setCursor(rows_.back(), Screen::kColumns + 1);
       screen_.lineEnd();
       followScrolls();
       rows_.push_back(screen_.cursorRow());
@@ -126,8 +126,8 @@ class LineView {
       rowSlot(s) = s >= first && s < first + height ? top + (s - first) : 0;
     for (int s = first; s < first + height; ++s) {
       const int row = top + (s - first);
-      for (int column = 1; column <= Screen::Columns; ++column) {
-        const int position = s * Screen::Columns + column - startColumn_;
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        const int position = s * Screen::kColumns + column - startColumn_;
         screen_.putCell(row, column, characterAt(line, position, column));
       }
     }
@@ -140,7 +140,7 @@ class LineView {
   }
 
   void followScrolls() {
-    const auto scrolled = static_cast<int>(std::min<std::uint64_t>(screen_.scrollCount() - scrolls_, Screen::Rows));
+    const auto scrolled = static_cast<int>(std::min<std::uint64_t>(screen_.scrollCount() - scrolls_, Screen::kRows));
     scrolls_ = screen_.scrollCount();
     if (scrolled == 0) return;
     for (int& row : rows_) {
@@ -178,7 +178,7 @@ void showPrompt(Screen& screen, std::string_view prompt) {
   for (char c : prompt) screen.writeCharacter(static_cast<unsigned char>(c));
   screen.writeCharacter('?');
   screen.writeCharacter(' ');
-  if (screen.cursorColumn() == Screen::Columns + 1) {
+  if (screen.cursorColumn() == Screen::kColumns + 1) {
     screen.lineEnd();
     screen.putCell(screen.cursorRow(), 1, ' ');
   }

@@ -42,10 +42,10 @@ void Renderer::render(const Screen& screen, CursorShape shape, std::string& out)
     shownShape_ = wantedShape;
   }
   const bool unchanged = valid_ && drawnScreen_ == &screen && drawnChanges_ == screen.changeCount();
-  for (int row = 1; row <= Screen::Rows && !unchanged; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
+  for (int row = 1; row <= Screen::kRows && !unchanged; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.cell(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>(row - 1) * Screen::Columns + static_cast<std::size_t>(column - 1)];
+      Cell& shown = shown_[static_cast<std::size_t>(row - 1) * Screen::kColumns + static_cast<std::size_t>(column - 1)];
       if (valid_ && cell == shown) continue;
       moveTo(row, column, out);
       setPen(cell, out);
@@ -53,7 +53,7 @@ void Renderer::render(const Screen& screen, CursorShape shape, std::string& out)
       shown = cell;
       // After column 80 the terminal holds a pending wrap (or, without
       // autowrap, stays put): never rely on either, position afresh.
-      cursorColumn_ = column < Screen::Columns ? column + 1 : -1;
+      cursorColumn_ = column < Screen::kColumns ? column + 1 : -1;
       if (cursorColumn_ < 0) cursorRow_ = -1;
     }
   }
@@ -61,7 +61,7 @@ void Renderer::render(const Screen& screen, CursorShape shape, std::string& out)
   drawnScreen_ = &screen;
   drawnChanges_ = screen.changeCount();
   if (shape != CursorShape::Hidden) {
-    moveTo(screen.cursorRow(), std::min(screen.cursorColumn(), Screen::Columns), out);
+    moveTo(screen.cursorRow(), std::min(screen.cursorColumn(), Screen::kColumns), out);
     if (shownShape_ != wantedShape) {
       out += shapeSequence(shape);
       if (shownShape_ <= static_cast<int>(CursorShape::Hidden)) out += kShowCursor;

@@ -25,7 +25,7 @@ class Renderer {
   // The SGR codes that bring the pen to the cell's colours, none if it has them.
   void setPen(const Cell& cell, std::string& out);
 
-  std::array<Cell, std::size_t{Screen::Rows} * Screen::Columns> shown_{};
+  std::array<Cell, std::size_t{Screen::kRows} * Screen::kColumns> shown_{};
   bool valid_ = false;
   // The screen and its change count as last drawn: an unchanged screen,
   // polled ten times a second at the menu, is not compared cell by cell again.

@@ -12,7 +12,7 @@ namespace frgcat {
 namespace {
 
 void requireInRange(int value, int low, int high) {
-  if (value < low || value > high) throw RunTimeError(err::IllegalFunctionCall);
+  if (value < low || value > high) throw RunTimeError(err::kIllegalFunctionCall);
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ Cell Screen::blankCell() const {
 }
 
 void Screen::setColours(std::optional<int> foreground, std::optional<int> background, std::optional<int> border) {
-  if (!foreground && !background && !border) throw RunTimeError(err::IllegalFunctionCall);
+  if (!foreground && !background && !border) throw RunTimeError(err::kIllegalFunctionCall);
   if (foreground) requireInRange(*foreground, 0, 31);
   if (background) requireInRange(*background, 0, 15);
   if (border) requireInRange(*border, 0, 15);
@@ -35,8 +35,8 @@ void Screen::setColours(std::optional<int> foreground, std::optional<int> backgr
 }
 
 void Screen::setPrintWindow(int topRow, int bottomRow) {
-  requireInRange(topRow, 1, Rows);
-  requireInRange(bottomRow, topRow, Rows);
+  requireInRange(topRow, 1, kRows);
+  requireInRange(bottomRow, topRow, kRows);
   windowTop_ = topRow;
   windowBottom_ = bottomRow;
   cursorRow_ = topRow;
@@ -44,8 +44,8 @@ void Screen::setPrintWindow(int topRow, int bottomRow) {
 }
 
 void Screen::locate(int row, int column) {
-  requireInRange(column, 1, Columns);
-  const bool belowWindow = row == Rows && windowBottom_ < Rows;
+  requireInRange(column, 1, kColumns);
+  const bool belowWindow = row == kRows && windowBottom_ < kRows;
   if (!belowWindow) requireInRange(row, windowTop_, windowBottom_);
   cursorRow_ = row;
   cursorColumn_ = column;
@@ -53,22 +53,22 @@ void Screen::locate(int row, int column) {
 
 void Screen::resetPrintWindow() {
   windowTop_ = 1;
-  windowBottom_ = Rows;
+  windowBottom_ = kRows;
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }
 
 void Screen::clearWindow() {
   const Cell blank = blankCell();
-  std::fill(cells_.begin() + index(windowTop_, 1), cells_.begin() + index(windowBottom_, Columns) + 1, blank);
-  std::fill(cells_.begin() + index(Rows, 1), cells_.end(), blank);
+  std::fill(cells_.begin() + index(windowTop_, 1), cells_.begin() + index(windowBottom_, kColumns) + 1, blank);
+  std::fill(cells_.begin() + index(kRows, 1), cells_.end(), blank);
   ++changeCount_;
   cursorRow_ = windowTop_;
   cursorColumn_ = 1;
 }
 
 void Screen::printText(std::string_view text) {
-  const auto room = static_cast<std::size_t>(Columns + 1 - cursorColumn_);
+  const auto room = static_cast<std::size_t>(kColumns + 1 - cursorColumn_);
   if (text.size() > room && cursorColumn_ != 1) lineEnd();
   for (char c : text) writeCharacter(static_cast<unsigned char>(c));
 }
@@ -87,7 +87,7 @@ void Screen::printUsing(std::string_view picture, float value) {
 
 void Screen::writeCharacter(unsigned char character) {
   // Column 81 is the deferred wrap: the row is left only when more text comes.
-  if (cursorColumn_ > Columns) lineEnd();
+  if (cursorColumn_ > kColumns) lineEnd();
   putCell(cursorRow_, cursorColumn_, character);
   ++cursorColumn_;
 }
@@ -96,11 +96,11 @@ void Screen::lineEnd() {
   cursorColumn_ = 1;
   if (cursorRow_ == windowBottom_) {
     scrollWindow();
-  } else if (cursorRow_ == Rows && windowBottom_ < Rows) {
+  } else if (cursorRow_ == kRows && windowBottom_ < kRows) {
     // Row 25 below the window: the line end lands on the window's last row.
     cursorRow_ = windowBottom_;
     scrollWindow();
-  } else if (cursorRow_ < Rows) {
+  } else if (cursorRow_ < kRows) {
     ++cursorRow_;
   }
 }
@@ -109,7 +109,7 @@ void Screen::writeCharacterUnwindowed(unsigned char character) {
   const int top = windowTop_;
   const int bottom = windowBottom_;
   windowTop_ = 1;
-  windowBottom_ = Rows;
+  windowBottom_ = kRows;
   writeCharacter(character);
   windowTop_ = top;
   windowBottom_ = bottom;
@@ -119,7 +119,7 @@ void Screen::lineEndUnwindowed() {
   const int top = windowTop_;
   const int bottom = windowBottom_;
   windowTop_ = 1;
-  windowBottom_ = Rows;
+  windowBottom_ = kRows;
   lineEnd();
   windowTop_ = top;
   windowBottom_ = bottom;
@@ -128,15 +128,15 @@ void Screen::lineEndUnwindowed() {
 void Screen::scrollWindow() { scrollRows(windowTop_, windowBottom_); }
 
 void Screen::scrollRows(int top, int bottom) {
-  std::copy(cells_.begin() + index(top + 1, 1), cells_.begin() + index(bottom, Columns) + 1,
+  std::copy(cells_.begin() + index(top + 1, 1), cells_.begin() + index(bottom, kColumns) + 1,
             cells_.begin() + index(top, 1));
-  std::fill(cells_.begin() + index(bottom, 1), cells_.begin() + index(bottom, Columns) + 1, blankCell());
+  std::fill(cells_.begin() + index(bottom, 1), cells_.begin() + index(bottom, kColumns) + 1, blankCell());
   ++scrollCount_;
   ++changeCount_;
 }
 
 void Screen::putCell(int row, int column, unsigned char character) {
-  if (row < 1 || row > Rows || column < 1 || column > Columns) return;  // no cell there
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return;  // no cell there
   Cell& cell = cells_[static_cast<std::size_t>(index(row, column))];
   Cell written = blankCell();
   written.character = character;
@@ -146,8 +146,8 @@ void Screen::putCell(int row, int column, unsigned char character) {
 }
 
 void Screen::setCursor(int row, int column) {
-  cursorRow_ = std::clamp(row, 1, Rows);
-  cursorColumn_ = std::clamp(column, 1, Columns + 1);
+  cursorRow_ = std::clamp(row, 1, kRows);
+  cursorColumn_ = std::clamp(column, 1, kColumns + 1);
 }
 
 }  // namespace frgcat

@@ -19,8 +19,8 @@ struct Cell {
 
 class Screen {
  public:
-  static constexpr int Rows = 25;
-  static constexpr int Columns = 80;
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
 
   Screen();
 
@@ -68,11 +68,11 @@ class Screen {
   std::uint64_t changeCount() const { return changeCount_; }
 
  private:
-  static int index(int row, int column) { return (row - 1) * Columns + (column - 1); }
+  static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   Cell blankCell() const;
   void scrollRows(int top, int bottom);
 
-  std::array<Cell, std::size_t{Rows} * Columns> cells_{};
+  std::array<Cell, std::size_t{kRows} * kColumns> cells_{};
   int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;

@@ -14,7 +14,7 @@ std::optional<int> followPeriodMs(std::string_view text) {
   // from_chars takes a leading minus: digits only, so "-100" is refused too.
   if (error != std::errc{} || end != text.data() + text.size() || text.front() < '0' || text.front() > '9')
     return std::nullopt;
-  if (value < DialFollower::MinPeriodMs || value > kLongestFollowPeriodMs) return std::nullopt;
+  if (value < DialFollower::kMinPeriodMs || value > kLongestFollowPeriodMs) return std::nullopt;
   return value;
 }
 

@@ -22,16 +22,16 @@ std::string portAdvice(std::string_view detail) {
 
 std::string errorAdvice(int number, std::string_view detail) {
   switch (number) {
-    case err::IllegalFunctionCall:
-    case err::Overflow: return "Type a channel from 1 to 52.";
-    case err::DeviceTimeout:
+    case err::kIllegalFunctionCall:
+    case err::kOverflow: return "Type a channel from 1 to 52.";
+    case err::kDeviceTimeout:
       return "Check that the receiver is switched on, the cable, the interface's power and its DSR bridge "
              "(key I, page 2).";
-    case err::DeviceIoError:
+    case err::kDeviceIoError:
       return "Plug the adapter back in if it was unplugged; otherwise check the speed of the receiver's CAT "
              "port and the cable.";
-    case err::DeviceUnavailable: return portAdvice(detail);
-    case err::CommunicationBufferOverflow:
+    case err::kDeviceUnavailable: return portAdvice(detail);
+    case err::kCommunicationBufferOverflow:
       return "The receiver sent without being asked: check that nothing else drives the line.";
     default: return {};
   }

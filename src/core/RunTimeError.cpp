@@ -12,14 +12,14 @@ struct ErrorText {
   std::string_view message;
 };
 constexpr std::array<ErrorText, 8> kMessages{{
-    {err::IllegalFunctionCall, "Illegal function call"},
-    {err::Overflow, "Overflow"},
-    {err::DeviceTimeout, "Device timeout"},
-    {err::BadFileNameOrNumber, "Bad file name or number"},
-    {err::FileAlreadyOpen, "File already open"},
-    {err::DeviceIoError, "Device I/O error"},
-    {err::DeviceUnavailable, "Device unavailable"},
-    {err::CommunicationBufferOverflow, "Communication-buffer overflow"},
+    {err::kIllegalFunctionCall, "Illegal function call"},
+    {err::kOverflow, "Overflow"},
+    {err::kDeviceTimeout, "Device timeout"},
+    {err::kBadFileNameOrNumber, "Bad file name or number"},
+    {err::kFileAlreadyOpen, "File already open"},
+    {err::kDeviceIoError, "Device I/O error"},
+    {err::kDeviceUnavailable, "Device unavailable"},
+    {err::kCommunicationBufferOverflow, "Communication-buffer overflow"},
 }};
 }  // namespace
 

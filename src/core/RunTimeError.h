@@ -8,14 +8,14 @@
 namespace frgcat {
 
 namespace err {
-inline constexpr int IllegalFunctionCall = 5;
-inline constexpr int Overflow = 6;
-inline constexpr int DeviceTimeout = 24;
-inline constexpr int BadFileNameOrNumber = 52;
-inline constexpr int FileAlreadyOpen = 55;
-inline constexpr int DeviceIoError = 57;
-inline constexpr int DeviceUnavailable = 68;
-inline constexpr int CommunicationBufferOverflow = 69;
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kCommunicationBufferOverflow = 69;
 }  // namespace err
 
 // The message that belongs to an error number ("Illegal function call" for 5);

@@ -42,7 +42,7 @@ void CatLink::openLink() {
 }
 
 void CatLink::openUntraced() {
-  if (open_) throw RunTimeError(err::FileAlreadyOpen, "open while the link is open");
+  if (open_) throw RunTimeError(err::kFileAlreadyOpen, "open while the link is open");
   receive_.clear();
   transmit_.clear();
   lineErrorNote_ = false;
@@ -68,7 +68,7 @@ void CatLink::waitForDsr() {
     if (device_.modemLines().dsr) return;
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= settings_.openDsrTimeoutMs)
-      throw RunTimeError(err::DeviceTimeout,
+      throw RunTimeError(err::kDeviceTimeout,
                          "DSR not raised within " + std::to_string(settings_.openDsrTimeoutMs) + " ms");
     clock_.sleepMs(stepWithin(waited, settings_.openDsrTimeoutMs));
   }
@@ -124,7 +124,7 @@ void CatLink::drainTransmit() {
 
 void CatLink::sendBytes(std::span<const std::uint8_t> bytes) {
   traced([&] {
-    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "send on a closed link");
+    if (!open_) throw RunTimeError(err::kBadFileNameOrNumber, "send on a closed link");
     if (!bytes.empty()) waitAfterLineEnd();
     for (const std::uint8_t byte : bytes) queueByteUntraced(byte);
     pumpTransmit();
@@ -142,7 +142,7 @@ void CatLink::endLine() {
 
 void CatLink::waitForLine() {
   traced([this] {
-    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "wait on a closed link");
+    if (!open_) throw RunTimeError(err::kBadFileNameOrNumber, "wait on a closed link");
     std::size_t lastLeft = transmit_.size();
     std::int64_t lastProgress = clock_.nowMs();
     for (;;) {
@@ -154,8 +154,8 @@ void CatLink::waitForLine() {
       }
       if (transmit_.empty() && now >= lineFreeAtMs_) return;
       if (now - lastProgress >= settings_.sendTimeoutMs)
-        throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
-                                                   std::to_string(settings_.sendTimeoutMs) + " ms");
+        throw RunTimeError(err::kDeviceTimeout, "no byte left the transmit buffer within " +
+                                                    std::to_string(settings_.sendTimeoutMs) + " ms");
       stop_.throwIfRequested();
       if (!transmit_.empty()) device_.waitWritable(kLookAgainMs);
       else clock_.sleepMs(static_cast<int>(std::min<std::int64_t>(kLookAgainMs, lineFreeAtMs_ - now)));
@@ -201,8 +201,8 @@ void CatLink::queueByteUntraced(std::uint8_t byte) {
     stop_.throwIfRequested();
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= settings_.sendTimeoutMs)
-      throw RunTimeError(err::DeviceTimeout, "no byte left the transmit buffer within " +
-                                                 std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
+      throw RunTimeError(err::kDeviceTimeout, "no byte left the transmit buffer within " +
+                                                  std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
     device_.waitWritable(stepWithin(waited, settings_.sendTimeoutMs));
     waitHandshake();
   }
@@ -220,7 +220,7 @@ void CatLink::waitHandshake() {
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= settings_.sendTimeoutMs) {
       const std::string down = !lines.cts && !lines.dsr ? "CTS and DSR" : (!lines.cts ? "CTS" : "DSR");
-      throw RunTimeError(err::DeviceTimeout,
+      throw RunTimeError(err::kDeviceTimeout,
                          down + " not raised within " + std::to_string(settings_.sendTimeoutMs) + " ms, byte not sent");
     }
     clock_.sleepMs(stepWithin(waited, settings_.sendTimeoutMs));
@@ -254,14 +254,14 @@ std::uint8_t CatLink::readByte() { return readByte(settings_.readTimeoutMs); }
 
 std::uint8_t CatLink::readByte(int timeoutMs) {
   return traced([&] {
-    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "read on a closed link");
+    if (!open_) throw RunTimeError(err::kBadFileNameOrNumber, "read on a closed link");
     return readByteUntraced(timeoutMs);
   });
 }
 
 int CatLink::discardInput(int quietMs, int limitMs) {
   return traced([&] {
-    if (!open_) throw RunTimeError(err::BadFileNameOrNumber, "discard on a closed link");
+    if (!open_) throw RunTimeError(err::kBadFileNameOrNumber, "discard on a closed link");
     const std::int64_t start = clock_.nowMs();
     std::int64_t lastByte = start;
     int discarded = 0;
@@ -295,11 +295,11 @@ std::uint8_t CatLink::readByteUntraced(int timeoutMs) {
     if (lineErrorNote_) {
       lineErrorNote_ = false;
       overflowNote_ = false;
-      throw RunTimeError(err::DeviceIoError, "line error: framing error, overrun or break received");
+      throw RunTimeError(err::kDeviceIoError, "line error: framing error, overrun or break received");
     }
     if (overflowNote_) {
       overflowNote_ = false;
-      throw RunTimeError(err::CommunicationBufferOverflow,
+      throw RunTimeError(err::kCommunicationBufferOverflow,
                          "a byte arrived with " + std::to_string(settings_.bufferSize) + " unread");
     }
     if (!receive_.empty()) {
@@ -309,12 +309,12 @@ std::uint8_t CatLink::readByteUntraced(int timeoutMs) {
     }
     const std::int64_t waited = clock_.nowMs() - start;
     if (waited >= timeoutMs)
-      throw RunTimeError(err::DeviceTimeout, "no byte received within " + std::to_string(timeoutMs) + " ms");
+      throw RunTimeError(err::kDeviceTimeout, "no byte received within " + std::to_string(timeoutMs) + " ms");
     stop_.throwIfRequested();
     if (readWatch_) readWatch_();
     int wait = static_cast<int>(timeoutMs - waited);
     if (!transmit_.empty()) wait = std::min(wait, kLookAgainMs);  // keep the transmitter going
-    if (readWatch_) wait = std::min(wait, ReadWatchStepMs);
+    if (readWatch_) wait = std::min(wait, kReadWatchStepMs);
     device_.waitReadable(wait);
   }
 }

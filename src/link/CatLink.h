@@ -62,10 +62,10 @@ class CatLink {
   // Raises 52 on a closed link and 57 when the device has gone.
   int discardInput(int quietMs, int limitMs);
 
-  // Called at least every ReadWatchStepMs while a read waits for its byte;
+  // Called at least every kReadWatchStepMs while a read waits for its byte;
   // it may raise to break the wait off (the operator's Ctrl+C). An empty
   // function watches nothing.
-  static constexpr int ReadWatchStepMs = 50;
+  static constexpr int kReadWatchStepMs = 50;
   void setReadWatch(std::function<void()> watch) { readWatch_ = std::move(watch); }
 
   Clock& clock() { return clock_; }

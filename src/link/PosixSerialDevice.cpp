@@ -165,11 +165,11 @@ void PosixSerialDevice::unavailable(const std::string& reason) {
     ::close(fd_);
     fd_ = -1;
   }
-  throw RunTimeError(err::DeviceUnavailable, path_ + ": " + reason);
+  throw RunTimeError(err::kDeviceUnavailable, path_ + ": " + reason);
 }
 
 void PosixSerialDevice::gone(const std::string& reason) {
-  throw RunTimeError(err::DeviceIoError, path_ + ": " + reason);
+  throw RunTimeError(err::kDeviceIoError, path_ + ": " + reason);
 }
 
 void PosixSerialDevice::open() {

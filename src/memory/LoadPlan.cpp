@@ -87,7 +87,7 @@ namespace {
 CatFrame tableFrame(const LoadStep& step) {
   const auto byte = static_cast<std::uint8_t>(step.value);
   switch (step.kind) {
-    case LoadStep::Kind::VfoOperation: return frames::vfoOperation;
+    case LoadStep::Kind::VfoOperation: return frames::kVfoOperation;
     case LoadStep::Kind::SetMode: return frames::mode(byte);
     case LoadStep::Kind::Store: return frames::vfoToMemory(byte);
     case LoadStep::Kind::Recall: return frames::recallMemoryChannel(byte);
@@ -123,8 +123,8 @@ double lineSeconds(const std::vector<LoadStep>& steps, LineEnds lineEnds) {
 // The answer follows the request at once: the quiet after its line end is
 // the next request's to keep.
 double statusReadSeconds(LineEnds lineEnds) {
-  const int requestBytes = asSent(frames::statusUpdate, lineEnds).withLineEnd ? 6 : 5;
-  return (requestBytes + StatusBlock::Size) * kByteSeconds;
+  const int requestBytes = asSent(frames::kStatusUpdate, lineEnds).withLineEnd ? 6 : 5;
+  return (requestBytes + StatusBlock::kSize) * kByteSeconds;
 }
 
 }  // namespace frgcat

@@ -238,7 +238,7 @@ int printLoadFrames(const std::string& path) {
   const std::vector<ChannelRow>* rows = &*checked.rows;
   const LoadPlan plan = planLoad(*rows, nullptr);
   std::string text = "# The frames a load of " + shownName(path) + " would send; nothing is sent now.\n";
-  text += frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request\n";
+  text += frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request\n";
   text += "# Only when the receiver is in memory operation:\n";
   text += stepLines({{LoadStep::Kind::VfoOperation}});
   for (const ChannelSteps& channel : plan.channels) {
@@ -252,7 +252,7 @@ int printLoadFrames(const std::string& path) {
   }
   text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
   text +=
-      frameText(asSent(frames::statusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
+      frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
   Trace noTrace;  // a dry run opens no port, so there is no link to trace
   return writeStandardOutput(noTrace, text);
 }

@@ -209,7 +209,7 @@ std::string readTextFile(const std::string& path, const ReadLimits& limits) {
     for (;;) {
       throwIfStopped(limits.stopSignal);
       pollfd ready{fd, POLLIN, 0};
-      const int polled = ::poll(&ready, 1, limits.stopSignal ? ReadLimits::StopLookMs : -1);
+      const int polled = ::poll(&ready, 1, limits.stopSignal ? ReadLimits::kStopLookMs : -1);
       if (polled < 0 && errno != EINTR) fail("read", shown, errno);
       if (polled <= 0) continue;
       // One byte past the bound is enough to know the file is larger.

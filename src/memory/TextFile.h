@@ -29,9 +29,9 @@ inline constexpr std::string_view kStandardStream = "-";
 struct ReadLimits {
   std::size_t maxBytes = SIZE_MAX;
   // The signal that asks the read to stop, or 0; looked at at least every
-  // StopLookMs while the file keeps the read waiting. Empty: never stops.
+  // kStopLookMs while the file keeps the read waiting. Empty: never stops.
   std::function<int()> stopSignal;
-  static constexpr int StopLookMs = 100;
+  static constexpr int kStopLookMs = 100;
 };
 
 // The whole text of path. Raises FileFailure, FileTooLarge ("PATH: larger

@@ -10,11 +10,11 @@ namespace frgcat {
 int LinkRecovery::watch(std::vector<pollfd>&, std::int64_t nowMs) {
   if (!backend_.lost()) {
     dueMs_.reset();
-    delayMs_ = FirstDelayMs;
+    delayMs_ = kFirstDelayMs;
     return -1;
   }
   if (!dueMs_) dueMs_ = nowMs + delayMs_;
-  return static_cast<int>(std::clamp<std::int64_t>(*dueMs_ - nowMs, 0, MaxDelayMs));
+  return static_cast<int>(std::clamp<std::int64_t>(*dueMs_ - nowMs, 0, kMaxDelayMs));
 }
 
 void LinkRecovery::serve(std::span<const pollfd>, std::int64_t nowMs) {
@@ -22,7 +22,7 @@ void LinkRecovery::serve(std::span<const pollfd>, std::int64_t nowMs) {
   try {
     backend_.readOperating();
   } catch (const RunTimeError&) {
-    delayMs_ = std::min(MaxDelayMs, delayMs_ * 2);
+    delayMs_ = std::min(kMaxDelayMs, delayMs_ * 2);
   }
   dueMs_.reset();  // the next watch counts the delay from now
 }

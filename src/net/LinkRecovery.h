@@ -14,8 +14,8 @@ namespace frgcat {
 
 class LinkRecovery final : public WaitSource {
  public:
-  static constexpr int FirstDelayMs = 500;
-  static constexpr int MaxDelayMs = 5000;
+  static constexpr int kFirstDelayMs = 500;
+  static constexpr int kMaxDelayMs = 5000;
 
   explicit LinkRecovery(ReceiverBackend& backend) : backend_(backend) {}
 
@@ -26,7 +26,7 @@ class LinkRecovery final : public WaitSource {
  private:
   ReceiverBackend& backend_;
   std::optional<std::int64_t> dueMs_;  // set while the receiver is lost
-  int delayMs_ = FirstDelayMs;
+  int delayMs_ = kFirstDelayMs;
 };
 
 }  // namespace frgcat

@@ -118,10 +118,10 @@ void NetListener::acceptClients(std::int64_t nowMs) {
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE) {
         // The waiting client stays queued: taking it needs a descriptor.
-        acceptRestUntilMs_ = nowMs + AcceptRestMs;
+        acceptRestUntilMs_ = nowMs + kAcceptRestMs;
         if (!toldOutOfDescriptors_)
           log_.event(std::string("cannot take a client: ") + std::strerror(errno) + "; trying again every " +
-                     std::to_string(AcceptRestMs) + " ms");
+                     std::to_string(kAcceptRestMs) + " ms");
         toldOutOfDescriptors_ = true;
       }
       return;  // EAGAIN, or a client gone before it was taken
@@ -139,10 +139,10 @@ void NetListener::acceptClients(std::int64_t nowMs) {
 // been silent long enough. Else the new one is told and closed.
 bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
   std::erase_if(clients_, [](const std::unique_ptr<Client>& client) { return client->finished; });
-  if (clients_.size() < MaxClients) return true;
+  if (clients_.size() < kMaxClients) return true;
   const auto silent = std::min_element(clients_.begin(), clients_.end(),
                                        [](const auto& a, const auto& b) { return a->heardAtMs < b->heardAtMs; });
-  if (nowMs - (*silent)->heardAtMs >= SilentLimitMs) {
+  if (nowMs - (*silent)->heardAtMs >= kSilentLimitMs) {
     log_.event("client slots full: closed the one silent for " + std::to_string((nowMs - (*silent)->heardAtMs) / 1000) +
                " s for a new one");
     clients_.erase(silent);
@@ -152,8 +152,8 @@ bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
   static constexpr std::string_view kRefusal = "RPRT -9\n";
   (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
-  log_.event("client refused: all " + std::to_string(MaxClients) + " slots taken by clients heard within " +
-             std::to_string(SilentLimitMs / 1000) + " s");
+  log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
+             std::to_string(kSilentLimitMs / 1000) + " s");
   return false;
 }
 
@@ -177,7 +177,7 @@ void NetListener::readFrom(Client& client, std::int64_t nowMs) {
 void NetListener::refuseOverlong(Client& client) {
   const std::size_t end = client.input.find_first_of(kLineEnds);
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
-  if (lineLength <= MaxLineBytes) return;
+  if (lineLength <= kMaxLineBytes) return;
   client.input.clear();
   send(client, "RPRT -1\n");
   client.finished = true;
@@ -204,7 +204,7 @@ bool NetListener::runOneLine() {
 void NetListener::send(Client& client, const std::string& bytes) {
   client.output += bytes;
   flush(client);
-  if (client.output.size() > MaxPendingOutput) client.finished = true;
+  if (client.output.size() > kMaxPendingOutput) client.finished = true;
 }
 
 void NetListener::flush(Client& client) {

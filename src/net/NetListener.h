@@ -5,7 +5,7 @@
 // key waits at most for the command in flight. Every socket is non-blocking;
 // a client that sends nothing, stops reading or goes away mid-line holds up
 // nobody. When every slot is taken, a new client takes the slot of the one
-// silent longest, if it has been silent SilentLimitMs; else it is refused
+// silent longest, if it has been silent kSilentLimitMs; else it is refused
 // with one RPRT -9. When the process runs out of descriptors the listening
 // socket rests for a while instead of waking the wait again and again.
 #include <cstddef>
@@ -23,12 +23,12 @@ namespace frgcat {
 
 class NetListener final : public WaitSource {
  public:
-  static constexpr std::size_t MaxClients = 32;
-  static constexpr std::size_t MaxLineBytes = 1024;
+  static constexpr std::size_t kMaxClients = 32;
+  static constexpr std::size_t kMaxLineBytes = 1024;
   // Replies a client has not read beyond this: it is dropped.
-  static constexpr std::size_t MaxPendingOutput = std::size_t{64} * 1024;
-  static constexpr std::int64_t SilentLimitMs = 30'000;
-  static constexpr int AcceptRestMs = 250;
+  static constexpr std::size_t kMaxPendingOutput = std::size_t{64} * 1024;
+  static constexpr std::int64_t kSilentLimitMs = 30'000;
+  static constexpr int kAcceptRestMs = 250;
 
   // Binds and listens; on failure nothing and the reason in problem.
   static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, ServerLog& log,

@@ -14,9 +14,9 @@ namespace frgcat {
 
 class OperatingCache {
  public:
-  static constexpr int DefaultMaxAgeMs = 200;
+  static constexpr int kDefaultMaxAgeMs = 200;
 
-  OperatingCache(RigBackend& backend, const Clock& clock, int maxAgeMs = DefaultMaxAgeMs);
+  OperatingCache(RigBackend& backend, const Clock& clock, int maxAgeMs = kDefaultMaxAgeMs);
   // The freshest reading younger than the limit, else a new read (raising
   // what the backend raises; the cache is then left empty).
   RigReading reading();

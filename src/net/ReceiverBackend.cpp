@@ -48,7 +48,7 @@ void ReceiverBackend::failed(const RunTimeError& error) {
   // A port that has gone must be opened afresh. A receiver that only stays
   // silent keeps its port: opening it again would wait for DSR each time,
   // and every request throws away what still waits on the line.
-  if (error.number() != err::DeviceTimeout && receiver_.isOpen()) {
+  if (error.number() != err::kDeviceTimeout && receiver_.isOpen()) {
     receiver_.close();
     reopen_ = true;
   }

@@ -20,7 +20,7 @@ namespace {
 
 using Arguments = std::span<const std::string>;
 
-RigctlOutcome ok(std::vector<std::string> values = {}) { return {rprt::Ok, std::move(values)}; }
+RigctlOutcome ok(std::vector<std::string> values = {}) { return {rprt::kOk, std::move(values)}; }
 RigctlOutcome refused(int code) { return {code, {}}; }
 
 // The protocol's mode names are the receiver's own: "LSB", "USB", "CW", "AM", "FM".
@@ -52,21 +52,21 @@ RigStatus readStatus(RigctlSession& session) { return session.backend.readStatus
 
 // A set is read back: a receiver that ignored it (dial locked, an empty
 // channel) is told by what it holds afterwards.
-RigctlOutcome doneWhen(bool happened) { return happened ? ok() : refused(rprt::Rejected); }
+RigctlOutcome doneWhen(bool happened) { return happened ? ok() : refused(rprt::kRejected); }
 
-RigctlOutcome notAvailable(RigctlSession&, Arguments) { return refused(rprt::NotAvailable); }
+RigctlOutcome notAvailable(RigctlSession&, Arguments) { return refused(rprt::kNotAvailable); }
 
 RigctlOutcome setFreq(RigctlSession& session, Arguments args) {
   const std::string& text = args[0];
   char* end = nullptr;
   const double hz = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(hz)) return refused(rprt::InvalidParameter);
+  if (end != text.c_str() + text.size() || !std::isfinite(hz)) return refused(rprt::kInvalidParameter);
   const double tens = std::round(hz / 10.0);
-  if (tens < kLowestFrequency || tens > kHighestFrequency) return refused(rprt::InvalidParameter);
+  if (tens < kLowestFrequency || tens > kHighestFrequency) return refused(rprt::kInvalidParameter);
   const auto frequency = static_cast<std::uint32_t>(tens);
   session.client.lastSet.reset();
   session.backend.setFrequency(frequency);
-  if (session.operating.refresh().frequency != frequency) return refused(rprt::Rejected);
+  if (session.operating.refresh().frequency != frequency) return refused(rprt::kRejected);
   session.client.lastSet = RigctlClient::SetFrequency{static_cast<std::uint64_t>(std::llround(hz)), frequency};
   return ok();
 }
@@ -81,9 +81,9 @@ RigctlOutcome getFreq(RigctlSession& session, Arguments) {
 RigctlOutcome setMode(RigctlSession& session, Arguments args) {
   const std::optional<Mode> mode = modeFromName(args[0]);
   const std::optional<long> passband = wholeNumber(args[1]);
-  if (!mode || !passband) return refused(rprt::InvalidParameter);
+  if (!mode || !passband) return refused(rprt::kInvalidParameter);
   const std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);
-  if (!setting) return refused(rprt::InvalidParameter);
+  if (!setting) return refused(rprt::kInvalidParameter);
   session.backend.setMode(*setting);
   const std::optional<ModeSetting> after = session.operating.refresh().setting;
   return doneWhen(!after || *after == *setting);  // a mode byte frgcat cannot read tells nothing
@@ -91,20 +91,20 @@ RigctlOutcome setMode(RigctlSession& session, Arguments args) {
 
 RigctlOutcome getMode(RigctlSession& session, Arguments) {
   const RigReading reading = session.operating.reading();
-  if (!reading.setting) return refused(rprt::Protocol);
+  if (!reading.setting) return refused(rprt::kProtocol);
   return ok({nameOf(reading.setting->mode), std::to_string(passbandOf(*reading.setting))});
 }
 
 RigctlOutcome setVfo(RigctlSession& session, Arguments args) {
   const std::string& name = args[0];
-  if (isOtherVfo(name)) return refused(rprt::NotAvailable);
+  if (isOtherVfo(name)) return refused(rprt::kNotAvailable);
   if (isMainVfo(name)) return ok();
   const bool toMemory = name == "MEM";
-  if (!toMemory && name != "VFO") return refused(rprt::InvalidParameter);
+  if (!toMemory && name != "VFO") return refused(rprt::kInvalidParameter);
   if (session.operating.reading().memoryOperation == toMemory) return ok();
   if (toMemory) {
     const int channel = readStatus(session).currentChannel;
-    if (!isChannel(channel)) return refused(rprt::NotAvailable);
+    if (!isChannel(channel)) return refused(rprt::kNotAvailable);
     session.backend.recallChannel(channel);
   } else {
     session.backend.vfoOperation();
@@ -119,17 +119,17 @@ RigctlOutcome getVfo(RigctlSession& session, Arguments) {
 // Receive only: PTT off is the true state.
 RigctlOutcome setPtt(RigctlSession&, Arguments args) {
   if (args[0] == "0") return ok();
-  return refused(wholeNumber(args[0]) ? rprt::NotAvailable : rprt::InvalidParameter);
+  return refused(wholeNumber(args[0]) ? rprt::kNotAvailable : rprt::kInvalidParameter);
 }
 
 RigctlOutcome setFunc(RigctlSession& session, Arguments args) {
-  if (args[0] != "LOCK" || (args[1] != "0" && args[1] != "1")) return refused(rprt::InvalidParameter);
+  if (args[0] != "LOCK" || (args[1] != "0" && args[1] != "1")) return refused(rprt::kInvalidParameter);
   session.backend.setDialLock(args[1] == "1");
   return ok();
 }
 
 RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
-  if (args[0] != "LOCK") return refused(rprt::InvalidParameter);
+  if (args[0] != "LOCK") return refused(rprt::kInvalidParameter);
   const std::optional<bool> known = session.backend.knownDialLock(kDialLockMaxAgeMs);
   return ok({(known ? *known : readStatus(session).dialLocked) ? "1" : "0"});
 }
@@ -137,12 +137,12 @@ RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
 RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
   if (args[0] == "RAWSTR") return ok({std::to_string(session.backend.readMeter())});
   if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.backend.readMeter()))});
-  return refused(rprt::InvalidParameter);
+  return refused(rprt::kInvalidParameter);
 }
 
 RigctlOutcome setMem(RigctlSession& session, Arguments args) {
   const std::optional<long> channel = wholeNumber(args[0]);
-  if (!channel || !isChannel(*channel)) return refused(rprt::InvalidParameter);
+  if (!channel || !isChannel(*channel)) return refused(rprt::kInvalidParameter);
   session.backend.recallChannel(static_cast<int>(*channel));
   return doneWhen(session.operating.refresh().memoryOperation);
 }
@@ -155,25 +155,25 @@ RigctlOutcome vfoOp(RigctlSession& session, Arguments args) {
   const std::string& name = args[0];
   if (name == "FROM_VFO") {
     const int channel = readStatus(session).currentChannel;
-    if (!isChannel(channel)) return refused(rprt::NotAvailable);
+    if (!isChannel(channel)) return refused(rprt::kNotAvailable);
     session.backend.storeVfoToChannel(channel);
     return ok();
   }
   // Memory to VFO and memory clear are not among the receiver's operations frgcat has.
   constexpr std::string_view kOthers[] = {"TO_VFO",  "MCL",       "CPY",  "XCHG",  "UP",   "DOWN",
                                           "BAND_UP", "BAND_DOWN", "LEFT", "RIGHT", "TUNE", "TOGGLE"};
-  if (std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers)) return refused(rprt::NotAvailable);
-  return refused(rprt::InvalidParameter);
+  if (std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers)) return refused(rprt::kNotAvailable);
+  return refused(rprt::kInvalidParameter);
 }
 
 RigctlOutcome setLockMode(RigctlSession&, Arguments args) {
-  return args[0] == "0" ? ok() : refused(rprt::NotAvailable);
+  return args[0] == "0" ? ok() : refused(rprt::kNotAvailable);
 }
 
 RigctlOutcome getVfoInfo(RigctlSession& session, Arguments args) {
-  if (!isMainVfo(args[0]) && args[0] != "VFO") return refused(rprt::InvalidParameter);
+  if (!isMainVfo(args[0]) && args[0] != "VFO") return refused(rprt::kInvalidParameter);
   const RigReading reading = session.operating.reading();
-  if (!reading.setting) return refused(rprt::Protocol);
+  if (!reading.setting) return refused(rprt::kProtocol);
   return ok({hertz(reading.frequency), nameOf(reading.setting->mode), std::to_string(passbandOf(*reading.setting)), "0",
              "0"});
 }

@@ -9,18 +9,18 @@ namespace frgcat {
 
 // rigctld's result codes.
 namespace rprt {
-inline constexpr int Ok = 0;
-inline constexpr int InvalidParameter = -1;
-inline constexpr int NotImplemented = -4;
-inline constexpr int Timeout = -5;
-inline constexpr int IoError = -6;
-inline constexpr int Protocol = -8;
-inline constexpr int Rejected = -9;
-inline constexpr int NotAvailable = -11;
+inline constexpr int kOk = 0;
+inline constexpr int kInvalidParameter = -1;
+inline constexpr int kNotImplemented = -4;
+inline constexpr int kTimeout = -5;
+inline constexpr int kIoError = -6;
+inline constexpr int kProtocol = -8;
+inline constexpr int kRejected = -9;
+inline constexpr int kNotAvailable = -11;
 }  // namespace rprt
 
 struct RigctlOutcome {
-  int code = rprt::Ok;
+  int code = rprt::kOk;
   std::vector<std::string> values;  // one per reply label, on success
 };
 

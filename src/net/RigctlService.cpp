@@ -7,7 +7,9 @@ namespace frgcat {
 
 namespace {
 
-int rprtFor(const RunTimeError& error) { return error.number() == err::DeviceTimeout ? rprt::Timeout : rprt::IoError; }
+int rprtFor(const RunTimeError& error) {
+  return error.number() == err::kDeviceTimeout ? rprt::kTimeout : rprt::kIoError;
+}
 
 }  // namespace
 
@@ -27,7 +29,7 @@ RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& 
 }
 
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
-  if (request.command == nullptr || request.missingArgument) return {rprt::InvalidParameter, {}};
+  if (request.command == nullptr || request.missingArgument) return {rprt::kInvalidParameter, {}};
   RigctlSession session{backend_, operating_, client};
   try {
     return request.command->handler(session, request.arguments);

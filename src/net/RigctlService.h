@@ -22,7 +22,7 @@ struct RigctlLineResult {
 
 class RigctlService {
  public:
-  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::DefaultMaxAgeMs);
+  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::kDefaultMaxAgeMs);
 
   RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
   // For a client whose own sets need not be remembered.

@@ -13,7 +13,7 @@ namespace frames {
 CatFrame setFrequency(std::uint32_t frequency) {
   constexpr std::uint32_t kHighestEncodable = 99'999'999;
   if (frequency > kHighestEncodable)
-    throw RunTimeError(err::IllegalFunctionCall, "frequency " + std::to_string(frequency) + " has more than 8 digits");
+    throw RunTimeError(err::kIllegalFunctionCall, "frequency " + std::to_string(frequency) + " has more than 8 digits");
   // Two digits at a time, the lowest pair first.
   auto pair = [frequency](std::uint32_t hundredsPlace) { return bcdPair(frequency / hundredsPlace % 100); };
   return {pair(1), pair(100), pair(10'000), pair(1'000'000), 0x0A, false};

@@ -15,7 +15,7 @@ DialFollower::DialFollower(Receiver& receiver, LiveState& live, Clock& clock, in
       roundStartMs_(nowMs) {}
 
 int DialFollower::watch(std::vector<pollfd>&, std::int64_t nowMs) {
-  return static_cast<int>(std::clamp<std::int64_t>(dueMs_ - nowMs, 0, MaxBackOffMs));
+  return static_cast<int>(std::clamp<std::int64_t>(dueMs_ - nowMs, 0, kMaxBackOffMs));
 }
 
 void DialFollower::serve(std::span<const pollfd>, std::int64_t nowMs) {
@@ -46,7 +46,7 @@ void DialFollower::backOffAfterFailedRead(std::int64_t nowMs) {
   // Late bytes of the failed answer must not meet the next request, and a
   // port that has gone must be opened afresh.
   receiver_.close();
-  delayMs_ = std::min(std::max(periodMs_, MaxBackOffMs), delayMs_ * 2);
+  delayMs_ = std::min(std::max(periodMs_, kMaxBackOffMs), delayMs_ * 2);
   next_ = Next::OperatingData;
   dueMs_ = nowMs + delayMs_;
 }

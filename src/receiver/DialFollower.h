@@ -14,8 +14,8 @@ namespace frgcat {
 
 class DialFollower final : public WaitSource {
  public:
-  static constexpr int MinPeriodMs = 100;
-  static constexpr int MaxBackOffMs = 5000;
+  static constexpr int kMinPeriodMs = 100;
+  static constexpr int kMaxBackOffMs = 5000;
 
   // The first read is due one period after nowMs; clock times the reads.
   DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs);

@@ -38,28 +38,28 @@ void Receiver::send(const CatFrame& frame) {
 void Receiver::setFrequency(std::uint32_t frequency) { send(frames::setFrequency(frequency)); }
 
 void Receiver::stepMegahertz(Direction direction) {
-  send(direction == Direction::Up ? frames::up1MHz : frames::down1MHz);
+  send(direction == Direction::Up ? frames::kUp1MHz : frames::kDown1MHz);
 }
 
 void Receiver::fineStep(Direction direction) {
-  send(direction == Direction::Up ? frames::fineTuningUp : frames::fineTuningDown);
+  send(direction == Direction::Up ? frames::kFineTuningUp : frames::kFineTuningDown);
 }
 
 void Receiver::recallChannel(std::uint8_t channel) { send(frames::recallMemoryChannel(channel)); }
 
 void Receiver::storeVfoToChannel(std::uint8_t channel) { send(frames::vfoToMemory(channel)); }
 
-void Receiver::vfoOperation() { send(frames::vfoOperation); }
+void Receiver::vfoOperation() { send(frames::kVfoOperation); }
 
 void Receiver::lockDial() {
   dialLock_.reset();  // unknown until the frame is out
-  send(frames::dialLock);
+  send(frames::kDialLock);
   learnDialLock(true);
 }
 
 void Receiver::unlockDial() {
   dialLock_.reset();
-  send(frames::dialUnlock);
+  send(frames::kDialUnlock);
   learnDialLock(false);
 }
 
@@ -82,26 +82,26 @@ void Receiver::waitUntilSent() {
 StatusBlock Receiver::readStatusBlock() {
   reopen();
   StatusBlock block;
-  request(frames::statusUpdate, block.bytes, line::kStatusReadBoundMs);
+  request(frames::kStatusUpdate, block.bytes, line::kStatusReadBoundMs);
   learnDialLock(block.dialLocked());
   return block;
 }
 
 OperatingData Receiver::readOperatingData() {
   const LinkGuard held(*this, LinkHold::WhileNeeded);
-  std::array<std::uint8_t, OperatingData::Size> answer{};
-  request(frames::operatingData, answer, line::kShortReadBoundMs);
+  std::array<std::uint8_t, OperatingData::kSize> answer{};
+  request(frames::kOperatingData, answer, line::kShortReadBoundMs);
   return decodeOperatingData(answer);
 }
 
 MeterReading Receiver::readMeter() {
   const LinkGuard held(*this, LinkHold::WhileNeeded);
-  std::array<std::uint8_t, MeterReading::Size> answer{};
-  request(frames::meter, answer, line::kShortReadBoundMs);
+  std::array<std::uint8_t, MeterReading::kSize> answer{};
+  request(frames::kMeter, answer, line::kShortReadBoundMs);
   if (const std::optional<MeterReading> reading = decodeMeter(answer)) return *reading;
-  throw RunTimeError(err::DeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
-                                             std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
-                                             std::to_string(answer[3]));
+  throw RunTimeError(err::kDeviceIoError, "meter copies differ: " + std::to_string(answer[0]) + " " +
+                                              std::to_string(answer[1]) + " " + std::to_string(answer[2]) + " " +
+                                              std::to_string(answer[3]));
 }
 
 void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
@@ -117,13 +117,13 @@ void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, in
   try {
     for (; got < answer.size(); ++got) {
       const std::int64_t left = deadline - clock.nowMs();
-      if (left <= 0) throw RunTimeError(err::DeviceTimeout);
+      if (left <= 0) throw RunTimeError(err::kDeviceTimeout);
       answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(line::kReadTimeoutMs, left)));
     }
   } catch (const RunTimeError& error) {
-    if (error.number() != err::DeviceTimeout || clock.nowMs() < deadline) throw;
-    throw RunTimeError(err::DeviceTimeout, std::to_string(got) + " of " + std::to_string(answer.size()) +
-                                               " bytes of the answer within " + std::to_string(boundMs) + " ms");
+    if (error.number() != err::kDeviceTimeout || clock.nowMs() < deadline) throw;
+    throw RunTimeError(err::kDeviceTimeout, std::to_string(got) + " of " + std::to_string(answer.size()) +
+                                                " bytes of the answer within " + std::to_string(boundMs) + " ms");
   }
 }
 

@@ -58,13 +58,13 @@ Record recordAt(const std::uint8_t* start, const layout::RecordLayout& at) {
 
 }  // namespace
 
-OperatingData decodeOperatingData(const std::array<std::uint8_t, OperatingData::Size>& bytes) {
+OperatingData decodeOperatingData(const std::array<std::uint8_t, OperatingData::kSize>& bytes) {
   using namespace layout::operating;
   return {bytes[kMemoryFlag] != 0, recordAt(bytes.data() + kOperating, kRecord),
           recordAt(bytes.data() + kSecond, kRecord)};
 }
 
-std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterReading::Size>& bytes) {
+std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterReading::kSize>& bytes) {
   for (int copy = 1; copy < layout::meter::kCopies; ++copy)
     if (bytes[static_cast<std::size_t>(copy)] != bytes[0]) return std::nullopt;
   return MeterReading{bytes[0]};

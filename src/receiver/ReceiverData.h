@@ -57,7 +57,7 @@ struct Record {
 
 // The answer to the operating-data request (19 bytes).
 struct OperatingData {
-  static constexpr int Size = 19;
+  static constexpr int kSize = 19;
   bool memoryOperation = false;
   Record operating;
   Record second;
@@ -66,15 +66,15 @@ struct OperatingData {
 
 // The meter value, 0 to about 0xF0.
 struct MeterReading {
-  static constexpr int Size = 5;
+  static constexpr int kSize = 5;
   std::uint8_t value = 0;
   bool operator==(const MeterReading&) const = default;
 };
 
 // The 292-byte status block, offsets from 0.
 struct StatusBlock {
-  static constexpr int Size = 292;
-  std::array<std::uint8_t, Size> bytes{};
+  static constexpr int kSize = 292;
+  std::array<std::uint8_t, kSize> bytes{};
 
   bool dialLocked() const;
   bool memoryOperation() const;
@@ -87,7 +87,7 @@ struct StatusBlock {
 
 // The answers decoded, as laid out in receiver/AnswerLayout.h. The meter is
 // nothing when its copies of the value differ.
-OperatingData decodeOperatingData(const std::array<std::uint8_t, OperatingData::Size>& bytes);
-std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterReading::Size>& bytes);
+OperatingData decodeOperatingData(const std::array<std::uint8_t, OperatingData::kSize>& bytes);
+std::optional<MeterReading> decodeMeter(const std::array<std::uint8_t, MeterReading::kSize>& bytes);
 
 }  // namespace frgcat

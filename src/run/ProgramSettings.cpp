@@ -15,8 +15,8 @@ struct SettingName {
   std::string_view flag;
   const char* variable;
 };
-enum Setting : std::size_t { Port, Trace, Follow, Listen, SettingCount };
-constexpr std::array<SettingName, SettingCount> kSettings{{
+enum Setting : std::size_t { kPort, kTrace, kFollow, kListen, kSettingCount };
+constexpr std::array<SettingName, kSettingCount> kSettings{{
     {"--port", "FRGCAT_PORT"},
     {"--trace", "FRGCAT_TRACE"},
     {"--follow", "FRGCAT_FOLLOW"},
@@ -31,7 +31,7 @@ struct Given {
 };
 
 std::string takeFlags(std::span<const std::string_view> words,
-                      std::array<std::optional<std::string>, SettingCount>& flags, CommandLine& line) {
+                      std::array<std::optional<std::string>, kSettingCount>& flags, CommandLine& line) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == kServe) {
@@ -55,7 +55,7 @@ std::string takeFlags(std::span<const std::string_view> words,
   return {};
 }
 
-Given given(Setting setting, const std::array<std::optional<std::string>, SettingCount>& flags,
+Given given(Setting setting, const std::array<std::optional<std::string>, kSettingCount>& flags,
             Environment environment) {
   const SettingName& name = kSettings[setting];
   if (const std::optional<std::string>& flag = flags[setting]) return {*flag, true};
@@ -91,14 +91,14 @@ std::string checkListen(Given listen, ProgramSettings& settings) {
 
 CommandLine readCommandLine(std::span<const std::string_view> words, Environment environment) {
   CommandLine line;
-  std::array<std::optional<std::string>, SettingCount> flags;
+  std::array<std::optional<std::string>, kSettingCount> flags;
   line.error = takeFlags(words, flags, line);
   if (!line.error.empty()) return line;
   ProgramSettings& settings = line.settings;
-  if (const Given port = given(Port, flags, environment); !port.value.empty()) settings.port = port.value;
-  settings.tracePath = given(Trace, flags, environment).value;
-  line.badValue = checkFollow(given(Follow, flags, environment), settings);
-  if (line.badValue.empty()) line.badValue = checkListen(given(Listen, flags, environment), settings);
+  if (const Given port = given(kPort, flags, environment); !port.value.empty()) settings.port = port.value;
+  settings.tracePath = given(kTrace, flags, environment).value;
+  line.badValue = checkFollow(given(kFollow, flags, environment), settings);
+  if (line.badValue.empty()) line.badValue = checkListen(given(kListen, flags, environment), settings);
   return line;
 }
 

@@ -45,7 +45,7 @@ constexpr int kLongestWaitMs = 250;
     }
     firsts[sources.size()] = fds.size();
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
-      throw RunTimeError(err::DeviceIoError, std::string("poll: ") + std::strerror(errno));
+      throw RunTimeError(err::kDeviceIoError, std::string("poll: ") + std::strerror(errno));
     processStopRequest().throwIfRequested();
     for (std::size_t i = 0; i < sources.size(); ++i)
       sources[i]->serve(std::span<const pollfd>(fds.data() + firsts[i], firsts[i + 1] - firsts[i]), clock.nowMs());

@@ -38,19 +38,19 @@ TEST(ChannelByte, OutOfRangeRaises5AndFarOutOfRangeRaises6) {
     int error;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{256.0f, err::IllegalFunctionCall},
-                        {255.5f, err::IllegalFunctionCall},
-                        {-1.0f, err::IllegalFunctionCall},
-                        {-0.51f, err::IllegalFunctionCall},
-                        {32767.0f, err::IllegalFunctionCall},
-                        {-32768.0f, err::IllegalFunctionCall},
-                        {32767.5f, err::Overflow},
-                        {-32768.6f, err::Overflow},
-                        {40000.0f, err::Overflow},
-                        {-40000.0f, err::Overflow},
-                        {inf, err::Overflow},
-                        {-inf, err::Overflow},
-                        {std::nanf(""), err::Overflow}};
+  const Case cases[] = {{256.0f, err::kIllegalFunctionCall},
+                        {255.5f, err::kIllegalFunctionCall},
+                        {-1.0f, err::kIllegalFunctionCall},
+                        {-0.51f, err::kIllegalFunctionCall},
+                        {32767.0f, err::kIllegalFunctionCall},
+                        {-32768.0f, err::kIllegalFunctionCall},
+                        {32767.5f, err::kOverflow},
+                        {-32768.6f, err::kOverflow},
+                        {40000.0f, err::kOverflow},
+                        {-40000.0f, err::kOverflow},
+                        {inf, err::kOverflow},
+                        {-inf, err::kOverflow},
+                        {std::nanf(""), err::kOverflow}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(channelError(c.typed), c.error);

@@ -222,7 +222,7 @@ TEST(StatusRead, CtrlCWhileTheReceiverIsSilentBreaksOffAtOnce) {
   rig.terminal.type("\x03");
   const std::int64_t start = rig.clock.nowMs();
   EXPECT_THROW(runMainCycle(rig.program), BreakRequested);
-  EXPECT_LE(rig.clock.nowMs() - start, 100 + CatLink::ReadWatchStepMs);
+  EXPECT_LE(rig.clock.nowMs() - start, 100 + CatLink::kReadWatchStepMs);
   EXPECT_EQ(rig.row(22), "Wait...");
   EXPECT_EQ(rig.row(23), "*Break*");
   EXPECT_EQ(hex(rig.device.written()), std::string(S));

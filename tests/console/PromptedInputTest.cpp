@@ -60,9 +60,9 @@ class PausingTerminal final : public Terminal {
     if (console_ == nullptr) return;
     const Screen& screen = console_->screen();
     Wait wait{screen.cursorRow(), screen.cursorColumn(), console_->cursorShape(), {""}};
-    for (int row = 1; row <= Screen::Rows; ++row) {
+    for (int row = 1; row <= Screen::kRows; ++row) {
       std::string text;
-      for (int column = 1; column <= Screen::Columns; ++column)
+      for (int column = 1; column <= Screen::kColumns; ++column)
         text += static_cast<char>(screen.cell(row, column).character);
       wait.rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
     }
@@ -92,7 +92,7 @@ class PromptedInputTest : public ::testing::Test {
   // The row as it stands now, trailing blanks cut.
   std::string row(int r) const {
     std::string text;
-    for (int column = 1; column <= Screen::Columns; ++column)
+    for (int column = 1; column <= Screen::kColumns; ++column)
       text += static_cast<char>(console.screen().cell(r, column).character);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }

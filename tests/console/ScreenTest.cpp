@@ -13,18 +13,18 @@ namespace {
 
 std::string rowText(const Screen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= Screen::Columns; ++column)
+  for (int column = 1; column <= Screen::kColumns; ++column)
     text += static_cast<char>(screen.cell(row, column).character);
   return text;
 }
 
 std::string padded(std::string text) {
-  text.resize(Screen::Columns, ' ');
+  text.resize(Screen::kColumns, ' ');
   return text;
 }
 
 bool rowHasBackground(const Screen& screen, int row, int background) {
-  for (int column = 1; column <= Screen::Columns; ++column)
+  for (int column = 1; column <= Screen::kColumns; ++column)
     if (screen.cell(row, column).background != background) return false;
   return true;
 }
@@ -39,8 +39,8 @@ struct State {
 State stateOf(const Screen& s) {
   State state{
       {}, s.cursorRow(), s.cursorColumn(), s.windowTop(), s.windowBottom(), s.foreground(), s.background(), s.border()};
-  for (int row = 1; row <= Screen::Rows; ++row)
-    for (int column = 1; column <= Screen::Columns; ++column) state.cells.push_back(s.cell(row, column));
+  for (int row = 1; row <= Screen::kRows; ++row)
+    for (int column = 1; column <= Screen::kColumns; ++column) state.cells.push_back(s.cell(row, column));
   return state;
 }
 
@@ -68,7 +68,7 @@ TEST(Screen, InitialState) {
 }
 
 TEST_F(StartedScreen, FirstClearingTurnsAllRowsBlue) {
-  for (int row = 1; row <= Screen::Rows; ++row) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
     SCOPED_TRACE(row);
     EXPECT_TRUE(rowHasBackground(screen, row, 1));
     EXPECT_EQ(screen.cell(row, 40).foreground, 14);

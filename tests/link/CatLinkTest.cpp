@@ -46,7 +46,7 @@ TEST_F(CatLinkTest, OpenRaisesDtrAndCloseDropsIt) {
 
 TEST_F(CatLinkTest, MissingPortRaises68AndStaysClosed) {
   device.failOpen(ENOENT);
-  EXPECT_EQ(errorOf([&] { link.openLink(); }), err::DeviceUnavailable);
+  EXPECT_EQ(errorOf([&] { link.openLink(); }), err::kDeviceUnavailable);
   EXPECT_FALSE(link.isOpen());
   device.failOpen(0);
   link.openLink();  // the failure left nothing behind
@@ -63,8 +63,8 @@ TEST_F(CatLinkTest, OpenWaitsTenSecondsForDsr) {
       {"DSR up at once", 0, 0},
       {"DSR up at 9 999 ms", 9999, 0},
       {"DSR up at 10 000 ms", 10000, 0},
-      {"DSR up at 10 001 ms", 10001, err::DeviceTimeout},
-      {"DSR never", -1, err::DeviceTimeout},
+      {"DSR up at 10 001 ms", 10001, err::kDeviceTimeout},
+      {"DSR never", -1, err::kDeviceTimeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,15 +97,15 @@ TEST_F(CatLinkTest, OpenIgnoresCtsAndDcd) {
 
 TEST_F(CatLinkTest, OpenWhileOpenRaises55AndStaysOpen) {
   link.openLink();
-  EXPECT_EQ(errorOf([&] { link.openLink(); }), err::FileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { link.openLink(); }), err::kFileAlreadyOpen);
   EXPECT_TRUE(link.isOpen());
   EXPECT_EQ(device.opens(), 1);
 }
 
 TEST_F(CatLinkTest, ClosedLinkRaises52) {
-  EXPECT_EQ(errorOf([&] { send({0x01}); }), err::BadFileNameOrNumber);
-  EXPECT_EQ(errorOf([&] { link.endLine(); }), err::BadFileNameOrNumber);
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::BadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { send({0x01}); }), err::kBadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { link.endLine(); }), err::kBadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kBadFileNameOrNumber);
   EXPECT_TRUE(device.written().empty());
 }
 
@@ -289,10 +289,10 @@ TEST_F(CatLinkTest, ByteWaitsForTheHandshake) {
       {"CTS up in time", false, true, 500, 0},
       {"CTS up at the limit", false, true, 1000, 0},
       {"DSR up in time", true, false, 999, 0},
-      {"CTS never", false, true, -1, err::DeviceTimeout},
-      {"CTS too late", false, true, 1001, err::DeviceTimeout},
-      {"DSR never", true, false, -1, err::DeviceTimeout},
-      {"both never", false, false, -1, err::DeviceTimeout},
+      {"CTS never", false, true, -1, err::kDeviceTimeout},
+      {"CTS too late", false, true, 1001, err::kDeviceTimeout},
+      {"DSR never", true, false, -1, err::kDeviceTimeout},
+      {"both never", false, false, -1, err::kDeviceTimeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +332,7 @@ TEST_F(CatLinkTest, AReceiverThatStopsReadingEndsTheSendIn24) {
   const std::int64_t start = clock.nowMs();
   device.refuseWritesUntil(start + 60000);  // lines up, nothing leaves
   const Bytes bytes(600, 0x8E);
-  EXPECT_EQ(errorOf([&] { send(bytes); }), err::DeviceTimeout);
+  EXPECT_EQ(errorOf([&] { send(bytes); }), err::kDeviceTimeout);
   EXPECT_GE(elapsedSince(start), line::kSendTimeoutMs);
   EXPECT_LT(elapsedSince(start), line::kSendTimeoutMs + 20);
   EXPECT_LT(device.waits(), 200);  // waited, did not spin
@@ -398,7 +398,7 @@ TEST_F(CatLinkTest, BytesWaitingAreReadInOrderUntilTheNextClose) {
   EXPECT_EQ(link.readByte(), 0x01);
   link.closeLink();
   link.openLink();
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceTimeout);  // 0x02 and 0x03 are gone
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kDeviceTimeout);  // 0x02 and 0x03 are gone
 }
 
 TEST_F(CatLinkTest, ReadTimesOutAfterTwoSecondsOfSilenceAndNotBefore) {
@@ -410,7 +410,7 @@ TEST_F(CatLinkTest, ReadTimesOutAfterTwoSecondsOfSilenceAndNotBefore) {
 
   start = clock.nowMs();
   const int waitsBefore = device.waits();
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceTimeout);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kDeviceTimeout);
   EXPECT_EQ(elapsedSince(start), 2000);
   EXPECT_LE(device.waits() - waitsBefore, 2);  // one wait for the whole time, not a spin
   EXPECT_TRUE(link.isOpen());
@@ -421,9 +421,9 @@ TEST_F(CatLinkTest, The513thUnreadByteIsDroppedAndReported69) {
   Bytes block;
   for (int i = 0; i < 513; ++i) block.push_back(static_cast<std::uint8_t>(i));
   device.arrive(block);
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::CommunicationBufferOverflow);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kCommunicationBufferOverflow);
   EXPECT_EQ(readAll(512), Bytes(block.begin(), block.begin() + 512));
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceTimeout);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kDeviceTimeout);
 }
 
 TEST_F(CatLinkTest, LineErrorIsReportedFirstAndClearsBothNotes) {
@@ -431,7 +431,7 @@ TEST_F(CatLinkTest, LineErrorIsReportedFirstAndClearsBothNotes) {
   device.arrive({0x10, 0x11});
   device.arriveWithLineError(0x12, clock.nowMs());
   device.arrive(Bytes(600, 0x20));  // overflows too
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceIoError);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kDeviceIoError);
   EXPECT_EQ(link.readByte(), 0x10);  // no 69: the 57 cleared it
   EXPECT_EQ(link.readByte(), 0x11);
   EXPECT_EQ(link.readByte(), 0x92);  // the bad byte stays, top bit set
@@ -441,15 +441,15 @@ TEST_F(CatLinkTest, AnOverrunIsALineError) {
   link.openLink();
   device.arrive({0x33});
   device.overrun();
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceIoError);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kDeviceIoError);
   EXPECT_EQ(link.readByte(), 0x33);
 }
 
 TEST_F(CatLinkTest, AGoneDeviceRaises57) {
   link.openLink();
   device.setGone();
-  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::DeviceIoError);
-  EXPECT_EQ(errorOf([&] { send({0x01}); }), err::DeviceIoError);
+  EXPECT_EQ(errorOf([&] { link.readByte(); }), err::kDeviceIoError);
+  EXPECT_EQ(errorOf([&] { send({0x01}); }), err::kDeviceIoError);
   link.closeLink();
   EXPECT_FALSE(device.isOpen());
 }

@@ -142,7 +142,7 @@ TEST_F(PosixSerialDeviceTest, TakesOtherLineSettingsAndRefusesUnknownOnes) {
     unknown.open();
     ADD_FAILURE() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceUnavailable);
+    EXPECT_EQ(error.number(), err::kDeviceUnavailable);
     EXPECT_EQ(error.detail(), pty.slavePath() + ": no such line settings: 4711 8N1 raw");
   }
   EXPECT_FALSE(unknown.isOpen());
@@ -234,7 +234,7 @@ TEST_F(PosixSerialDeviceTest, AHangUpRaises57PromptlyInsteadOfSpinning) {
     device.receive(got);
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceIoError);
+    EXPECT_EQ(error.number(), err::kDeviceIoError);
     EXPECT_EQ(error.detail().rfind(pty.slavePath() + ": ", 0), 0u) << error.detail();
   }
 }
@@ -249,7 +249,7 @@ TEST_F(PosixSerialDeviceTest, ALinkOverTheHungUpPortReportsIt) {
     link.readByte();
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceIoError);
+    EXPECT_EQ(error.number(), err::kDeviceIoError);
   }
   EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(500));
   link.closeLink();
@@ -286,7 +286,7 @@ TEST_F(PosixSerialDeviceTest, APortHeldByAnotherProgramIsUnavailable) {
     device.open();
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceUnavailable);
+    EXPECT_EQ(error.number(), err::kDeviceUnavailable);
     // The lock is this test's own, so the holder is known by name.
     EXPECT_EQ(error.detail(), pty.slavePath() + ": held by link_tests (pid " + std::to_string(getpid()) + ")");
   }
@@ -311,7 +311,7 @@ TEST(PosixSerialDevicePaths, WhatIsNotASerialPortIsUnavailable) {
       device.open();
       ADD_FAILURE() << "no error";
     } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number(), err::DeviceUnavailable);
+      EXPECT_EQ(error.number(), err::kDeviceUnavailable);
       EXPECT_EQ(error.detail().rfind(path + ": ", 0), 0u) << error.detail();
       EXPECT_GT(error.detail().size(), path.size() + 2);
     }

@@ -141,7 +141,7 @@ TEST_F(LoaderTest, AReceiverThatGoesAwayLeavesTheChannelsWrittenSoFar) {
     loader.run();
     FAIL() << "no failure";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceIoError);
+    EXPECT_EQ(error.number(), err::kDeviceIoError);
   }
   EXPECT_EQ(loader.written(), (std::vector<int>{1}));
 }

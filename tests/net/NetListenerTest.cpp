@@ -144,21 +144,21 @@ TEST_F(ListenerFixture, CarriesOutOneLineATurnSoAKeyWaitsForOneCommandAtMost) {
 
 TEST_F(ListenerFixture, AnOverlongLineIsRefusedAndClosedWithNothingSent) {
   auto client = connect();
-  client->send("F 14200000" + std::string(NetListener::MaxLineBytes, ' '));
+  client->send("F 14200000" + std::string(NetListener::kMaxLineBytes, ' '));
   turns(4);
   EXPECT_EQ(client->received(), "RPRT -1\n");
   EXPECT_TRUE(client->closedByPeer());
   EXPECT_TRUE(backend.calls.empty());
 
   auto behind = connect();  // an overlong line behind a good one: the good one is answered first
-  behind->send("f\n" + std::string(NetListener::MaxLineBytes + 1, 'x'));
+  behind->send("f\n" + std::string(NetListener::kMaxLineBytes + 1, 'x'));
   turns(4);
   EXPECT_EQ(behind->received(), "14200000\nRPRT -1\n");
   EXPECT_TRUE(behind->closedByPeer());
 
   auto exact = connect();  // a line of exactly the limit is still a line
   std::string line = "f";
-  line.resize(NetListener::MaxLineBytes, ' ');
+  line.resize(NetListener::kMaxLineBytes, ' ');
   exact->send(line + "\n");
   turns(4);
   EXPECT_EQ(exact->received(), "14200000\n");
@@ -203,12 +203,12 @@ TEST_F(ListenerFixture, ServesManyClientsWithOneReadOfTheReceiver) {
 
 TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) {
   std::vector<std::unique_ptr<TestClient>> clients;
-  for (std::size_t i = 0; i < NetListener::MaxClients; ++i) {
+  for (std::size_t i = 0; i < NetListener::kMaxClients; ++i) {
     clients.push_back(connect());
     clock.advance(10);
   }
   turns(2);
-  clock.advance(NetListener::SilentLimitMs - 400);
+  clock.advance(NetListener::kSilentLimitMs - 400);
   clients[0]->send("f\n");  // the first heard again: the second is now silent longest
   turns(3);
   EXPECT_EQ(clients[0]->received(), "14200000\n");
@@ -217,7 +217,7 @@ TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) 
   turns(2);
   EXPECT_EQ(refused->received(), "RPRT -9\n");
   EXPECT_TRUE(refused->closedByPeer());
-  EXPECT_EQ(listener->clientCount(), NetListener::MaxClients);
+  EXPECT_EQ(listener->clientCount(), NetListener::kMaxClients);
 
   clock.advance(400);
   auto taken = connect();
@@ -229,7 +229,7 @@ TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) 
   EXPECT_TRUE(clients[1]->closedByPeer()) << "the one silent longest made room";
   clients[2]->received();
   EXPECT_FALSE(clients[2]->closedByPeer());
-  EXPECT_EQ(listener->clientCount(), NetListener::MaxClients);
+  EXPECT_EQ(listener->clientCount(), NetListener::kMaxClients);
   ASSERT_EQ(log.events.size(), 2u);
   EXPECT_EQ(log.events[0].rfind("client refused: ", 0), 0u) << log.events[0];
   EXPECT_EQ(log.events[1].rfind("client slots full: closed the one silent for 30 s", 0), 0u) << log.events[1];
@@ -256,12 +256,12 @@ TEST_F(ListenerFixture, OutOfDescriptorsTheListenerRestsInsteadOfSpinning) {
   fds.clear();
   const int rest = listener->watch(fds, clock.nowMs());
   ::setrlimit(RLIMIT_NOFILE, &limit);
-  EXPECT_EQ(rest, NetListener::AcceptRestMs);
+  EXPECT_EQ(rest, NetListener::kAcceptRestMs);
   EXPECT_EQ(fds[0].events, 0) << "the listening socket is not watched while resting";
   EXPECT_EQ(listener->clientCount(), 0u);
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0], "cannot take a client: Too many open files; trying again every 250 ms");
-  clock.advance(NetListener::AcceptRestMs);
+  clock.advance(NetListener::kAcceptRestMs);
   turns(2);
   EXPECT_EQ(listener->clientCount(), 1u);
   waiting->send("f\n");

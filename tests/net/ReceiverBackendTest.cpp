@@ -55,7 +55,7 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
     } catch (const RunTimeError& error) {
       number = error.number();
     }
-    EXPECT_EQ(number, err::DeviceTimeout);
+    EXPECT_EQ(number, err::kDeviceTimeout);
   }
   EXPECT_FALSE(live.answering());
   EXPECT_TRUE(backend.lost());
@@ -64,7 +64,7 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   EXPECT_FALSE(link.isOpen());  // as it was found: opened for the exchange only
   // Any answer brings it back, the status block's too: the band's "no answer"
   // goes, and the block's operating record is what the band and f show.
-  Bytes block(StatusBlock::Size, 0x00);
+  Bytes block(StatusBlock::kSize, 0x00);
   block[4] = 0xE8, block[5] = 0xC1, block[6] = 0x0A;  // 705 000: 7050 kHz
   device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, block);
   backend.readStatus();

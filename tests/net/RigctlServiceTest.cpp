@@ -138,7 +138,7 @@ TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"setFrequency 941000", "readOperating"}));
 
   backend.state.memoryOperation = true;
-  clock.advance(OperatingCache::DefaultMaxAgeMs);
+  clock.advance(OperatingCache::kDefaultMaxAgeMs);
   // Selecting VFO A, as clients do when they connect, leaves memory operation alone.
   EXPECT_EQ(service.handleLine("v V VFOA v V MEM").reply, "MEM\nRPRT 0\nMEM\nRPRT 0\n");
   EXPECT_EQ(service.handleLine("V VFO v").reply, "RPRT 0\nVFOA\n");
@@ -173,7 +173,7 @@ TEST_F(ServiceFixture, TheDialLockComesFromWhatFrgcatLastLearned) {
   EXPECT_EQ(service.handleLine("e u LOCK").reply, "7\n1\n");
   EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readStatus"), 3);
   // A failure forgets it.
-  backend.failWith = err::DeviceIoError;
+  backend.failWith = err::kDeviceIoError;
   EXPECT_EQ(service.handleLine("f").reply, "RPRT -6\n");
   backend.failWith.reset();
   backend.locked = false;
@@ -188,10 +188,10 @@ TEST_F(ServiceFixture, AClientReadsBackTheFrequencyItSetWhileTheReceiverHoldsIt)
   EXPECT_EQ(service.handleLine("f", tracker).reply, "29404613\n");
   EXPECT_EQ(service.handleLine("f", other).reply, "29404610\n");
   backend.state.frequency = 2'940'462;  // tuned on the receiver
-  clock.advance(OperatingCache::DefaultMaxAgeMs);
+  clock.advance(OperatingCache::kDefaultMaxAgeMs);
   EXPECT_EQ(service.handleLine("f", tracker).reply, "29404620\n");
   backend.state.frequency = 2'940'461;  // and back: the client's own value again
-  clock.advance(OperatingCache::DefaultMaxAgeMs);
+  clock.advance(OperatingCache::kDefaultMaxAgeMs);
   EXPECT_EQ(service.handleLine("+f", tracker).reply, "get_freq:\nFrequency: 29404613\nRPRT 0\n");
   EXPECT_EQ(service.handleLine("F 7050000 f", tracker).reply, "RPRT 0\n7050000\n");
 }
@@ -218,11 +218,11 @@ TEST_F(ServiceFixture, AReadingTheProgramMadeItselfServesTheClients) {
 
 TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswer) {
   RigctlService service = makeService();
-  backend.failWith = err::DeviceTimeout;
+  backend.failWith = err::kDeviceTimeout;
   EXPECT_EQ(service.handleLine("f +m").reply, "RPRT -5\nget_mode:\nRPRT -5\n");
-  backend.failWith = err::DeviceIoError;
+  backend.failWith = err::kDeviceIoError;
   EXPECT_EQ(service.handleLine("F 7000000").reply, "RPRT -6\n");
-  backend.failWith = err::DeviceUnavailable;
+  backend.failWith = err::kDeviceUnavailable;
   EXPECT_EQ(service.handleLine("u LOCK").reply, "RPRT -6\n");
   // Answers that need no receiver still come.
   EXPECT_EQ(service.handleLine("\\get_powerstat").reply, "1\n");

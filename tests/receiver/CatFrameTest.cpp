@@ -19,14 +19,14 @@ struct FrameCase {
 };
 
 const FrameCase kFrames[] = {
-    {"status update", frames::statusUpdate, {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}},
-    {"VFO operation", frames::vfoOperation, {0x00, 0x00, 0x00, 0x00, 0x05}},
-    {"dial lock", frames::dialLock, {0x00, 0x00, 0x00, 0x01, 0x04}},
-    {"dial unlock", frames::dialUnlock, {0x00, 0x00, 0x00, 0x00, 0x04}},
-    {"up 1 MHz", frames::up1MHz, {0x00, 0x00, 0x01, 0x00, 0x07}},
-    {"down 1 MHz", frames::down1MHz, {0x00, 0x00, 0x01, 0x00, 0x08}},
-    {"fine tuning up", frames::fineTuningUp, {0x00, 0x00, 0x00, 0x00, 0x8E}},
-    {"fine tuning down", frames::fineTuningDown, {0x00, 0x00, 0x00, 0x01, 0x8E}},
+    {"status update", frames::kStatusUpdate, {0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}},
+    {"VFO operation", frames::kVfoOperation, {0x00, 0x00, 0x00, 0x00, 0x05}},
+    {"dial lock", frames::kDialLock, {0x00, 0x00, 0x00, 0x01, 0x04}},
+    {"dial unlock", frames::kDialUnlock, {0x00, 0x00, 0x00, 0x00, 0x04}},
+    {"up 1 MHz", frames::kUp1MHz, {0x00, 0x00, 0x01, 0x00, 0x07}},
+    {"down 1 MHz", frames::kDown1MHz, {0x00, 0x00, 0x01, 0x00, 0x08}},
+    {"fine tuning up", frames::kFineTuningUp, {0x00, 0x00, 0x00, 0x00, 0x8E}},
+    {"fine tuning down", frames::kFineTuningDown, {0x00, 0x00, 0x00, 0x01, 0x8E}},
     {"mode USB", frames::mode(0x01), {0x00, 0x00, 0x00, 0x01, 0x0C, 0x0D}},
     {"recall memory channel 12", frames::recallMemoryChannel(12), {0x00, 0x00, 0x00, 0x0C, 0x02}},
     {"VFO to memory channel 5", frames::vfoToMemory(5), {0x00, 0x00, 0x00, 0x05, 0x03}},
@@ -49,16 +49,16 @@ TEST_F(FrameOnTheLine, EveryFrameGoesOutByteForByte) {
 TEST_F(FrameOnTheLine, FramesBackToBackKeepTheirBytesApart) {
   link.openLink();
   sendFrame(link, frames::recallMemoryChannel(12));
-  sendFrame(link, frames::statusUpdate);
+  sendFrame(link, frames::kStatusUpdate);
   EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x0C, 0x02, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0D}));
 }
 
 TEST_F(FrameOnTheLine, ClosedLinkRaises52AndSendsNothing) {
   try {
-    sendFrame(link, frames::vfoOperation);
+    sendFrame(link, frames::kVfoOperation);
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::BadFileNameOrNumber);
+    EXPECT_EQ(error.number(), err::kBadFileNameOrNumber);
   }
   EXPECT_TRUE(device.written().empty());
 }

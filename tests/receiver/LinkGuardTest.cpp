@@ -47,7 +47,7 @@ TEST_F(LinkGuardTest, EachHoldPutsTheLinkBackHoweverTheWorkEnds) {
         withLink(receiver, c.hold, [&] {
           if (c.workOpens) receiver.reopen();
           EXPECT_TRUE(receiver.isOpen());
-          if (ending == Ending::ByAnError) throw RunTimeError(err::DeviceTimeout);
+          if (ending == Ending::ByAnError) throw RunTimeError(err::kDeviceTimeout);
           if (ending == Ending::ByAStop) throw StopRequested{15};
         });
       } catch (const RunTimeError&) {

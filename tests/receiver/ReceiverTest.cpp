@@ -82,7 +82,7 @@ TEST_F(ReceiverTest, EachOperationSendsItsFrame) {
 // The memory forms' and the network front's receiver: the same frames, bare.
 TEST_F(ReceiverTest, WithoutLineEndsTheStatusRequestAndTheModeFrameGoBare) {
   Receiver bare{link, LineEnds::None};
-  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(StatusBlock::Size, 0x00));
+  device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(StatusBlock::kSize, 0x00));
   bare.readStatusBlock();
   bare.setMode(std::uint8_t{3});
   EXPECT_EQ(device.written(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x03, 0x0C}));
@@ -110,26 +110,26 @@ TEST_F(ReceiverTest, TheDialLockIsKnownFromWhatWasSentOrReadForAWhile) {
   EXPECT_EQ(receiver.knownDialLock(1000), true);
   clock.advance(1);
   EXPECT_EQ(receiver.knownDialLock(1000), std::nullopt);
-  Bytes block(StatusBlock::Size, 0x00);  // the lock flag down
+  Bytes block(StatusBlock::kSize, 0x00);  // the lock flag down
   device.answer({0x00, 0x00, 0x00, 0x00, 0x10}, block);
   receiver.readStatusBlock();
   receiver.close();
   EXPECT_EQ(receiver.knownDialLock(1000), false);
   receiver.reopen();
   device.setGone();
-  EXPECT_EQ(errorOf([&] { receiver.lockDial(); }), err::DeviceIoError);
+  EXPECT_EQ(errorOf([&] { receiver.lockDial(); }), err::kDeviceIoError);
   EXPECT_EQ(receiver.knownDialLock(1000), std::nullopt) << "a lock frame that failed leaves it unknown";
 }
 
 TEST_F(ReceiverTest, AFrequencyOfNineDigitsIsRefusedBeforeAnyByte) {
-  EXPECT_EQ(errorOf([&] { receiver.setFrequency(100'000'000); }), err::IllegalFunctionCall);
+  EXPECT_EQ(errorOf([&] { receiver.setFrequency(100'000'000); }), err::kIllegalFunctionCall);
   EXPECT_TRUE(device.written().empty());
   EXPECT_EQ(device.opens(), 0);
 }
 
 TEST_F(ReceiverTest, ALinkErrorClosesALinkOpenedForTheOperation) {
   device.setLines(false, true);  // DSR opens the link; CTS down holds every byte
-  EXPECT_EQ(errorOf([&] { receiver.vfoOperation(); }), err::DeviceTimeout);
+  EXPECT_EQ(errorOf([&] { receiver.vfoOperation(); }), err::kDeviceTimeout);
   EXPECT_FALSE(receiver.isOpen());
 }
 
@@ -162,7 +162,7 @@ TEST_F(ReceiverTest, MeterIsReadAndItsCopiesMustAgree) {
   CatLink otherLink{other, clock, trace, line::kLineSettings};
   Receiver disagreeing{otherLink};
   other.answer(kMeterRequest, {0x80, 0x80, 0x7F, 0x80, 0x5A});
-  EXPECT_EQ(errorOf([&] { disagreeing.readMeter(); }), err::DeviceIoError);
+  EXPECT_EQ(errorOf([&] { disagreeing.readMeter(); }), err::kDeviceIoError);
   EXPECT_FALSE(disagreeing.isOpen());
 }
 
@@ -192,7 +192,7 @@ TEST_F(ReceiverTest, AnIncompleteAnswerEndsInDeviceTimeoutWithinItsBound) {
     Receiver slow{quietLink};
     if (!c.answer.empty()) quiet.answer(c.request, c.answer);
     const std::int64_t start = clock.nowMs();
-    EXPECT_EQ(errorOf([&] { c.read(slow); }), err::DeviceTimeout);
+    EXPECT_EQ(errorOf([&] { c.read(slow); }), err::kDeviceTimeout);
     const std::int64_t took = clock.nowMs() - start;
     EXPECT_GE(took, c.boundMs);
     EXPECT_LE(took, c.boundMs + 20);  // the quiet wait before the request, and no more
@@ -205,7 +205,7 @@ TEST_F(ReceiverTest, APacedStatusBlockEndsAfterTheWholeBoundNotAfterEveryByte) {
   receiver.reopen();
   const std::int64_t start = clock.nowMs();
   for (int i = 0; i < 10; ++i) device.arrive({0x11}, start + 30 + 1900 * i);
-  EXPECT_EQ(errorOf([&] { receiver.readStatusBlock(); }), err::DeviceTimeout);
+  EXPECT_EQ(errorOf([&] { receiver.readStatusBlock(); }), err::kDeviceTimeout);
   EXPECT_GE(clock.nowMs() - start, 5000);
   EXPECT_LE(clock.nowMs() - start, 5100);
 }

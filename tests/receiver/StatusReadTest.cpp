@@ -27,7 +27,7 @@ class StatusReadTest : public ::testing::Test, protected testing::FakeLine {
 TEST_F(StatusReadTest, ReopensRequestsAndStoresTheBlockInArrivalOrder) {
   link.openLink();
   device.arrive({0xEE, 0xEE});  // left over from before: must not become position 1
-  Bytes block = numberedBlock(StatusBlock::Size);
+  Bytes block = numberedBlock(StatusBlock::kSize);
   block.push_back(0x99);  // beyond the block: stays unread
   device.answer(kStatusRequest, block);
 
@@ -37,7 +37,7 @@ TEST_F(StatusReadTest, ReopensRequestsAndStoresTheBlockInArrivalOrder) {
   EXPECT_EQ(device.opens(), 2);
   EXPECT_EQ(device.closes(), 1);
   EXPECT_TRUE(link.isOpen());
-  for (int offset = 0; offset < StatusBlock::Size; ++offset) {
+  for (int offset = 0; offset < StatusBlock::kSize; ++offset) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(status.bytes[static_cast<std::size_t>(offset)], block[static_cast<std::size_t>(offset)]);
   }
@@ -50,7 +50,7 @@ TEST_F(StatusReadTest, AShortBlockEndsInDeviceTimeout) {
     receiver.readStatusBlock();
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceTimeout);
+    EXPECT_EQ(error.number(), err::kDeviceTimeout);
   }
   // All 100 were taken in order of arrival: nothing of them is left unread.
   EXPECT_THROW(link.readByte(0), RunTimeError);

@@ -144,7 +144,7 @@ class FakeReceiverDevice final : public SerialDevice {
   std::vector<std::uint8_t> operatingData() {
     std::vector<std::uint8_t> record(5, 0);
     putRecord(record, 0, operating());
-    std::vector<std::uint8_t> bytes(OperatingData::Size, 0);
+    std::vector<std::uint8_t> bytes(OperatingData::kSize, 0);
     bytes[0] = memoryOperation ? 1 : 0;
     for (const std::size_t at : {1u, 10u}) {
       std::copy(record.begin(), record.begin() + 3, bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
@@ -155,7 +155,7 @@ class FakeReceiverDevice final : public SerialDevice {
   }
 
   std::vector<std::uint8_t> block() {
-    std::vector<std::uint8_t> bytes(StatusBlock::Size, 0);
+    std::vector<std::uint8_t> bytes(StatusBlock::kSize, 0);
     bytes[0] = static_cast<std::uint8_t>((dialLocked ? 1 : 0) | (memoryOperation ? 2 : 0));
     bytes[3] = static_cast<std::uint8_t>(currentChannel);
     putRecord(bytes, 4, operating());

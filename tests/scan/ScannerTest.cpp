@@ -136,14 +136,14 @@ TEST_F(ScannerTest, AReceiverThatFallsSilentRaisesTheTimeoutAndIsPutBackUnseen) 
     scanner.run();
     FAIL() << "no error";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), err::DeviceTimeout);
+    EXPECT_EQ(error.number(), err::kDeviceTimeout);
   }
   EXPECT_EQ(scanner.rows().size(), 1u);
   const PutBackReport report = scanner.putBack();
   EXPECT_EQ(report.done, (Strings{"frequency 14200.00 kHz", "mode USB"}));
   EXPECT_EQ(report.notDone, Strings{"the read-back"});
   ASSERT_TRUE(report.error);
-  EXPECT_EQ(report.error->number(), err::DeviceTimeout);
+  EXPECT_EQ(report.error->number(), err::kDeviceTimeout);
   EXPECT_EQ(device.vfo.frequency, 1'420'000u);
   EXPECT_TRUE(scanner.putBack().done.empty()) << "the put-back is done once";
 }
@@ -157,7 +157,7 @@ TEST_F(ScannerTest, APortThatGoesAwaySaysWhatCouldNotBePutBack) {
   EXPECT_TRUE(report.done.empty());
   EXPECT_EQ(report.notDone, (Strings{"frequency 14200.00 kHz", "mode USB", "memory operation on channel 3"}));
   ASSERT_TRUE(report.error);
-  EXPECT_EQ(report.error->number(), err::DeviceIoError);
+  EXPECT_EQ(report.error->number(), err::kDeviceIoError);
 }
 
 TEST_F(ScannerTest, ALockedDialIsRefusedAfterTheStatusRequestAlone) {

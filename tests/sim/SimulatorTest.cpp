@@ -189,7 +189,7 @@ TEST_F(SimulatorOnPty, ShortGarbageAndSilentAnswers) {
     const Bytes answer = runFor(sim, port, 300);
     ASSERT_EQ(answer.size(), c.size);
     if (c.size > 292) {
-      EXPECT_EQ(Bytes(answer.begin() + 292, answer.end()), Bytes(16, GarbageByte));
+      EXPECT_EQ(Bytes(answer.begin() + 292, answer.end()), Bytes(16, kGarbageByte));
     }
   }
 }
@@ -208,7 +208,7 @@ TEST_F(SimulatorOnPty, HangsUpOnTheNthFrameWithoutAnswering) {
   EXPECT_NE(log().find(" rx 00 00 00 00 10 status-update\n"), std::string::npos) << log();
   EXPECT_NE(log().find(" hang-up after 2 frames\n"), std::string::npos) << log();
   EXPECT_EQ(log().find(" tx "), std::string::npos) << log();
-  const std::int64_t end = monotonicNs() + 2 * Simulator::HangupLingerNs;
+  const std::int64_t end = monotonicNs() + 2 * Simulator::kHangupLingerNs;
   while (!sim.finished() && monotonicNs() < end) sim.serviceOnce(10'000'000);
   EXPECT_TRUE(sim.finished());
 }

@@ -30,7 +30,7 @@ TEST(StatusBlock, FrequencyAtOffsetsFourToSixLeastSignificantFirst) {
     const StatusBlock block = buildStatusBlock(ReceiverState(c.frequency));
     EXPECT_EQ(block.size(), 292u);
     EXPECT_EQ(slice(block, 4, 3), c.bytes);
-    EXPECT_EQ(block[7], ReceiverState::StartMode);
+    EXPECT_EQ(block[7], ReceiverState::kStartMode);
     EXPECT_EQ(slice(block, 9, 3), c.bytes) << "the VFO record follows the operating record";
   }
 }
@@ -49,7 +49,7 @@ TEST(StatusBlock, RecordsFlagsAndChannelFollowTheState) {
     ASSERT_TRUE(actOnFrame(state, f).acted());
 
   const StatusBlock block = buildStatusBlock(state);
-  EXPECT_EQ(block[0], status::LockedFlag | status::MemoryFlag);
+  EXPECT_EQ(block[0], status::kLockedFlag | status::kMemoryFlag);
   EXPECT_EQ(block[3], 52);
   // AM narrow reads back as AM (3) with bit 6 of the flags.
   const std::vector<std::uint8_t> record7050{0xE8, 0xC1, 0x0A, 0x03, 0x40};

@@ -87,7 +87,7 @@ class FakeSerialDevice final : public SerialDevice {
   // ---- SerialDevice ----
 
   void open() override {
-    if (openErrno_ != 0) throw RunTimeError(err::DeviceUnavailable, "fake: " + std::string(std::strerror(openErrno_)));
+    if (openErrno_ != 0) throw RunTimeError(err::kDeviceUnavailable, "fake: " + std::string(std::strerror(openErrno_)));
     if (open_) return;
     ++opens_;
     open_ = true;
@@ -113,7 +113,7 @@ class FakeSerialDevice final : public SerialDevice {
   }
 
   std::size_t write(const std::uint8_t* data, std::size_t size) override {
-    if (gone_) throw RunTimeError(err::DeviceIoError, "fake: gone");
+    if (gone_) throw RunTimeError(err::kDeviceIoError, "fake: gone");
     if (!open_ || clock_.nowMs() < refuseUntil_) return 0;
     written_.insert(written_.end(), data, data + size);
     for (const Answer& a : answers_)
@@ -123,12 +123,12 @@ class FakeSerialDevice final : public SerialDevice {
   }
 
   std::size_t outputPending() override {
-    if (gone_) throw RunTimeError(err::DeviceIoError, "fake: gone");
+    if (gone_) throw RunTimeError(err::kDeviceIoError, "fake: gone");
     return clock_.nowMs() < pendingUntil_ ? pendingCount_ : 0;
   }
 
   bool receive(std::vector<ReceivedByte>& out) override {
-    if (gone_) throw RunTimeError(err::DeviceIoError, "fake: gone");
+    if (gone_) throw RunTimeError(err::kDeviceIoError, "fake: gone");
     if (!open_) return false;
     const std::int64_t now = clock_.nowMs();
     while (!arrivals_.empty() && arrivals_.front().atMs <= now) {
