@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "memory/ChannelLoader.h"
-#include "memory/SimulatedReceiverDevice.h"
 #include "receiver/ReceiverLine.h"
+#include "support/SimulatedReceiverDevice.h"
 
 namespace frgcat {
 namespace {

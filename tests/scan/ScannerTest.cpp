@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The scans on a fake receiver: the frames in order, the dwell on the fake
-// clock, the rows, and the receiver put back as it was found.
+// The scans on the simulated receiver: the frames in order, the dwell on the
+// fake clock, the rows, and the receiver put back as it was found.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "receiver/ReceiverLine.h"
-#include "scan/FakeReceiverDevice.h"
 #include "scan/Scanner.h"
+#include "support/SimulatedReceiverDevice.h"
 
 namespace frgcat {
 namespace {
 
 using testing::FakeClock;
-using testing::FakeReceiverDevice;
+using testing::SimulatedReceiverDevice;
 using Strings = std::vector<std::string>;
 
 const std::string kStatus = "00 00 00 00 10";
@@ -38,15 +38,19 @@ ScanCommand memoryScan() {
 
 struct ScannerTest : ::testing::Test {
   FakeClock clock;
-  FakeReceiverDevice device{clock};
+  SimulatedReceiverDevice device{clock};
   Trace trace;
   CatLink link{device, clock, trace, line::kLineSettings};
   Receiver receiver{link};
 
   ScannerTest() {
-    // A station on 5905 kHz, the band quiet elsewhere.
-    device.meterAt = [](std::uint32_t f) { return std::uint8_t(f == 590'500 ? 200 : 10); };
-    device.channels = {{1, {705'000, 0}}, {3, {941'000, 5}}, {5, {607'000, 4}}, {7, {590'500, 4}}};
+    // A station on 5905 kHz, heard 0.5 kHz either side; the band quiet elsewhere.
+    device.stations = {{590'500, 100, 200}};
+    device.plainMeter = 10;
+    device.state.preset(1, {705'000, 0});
+    device.state.preset(3, {941'000, 5});
+    device.state.preset(5, {607'000, 4});
+    device.state.preset(7, {590'500, 4});
   }
 
   // The frames after the opening status request.
@@ -69,26 +73,26 @@ TEST_F(ScannerTest, SweepsInTheModeAskedForThenPutsFrequencyAndModeBack) {
   EXPECT_EQ(scanner.rows(),
             (std::vector<ScanRow>{{0, 590'000, {}, "", 10}, {0, 590'500, {}, "", 200}, {0, 591'000, {}, "", 10}}));
   EXPECT_EQ(outcome.putBack.done, (Strings{"frequency 14200.00 kHz", "mode USB"}));
-  EXPECT_EQ(device.vfo.frequency, 1'420'000u);
-  EXPECT_EQ(device.vfo.setCode, 1);
+  EXPECT_EQ(device.state.vfo().frequency, 1'420'000u);
+  EXPECT_EQ(device.state.vfo().mode, 1);
   EXPECT_FALSE(link.isOpen());
 }
 
 TEST_F(ScannerTest, FromMemoryOperationSweepsTheVfoInTheChannelsModeAndRecallsTheChannelAfter) {
-  device.recallFrom(3);  // AM narrow on 9410 kHz; the VFO on 14200 kHz USB
+  ASSERT_EQ(device.state.recall(3), sim::RecallResult::Recalled);  // AM narrow on 9410 kHz; the VFO on 14200 kHz USB
   Scanner scanner(receiver, clock, sweep(590'000, 590'000, 500));
   const ScanOutcome outcome = scanner.run();
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 00 00 05", "00 00 00 05 0C", "00 00 59 00 0A", kMeter,
                                           "00 00 42 01 0A", "00 00 00 01 0C", "00 00 00 03 02", kReadBack}));
   EXPECT_EQ(outcome.putBack.done, (Strings{"frequency 14200.00 kHz", "mode USB", "memory operation on channel 3"}));
-  EXPECT_TRUE(device.memoryOperation);
-  EXPECT_EQ(device.currentChannel, 3);
+  EXPECT_EQ(device.state.operation(), sim::Operation::Memory);
+  EXPECT_EQ(device.state.channel(), 3);
 }
 
 TEST_F(ScannerTest, TheMeterIsReadTheDwellAfterTheFrequencyHasReachedTheReceiver) {
   for (const int dwell : {0, 50, 2000}) {
     SCOPED_TRACE(dwell);
-    FakeReceiverDevice quiet{clock};
+    SimulatedReceiverDevice quiet{clock};
     CatLink quietLink{quiet, clock, trace, line::kLineSettings};
     Receiver quietReceiver{quietLink};
     ScanCommand command = sweep(590'000, 590'500, 500);
@@ -112,7 +116,7 @@ TEST_F(ScannerTest, StopAtLevelStaysOnTheFirstPointThatReachesIt) {
   EXPECT_EQ(scanner.run().result, ScanOutcome::Result::StoppedAtLevel);
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter}));
   EXPECT_EQ(scanner.rows().size(), 2u);
-  EXPECT_EQ(device.vfo.frequency, 590'500u);
+  EXPECT_EQ(device.state.vfo().frequency, 590'500u);
   EXPECT_FALSE(link.isOpen());
 }
 
@@ -124,7 +128,7 @@ TEST_F(ScannerTest, AStopAskedKeepsTheRowsSoFarAndPutsTheReceiverBack) {
   EXPECT_EQ(scanner.rows().size(), 2u);
   EXPECT_EQ(framesAfterStatus(), (Strings{"00 00 59 00 0A", kMeter, "00 05 59 00 0A", kMeter, "00 00 42 01 0A",
                                           kReadBack}));  // USB all along
-  EXPECT_EQ(device.vfo.frequency, 1'420'000u);
+  EXPECT_EQ(device.state.vfo().frequency, 1'420'000u);
 }
 
 TEST_F(ScannerTest, AReceiverThatFallsSilentRaisesTheTimeoutAndIsPutBackUnseen) {
@@ -144,12 +148,12 @@ TEST_F(ScannerTest, AReceiverThatFallsSilentRaisesTheTimeoutAndIsPutBackUnseen) 
   EXPECT_EQ(report.notDone, Strings{"the read-back"});
   ASSERT_TRUE(report.error);
   EXPECT_EQ(report.error->number(), err::kDeviceTimeout);
-  EXPECT_EQ(device.vfo.frequency, 1'420'000u);
+  EXPECT_EQ(device.state.vfo().frequency, 1'420'000u);
   EXPECT_TRUE(scanner.putBack().done.empty()) << "the put-back is done once";
 }
 
 TEST_F(ScannerTest, APortThatGoesAwaySaysWhatCouldNotBePutBack) {
-  device.recallFrom(3);
+  ASSERT_EQ(device.state.recall(3), sim::RecallResult::Recalled);
   device.goneAfterFrames = 4;
   Scanner scanner(receiver, clock, sweep(590'000, 600'000, 500));
   EXPECT_THROW(scanner.run(), RunTimeError);
@@ -161,7 +165,7 @@ TEST_F(ScannerTest, APortThatGoesAwaySaysWhatCouldNotBePutBack) {
 }
 
 TEST_F(ScannerTest, ALockedDialIsRefusedAfterTheStatusRequestAlone) {
-  device.dialLocked = true;
+  device.state.setLocked(true);
   for (ScanCommand command : {sweep(590'000, 600'000, 500), memoryScan()}) {
     Scanner scanner(receiver, clock, command);
     EXPECT_EQ(scanner.run().result, ScanOutcome::Result::DialLocked);
@@ -184,19 +188,19 @@ TEST_F(ScannerTest, MemoryScanRecallsEachStoredChannelNotSkippedThenGoesBackToTh
                                 {7, 590'500, ModeSetting{Mode::Am, Filter::Wide}, "", 200},
                             }));
   EXPECT_EQ(outcome.putBack.done, (Strings{"channel 1 selected", "VFO operation on 14200.00 kHz"}));
-  EXPECT_EQ(device.currentChannel, 1);
-  EXPECT_FALSE(device.memoryOperation);
+  EXPECT_EQ(device.state.channel(), 1);
+  EXPECT_EQ(device.state.operation(), sim::Operation::Vfo);
 }
 
 TEST_F(ScannerTest, MemoryScanFromMemoryOperationRecallsTheChannelItWasOn) {
-  device.recallFrom(5);
+  ASSERT_EQ(device.state.recall(5), sim::RecallResult::Recalled);
   ScanCommand command = memoryScan();
   command.skip = {1, 3};
   Scanner scanner(receiver, clock, command);
   scanner.run();
   EXPECT_EQ(framesAfterStatus(),
             (Strings{"00 00 00 05 02", kMeter, "00 00 00 07 02", kMeter, "00 00 00 05 02", kReadBack}));
-  EXPECT_EQ(device.currentChannel, 5);
+  EXPECT_EQ(device.state.channel(), 5);
 }
 
 TEST(ScannerFound, TheStateFoundReadsAsAChannelFileRow) {

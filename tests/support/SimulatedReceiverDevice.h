@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A receiver on a fake port for the load's tests: the simulator's own model
-// (its framing, frame table and state) takes the bytes frgcat writes, and its
-// answers arrive on the port, so that a load can be read back. Two faults
-// can be scripted on top: channels that keep what they had when told to
-// store, and a port that goes away after a number of frames.
+// A receiver on a fake port for the load's and the scans' tests: the
+// simulator's own model (its framing, frame table and state) takes the bytes
+// frgcat writes, and its answers arrive on the port, so that a load can be
+// read back; the meter reads the stations on the air at the frequency tuned
+// to, as the virtual receiver's does. Three faults can be scripted on top:
+// channels that keep what they had when told to store, a port that goes away
+// after a number of frames, and a receiver that falls silent after a number.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/SignalPlan.h"
 #include "sim/model/FrameParser.h"
 #include "sim/model/Receiver.h"
 #include "sim/model/ReceiverState.h"
@@ -25,11 +28,16 @@ class SimulatedReceiverDevice final : public SerialDevice {
   explicit SimulatedReceiverDevice(FakeClock& clock) : port_(clock), clock_(clock) {}
 
   sim::ReceiverState state;
-  std::set<int> refusesToStore;                // a channel that keeps what it had
-  std::optional<std::size_t> goneAfterFrames;  // the port goes away after this many frames
+  std::vector<sim::Station> stations;            // on the air, for the meter
+  std::uint8_t plainMeter = 0;                   // the meter where no station is heard
+  std::set<int> refusesToStore;                  // a channel that keeps what it had
+  std::optional<std::size_t> goneAfterFrames;    // the port goes away after this many frames
+  std::optional<std::size_t> silentAfterFrames;  // takes frames but answers none after this many
 
   // Every frame received, as "00 00 00 00 10".
   const std::vector<std::string>& frames() const { return frames_; }
+  // When each frame was taken, on the fake clock, in step with frames().
+  const std::vector<std::int64_t>& frameTimes() const { return frameTimes_; }
   const FakeSerialDevice& port() const { return port_; }
 
   void open() override { port_.open(); }
@@ -55,13 +63,18 @@ class SimulatedReceiverDevice final : public SerialDevice {
     char text[16];
     std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X", frame[0], frame[1], frame[2], frame[3], frame[4]);
     frames_.push_back(text);
+    frameTimes_.push_back(clock_.nowMs());
     if (goneAfterFrames && frames_.size() >= *goneAfterFrames) port_.setGone();
     if (frame[4] == kStoreOpcode && refusesToStore.count(frame[3]) != 0) return;
-    switch (sim::actOnFrame(state, frame).answer) {
+    const sim::Answer answer = sim::actOnFrame(state, frame).answer;
+    if (silentAfterFrames && frames_.size() > *silentAfterFrames) return;
+    switch (answer) {
       case sim::Answer::None: break;
       case sim::Answer::Status: arrive(sim::buildStatusBlock(state)); break;
       case sim::Answer::OperatingData: arrive(sim::buildOperatingData(state)); break;
-      case sim::Answer::Meter: arrive(sim::buildMeterAnswer(0)); break;
+      case sim::Answer::Meter:
+        arrive(sim::buildMeterAnswer(sim::meterAt(stations, state.operating().frequency, plainMeter)));
+        break;
     }
   }
 
@@ -74,6 +87,7 @@ class SimulatedReceiverDevice final : public SerialDevice {
   FakeClock& clock_;
   sim::FrameParser parser_;
   std::vector<std::string> frames_;
+  std::vector<std::int64_t> frameTimes_;
 };
 
 }  // namespace frgcat::testing
