@@ -20,9 +20,7 @@ int runMemoryProgram(const MemoryCommand& command, const ProgramSettings& settin
     case MemoryCommand::Form::Load: status = loadMemory(line.receiver, line.trace, command.path); break;
     case MemoryCommand::Form::None: break;
   }
-  line.link.closeLink();
-  line.reportTrace();
-  return status;
+  return line.finish(status);
 }
 
 }  // namespace frgcat

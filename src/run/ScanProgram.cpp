@@ -12,10 +12,7 @@ int runScanProgram(const ScanCommand& command, const ProgramSettings& settings) 
   installSignalHandlers();
   catchInterruptBetweenChannels();
   StationLine line(settings, LineEnds::None);
-  const int status = runScan(command, line.receiver, line.clock, line.trace);
-  line.link.closeLink();
-  line.reportTrace();
-  return status;
+  return line.finish(runScan(command, line.receiver, line.clock, line.trace));
 }
 
 }  // namespace frgcat

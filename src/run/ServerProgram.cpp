@@ -91,9 +91,7 @@ int runServer(const ProgramSettings& settings) {
     status = 1;
   }
   network.reset();  // the clients closed
-  line.link.closeLink();
-  line.reportTrace();
-  return status;
+  return line.finish(status);
 }
 
 }  // namespace frgcat

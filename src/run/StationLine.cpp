@@ -17,6 +17,12 @@ StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
       link(device, clock, trace, line::kLineSettings),
       receiver(link, lineEnds) {}
 
+int StationLine::finish(int status) {
+  link.closeLink();
+  reportTrace();
+  return status;
+}
+
 void StationLine::reportTrace() const {
   if (const std::string problem = trace.problem(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
 }

@@ -21,6 +21,9 @@ struct StationLine {
 
   // A trace that failed says so, once nothing else will be drawn over it.
   void reportTrace() const;
+  // The end of a form without a screen: the port closed, a failed trace
+  // said; returns status.
+  int finish(int status);
 
   Trace trace;
   SteadyClock clock;
