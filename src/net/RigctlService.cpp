@@ -13,8 +13,7 @@ int rprtFor(const RunTimeError& error) {
 
 }  // namespace
 
-RigctlService::RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs)
-    : backend_(backend), operating_(backend, clock, cacheMaxAgeMs) {}
+RigctlService::RigctlService(RigBackend& backend) : backend_(backend) {}
 
 RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& client) {
   RigctlLineResult result;
@@ -30,12 +29,12 @@ RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& 
 
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
   if (request.command == nullptr || request.missingArgument) return {rprt::kInvalidParameter, {}};
-  RigctlSession session{backend_, operating_, client};
+  RigctlSession session{backend_, client};
   try {
     return request.command->handler(session, request.arguments);
   } catch (const RunTimeError& error) {
-    // What was read before the failure may no longer hold.
-    operating_.forget();
+    // The backend has taken its reading out of service: what was read
+    // before the failure may no longer hold.
     return {rprtFor(error), {}};
   }
 }

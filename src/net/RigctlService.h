@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/Clock.h"
-#include "net/OperatingCache.h"
 #include "net/RigBackend.h"
 #include "net/RigctlReply.h"
 #include "net/RigctlSession.h"
@@ -22,7 +20,7 @@ struct RigctlLineResult {
 
 class RigctlService {
  public:
-  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::kDefaultMaxAgeMs);
+  explicit RigctlService(RigBackend& backend);
 
   RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
   // For a client whose own sets need not be remembered.
@@ -32,7 +30,6 @@ class RigctlService {
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
   RigBackend& backend_;
-  OperatingCache operating_;
   RigctlClient anonymous_;
 };
 

@@ -106,8 +106,8 @@ struct ListenerFixture : ::testing::Test {
   }
 
   FakeClock clock;
-  FakeRigBackend backend;
-  RigctlService service{backend, clock};
+  FakeRigBackend backend{clock};
+  RigctlService service{backend};
   RecordingLog log;
   std::unique_ptr<NetListener> listener;
 };
