@@ -2,10 +2,13 @@
 # Man pages, the Debian package and the README's pictures.
 #   make man-check     groff finds nothing to warn about in either page
 #   make deb           $(BUILD)-deb/frgcat_VERSION_ARCH.deb (Release, no tests)
-#   make deb-check     builds the package, unpacks it and runs what it holds
+#   make deb-check     builds the package, unpacks it and runs what it holds;
+#                      lintian finds no error, and the service's exposure
+#                      (systemd-analyze security) stays below DEB_EXPOSURE_LIMIT
 #   make screenshots   docs/*.png: frgcat in tmux against the virtual receiver
 MAN_PAGES := doc/frgcat.1 doc/frgcat-sim.1
 DEB_BUILD := $(BUILD)-deb
+DEB_EXPOSURE_LIMIT := 2.5
 
 .PHONY: man-check deb deb-check screenshots
 
@@ -73,6 +76,24 @@ deb-check: deb
 	checked=$$(systemd-analyze verify --man=no "$$root/verify/frgcat.service" 2>&1) \
 	  || { printf '%s\n' "$$checked" >&2; fail "systemd-analyze verify found fault with frgcat.service"; }; \
 	[ -z "$$checked" ] || { printf '%s\n' "$$checked" >&2; fail "systemd-analyze verify warned about frgcat.service"; }; \
+	exposure=$$(systemd-analyze security --offline=yes --no-pager "$$root/verify/frgcat.service" 2>&1 \
+	  | sed -n 's/.*Overall exposure level for frgcat.service: \([0-9.]*\).*/\1/p'); \
+	[ -n "$$exposure" ] || fail "systemd-analyze security gave no exposure level for frgcat.service"; \
+	awk -v e="$$exposure" -v l=$(DEB_EXPOSURE_LIMIT) 'BEGIN { exit !(e < l) }' \
+	  || fail "frgcat.service's exposure is $$exposure, not below $(DEB_EXPOSURE_LIMIT)"; \
+	echo "deb-check: frgcat.service's exposure $$exposure (below $(DEB_EXPOSURE_LIMIT))"; \
+	command -v lintian >/dev/null || fail "lintian not found (apt-get install lintian)"; \
+	linted=$$(lintian --fail-on error "$$deb" 2>&1) || { printf '%s\n' "$$linted" >&2; fail "lintian found errors"; }; \
+	printf '%s\n' "$$linted" | grep -v -e '^running with root privileges' -e '^$$' || true; \
+	echo "deb-check: lintian finds no error"; \
+	for script in postinst prerm postrm; do \
+	  dpkg-deb --ctrl-tarfile "$$deb" | tar -tv "./$$script" | grep -q '^-rwxr-xr-x' || fail "no executable $$script"; \
+	done; \
+	docdir="$$root/usr/share/doc/frgcat"; \
+	for link in $$(grep -oE '\]\([^)#]+[)#]|src="[^"]+"' "$$docdir/README.md" | sed -E 's/^\]\(//; s/[)#]$$//; s/^src="//; s/"$$//' \
+	               | grep -v '^[a-z]*:' | sort -u); do \
+	  [ -e "$$docdir/$$link" ] || fail "the README links $$link, which the package does not ship"; \
+	done; \
 	grep -Eq '^#FRGCAT_(PORT|LISTEN|FOLLOW|TRACE)=' "$$root/etc/default/frgcat" || fail "etc/default/frgcat explains no setting"; \
 	printf '%s\n' "$$(dpkg-deb --ctrl-tarfile "$$deb" | tar -xO ./conffiles)" | grep -qx /etc/default/frgcat \
 	  || fail "etc/default/frgcat is not a conffile"; \
