@@ -27,6 +27,10 @@ struct NetListener::Client {
   bool hasLine() const {
     return !finished && (input.find_first_of(kLineEnds) != std::string::npos || (peerDone && !input.empty()));
   }
+  // Too many replies it has not read yet: nothing more is read or run for it.
+  bool backedUp() const { return output.size() >= kMaxPendingOutput; }
+  // A line to carry out now.
+  bool ready() const { return hasLine() && !backedUp(); }
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
@@ -89,14 +93,20 @@ int NetListener::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
   fds.push_back({fd_, static_cast<short>(resting ? 0 : POLLIN), 0});
   bool work = false;
   for (const auto& client : clients_) {
-    // A client with a whole line waiting is not read further until it is answered.
-    short events = client->hasLine() || client->peerDone ? 0 : POLLIN;
+    // A client with a whole line waiting is not read further until it is
+    // answered, nor one whose replies have piled up until they drain.
+    short events = client->hasLine() || client->peerDone || client->backedUp() ? 0 : POLLIN;
     if (!client->output.empty()) events |= POLLOUT;
     fds.push_back({client->fd, events, 0});
-    work = work || client->hasLine();
+    work = work || client->ready();
   }
   if (work) return 0;
-  return resting ? static_cast<int>(acceptRestUntilMs_ - nowMs) : -1;
+  std::int64_t due = resting ? acceptRestUntilMs_ - nowMs : -1;
+  for (const Refusals& told : refusals_) {
+    const std::int64_t left = std::max<std::int64_t>(0, told.sinceMs + kRefusalSumMs - nowMs);
+    if (due < 0 || left < due) due = left;
+  }
+  return static_cast<int>(due);
 }
 
 void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
@@ -110,6 +120,29 @@ void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
   runOneLine();
   if (fds[0].revents & POLLIN) acceptClients(nowMs);
   removeFinished();
+  sumUpRefusals(nowMs);
+}
+
+void NetListener::refused(const std::string& reason, std::int64_t nowMs) {
+  for (Refusals& told : refusals_)
+    if (told.reason == reason) {
+      ++told.count;
+      return;
+    }
+  log_.event("client refused: " + reason);
+  refusals_.push_back({reason, nowMs});
+}
+
+void NetListener::sumUpRefusals(std::int64_t nowMs) {
+  std::erase_if(refusals_, [&](Refusals& told) {
+    if (nowMs - told.sinceMs < kRefusalSumMs) return false;
+    if (told.count == 0) return true;  // none since: the next one is told at once
+    log_.event("refused " + std::to_string(told.count) + (told.count == 1 ? " client" : " clients") + " in the last " +
+               std::to_string(kRefusalSumMs / 1000) + " s: " + told.reason);
+    told.sinceMs = nowMs;
+    told.count = 0;
+    return false;
+  });
 }
 
 void NetListener::acceptClients(std::int64_t nowMs) {
@@ -152,8 +185,9 @@ bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
   static constexpr std::string_view kRefusal = "RPRT -9\n";
   (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
-  log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
-             std::to_string(kSilentLimitMs / 1000) + " s");
+  refused("all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
+              std::to_string(kSilentLimitMs / 1000) + " s",
+          nowMs);
   return false;
 }
 
@@ -187,7 +221,7 @@ bool NetListener::runOneLine() {
   for (std::size_t n = 0; n < clients_.size(); ++n) {
     const std::size_t index = (nextTurn_ + n) % clients_.size();
     Client& client = *clients_[index];
-    if (!client.hasLine()) continue;
+    if (!client.ready()) continue;
     nextTurn_ = index + 1;
     const std::size_t end = client.input.find_first_of(kLineEnds);
     const std::string line = client.input.substr(0, end);
@@ -204,7 +238,6 @@ bool NetListener::runOneLine() {
 void NetListener::send(Client& client, const std::string& bytes) {
   client.output += bytes;
   flush(client);
-  if (client.output.size() > kMaxPendingOutput) client.finished = true;
 }
 
 void NetListener::flush(Client& client) {

@@ -4,9 +4,14 @@
 // accepts clients, reads their lines and carries out one line a turn, so a
 // key waits at most for the command in flight. Every socket is non-blocking;
 // a client that sends nothing, stops reading or goes away mid-line holds up
-// nobody. When every slot is taken, a new client takes the slot of the one
+// nobody. A client that sends far ahead and reads slowly is held back: while
+// its unsent replies are beyond kMaxPendingOutput its commands are not read
+// nor carried out, and they go on when the replies drain; every reply goes
+// out, in order. When every slot is taken, a new client takes the slot of the one
 // silent longest, if it has been silent kSilentLimitMs; else it is refused
-// with one RPRT -9. When the process runs out of descriptors the listening
+// with one RPRT -9; the log says the first refusal at once and sums up the
+// rest, one line per reason every kRefusalSumMs at most, so that a flood of
+// clients cannot flood the log. When the process runs out of descriptors the listening
 // socket rests for a while instead of waking the wait again and again.
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +30,11 @@ class NetListener final : public WaitSource {
  public:
   static constexpr std::size_t kMaxClients = 32;
   static constexpr std::size_t kMaxLineBytes = 1024;
-  // Replies a client has not read beyond this: it is dropped.
+  // Replies a client has not read beyond this: its commands wait.
   static constexpr std::size_t kMaxPendingOutput = std::size_t{64} * 1024;
   static constexpr std::int64_t kSilentLimitMs = 30'000;
   static constexpr int kAcceptRestMs = 250;
+  static constexpr std::int64_t kRefusalSumMs = 10'000;
 
   // Binds and listens; on failure nothing and the reason in problem.
   static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, ServerLog& log,
@@ -54,6 +60,15 @@ class NetListener final : public WaitSource {
   void send(Client& client, const std::string& bytes);
   void flush(Client& client);
   void removeFinished();
+  void refused(const std::string& reason, std::int64_t nowMs);
+  void sumUpRefusals(std::int64_t nowMs);
+
+  // The refusals of one reason since the line that last told of it.
+  struct Refusals {
+    std::string reason;
+    std::int64_t sinceMs;
+    std::size_t count = 0;
+  };
 
   int fd_;
   RigctlService& service_;
@@ -62,6 +77,7 @@ class NetListener final : public WaitSource {
   std::size_t nextTurn_ = 0;
   std::int64_t acceptRestUntilMs_ = 0;  // out of descriptors: the listening socket unwatched until then
   bool toldOutOfDescriptors_ = false;
+  std::vector<Refusals> refusals_;  // one a reason, while its time runs
 };
 
 }  // namespace frgcat
