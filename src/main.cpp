@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
     if (settings.serve) return badCommandLine("--serve and the schedule's forms go one at a time");
     return frgcat::runScheduleProgram(onAir, schedule);
   }
-  if (!schedule.path.empty() && !scanning && std::getenv("FRGCAT_SCHEDULE") == nullptr)
+  if (schedule.pathByFlag && !scanning)
     return badCommandLine("--schedule goes with --on-air, --plan-memory and the scans");
   if (scanning) {
     if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
-    return frgcat::runScanProgram(scan, settings);
+    return frgcat::runScanProgram(scan, settings, schedule);
   }
   if (memory.form != frgcat::MemoryCommand::Form::None) {
     if (settings.serve) return badCommandLine("--serve and the memory forms go one at a time");

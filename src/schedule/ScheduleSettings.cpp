@@ -76,6 +76,7 @@ ScheduleSettings readScheduleSettings(std::span<const std::string_view> words,
     }
   }
   settings.error = checkValues(given, settings);
+  settings.pathByFlag = given[kSchedule].has_value();
   if (given[kSchedule]) settings.path = *given[kSchedule];
   else if (const char* fromEnvironment = environment("FRGCAT_SCHEDULE")) settings.path = fromEnvironment;
   return settings;

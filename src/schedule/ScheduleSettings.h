@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kLargestTolerance = 5000;  // 50 kHz, in 10 Hz un
 
 struct ScheduleSettings {
   std::string path;  // empty: no schedule
+  bool pathByFlag = false;
   std::optional<Season> season;
   std::optional<std::uint32_t> tolerance;  // 10 Hz units
   std::vector<std::string_view> rest;      // the other words, in order

@@ -107,5 +107,52 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
   }
 }
 
+// Two stations on the simulated band, both in the schedule all day, and one
+// the schedule has that is not heard.
+TEST_F(ScheduleTest, AScanNamesTheStationsOnAirInItsRowsAndAtItsPeaks) {
+  writeText(dir.file("band.signals"), "5905 4 200\n5925 10 120\n");
+  writeText(dir.file("day.csv"),
+            "5905;0000-2400;;D;Alpha & Co;D;Eu;;1;;;\n"
+            "5925;0000-2400;;F;Bravo;F,E;WAf;;1;;;\n"
+            "5926;0000-2400;;F;Bravo Relay;F;CAf;;1;;;\n"
+            "5915;0000-2400;;G;Charlie;E;Eu;;8;;;\n");
+  Simulator sim({"--signals", dir.file("band.signals"), "--meter", "20", "--frequency", "9410"});
+  const std::string plot = dir.file("band.svg");
+  Frgcat scan({"--scan", "5900", "5930", "5", "--mode", "AM", "--schedule", dir.file("day.csv"), "--plot", plot},
+              sim.port());
+  ASSERT_EQ(scan.wait(), 0) << scan.err();
+  EXPECT_EQ(scan.out(),
+            "frequency_khz,meter,strength_db,station,language,target\n"
+            "5900.00,20,-44,,,\n"
+            "5905.00,200,33,Alpha & Co,D,Eu\n"
+            "5910.00,20,-44,,,\n"
+            "5915.00,20,-44,,,\n"
+            "5920.00,120,0,,,\n"
+            "5925.00,120,0,Bravo / Bravo Relay,\"F,E / F\",WAf / CAf\n"
+            "5930.00,120,0,,,\n");
+  const std::string svg = readFile(plot);
+  EXPECT_NE(svg.find(">Alpha &amp; Co</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">Bravo / Bravo Relay</text>"), std::string::npos) << svg;
+
+  // A narrow mode hears a row only within 0.5 kHz; --tolerance says otherwise.
+  Frgcat narrow({"--scan", "5925", "5925", "5", "--mode", "USB", "--schedule", dir.file("day.csv")}, sim.port());
+  ASSERT_EQ(narrow.wait(), 0) << narrow.err();
+  EXPECT_EQ(narrow.out(), "frequency_khz,meter,strength_db,station,language,target\n5925.00,120,0,Bravo,\"F,E\",WAf\n");
+  Frgcat wide({"--scan", "5925", "5925", "5", "--mode", "USB", "--tolerance", "20", "--schedule", dir.file("day.csv")},
+              sim.port());
+  ASSERT_EQ(wide.wait(), 0) << wide.err();
+  EXPECT_NE(wide.out().find(",Alpha & Co / Bravo / Bravo Relay,"), std::string::npos) << wide.out();  // not Charlie, inactive
+}
+
+TEST_F(ScheduleTest, AScanWithABadScheduleSendsNothing) {
+  writeText(dir.file("none.csv"), "nothing\n");
+  Simulator sim;
+  Frgcat scan({"--scan", "5900", "5930", "5", "--schedule", dir.file("none.csv")}, sim.port());
+  EXPECT_EQ(scan.wait(), 2);
+  EXPECT_EQ(scan.err(), "frgcat: " + dir.file("none.csv") + ": 1 bad line skipped, the first at line 1\nfrgcat: " +
+                            dir.file("none.csv") + ": no broadcast in it\n");
+  EXPECT_TRUE(sim.frames().empty());
+}
+
 }  // namespace
 }  // namespace frgcat::e2e
