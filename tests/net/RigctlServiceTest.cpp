@@ -230,6 +230,28 @@ TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswer) {
   EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
 }
 
+// Tried without the line, a command is answered only from what is known,
+// and one that needs the line leaves the receiver and the client untouched.
+TEST_F(ServiceFixture, WithoutTheLineOnlyWhatIsKnownIsAnswered) {
+  RigctlService service = makeService();
+  RigctlClient client;
+  const auto tried = [&](std::string_view line) {
+    return service.answer(parseRigctlLine(line).front(), client, LineUse::NotNow);
+  };
+  EXPECT_EQ(tried("\\chk_vfo"), "0\n");
+  EXPECT_EQ(tried("f"), std::nullopt);
+  EXPECT_EQ(tried("l STRENGTH"), std::nullopt);
+  EXPECT_TRUE(backend.calls.empty());
+  EXPECT_EQ(service.answer(parseRigctlLine("F 14200004").front(), client, LineUse::Now), "RPRT 0\n");
+  ASSERT_TRUE(client.lastSet);
+  EXPECT_EQ(tried("f"), "14200004\n") << "the set's read-back is known now";
+  backend.calls.clear();
+  EXPECT_EQ(tried("F 7000000"), std::nullopt);
+  EXPECT_TRUE(backend.calls.empty());
+  ASSERT_TRUE(client.lastSet) << "a set that waits for the line has not forgotten the last one yet";
+  EXPECT_EQ(client.lastSet->hz, 14200004u);
+}
+
 TEST_F(ServiceFixture, AModeByteFrgcatCannotReadIsAProtocolError) {
   backend.state.setting.reset();
   RigctlService service = makeService();
