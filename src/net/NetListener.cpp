@@ -241,7 +241,8 @@ void NetListener::giveTheLine() {
 }
 
 NetListener::Client* NetListener::find(LineRounds::ClientId id) {
-  const auto found = std::find_if(clients_.begin(), clients_.end(), [id](const auto& client) { return client->id == id; });
+  const auto found =
+      std::find_if(clients_.begin(), clients_.end(), [id](const auto& client) { return client->id == id; });
   return found == clients_.end() ? nullptr : found->get();
 }
 

@@ -14,8 +14,7 @@ int rprtFor(const RunTimeError& error) {
 
 }  // namespace
 
-RigctlService::RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs)
-    : gate_(backend), operating_(gate_, clock, cacheMaxAgeMs) {}
+RigctlService::RigctlService(RigBackend& backend) : gate_(backend) {}
 
 RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& client) {
   RigctlLineResult result;
@@ -44,12 +43,12 @@ std::optional<std::string> RigctlService::answer(const RigctlRequest& request, R
 
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
   if (request.command == nullptr || request.missingArgument) return {rprt::kInvalidParameter, {}};
-  RigctlSession session{gate_, operating_, client};
+  RigctlSession session{gate_, client};
   try {
     return request.command->handler(session, request.arguments);
   } catch (const RunTimeError& error) {
-    // What was read before the failure may no longer hold.
-    operating_.forget();
+    // The backend has taken its reading out of service: what was read
+    // before the failure may no longer hold.
     return {rprtFor(error), {}};
   }
 }

@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Clock.h"
 #include "net/LineGate.h"
-#include "net/OperatingCache.h"
 #include "net/RigBackend.h"
 #include "net/RigctlReply.h"
 #include "net/RigctlSession.h"
@@ -28,8 +26,8 @@ struct RigctlLineResult {
 
 class RigctlService {
  public:
-  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::kDefaultMaxAgeMs);
-  RigctlService(const RigctlService&) = delete;  // the cache holds the gate
+  explicit RigctlService(RigBackend& backend);
+  RigctlService(const RigctlService&) = delete;  // the session holds the gate
   RigctlService& operator=(const RigctlService&) = delete;
 
   RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
@@ -43,7 +41,6 @@ class RigctlService {
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
   LineGate gate_;
-  OperatingCache operating_;
   RigctlClient anonymous_;
 };
 
