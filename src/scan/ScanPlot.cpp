@@ -119,8 +119,9 @@ std::string xTick(double x, const std::string& label) {
 std::string peakLabel(double x, int meter, std::uint32_t frequency, const std::string& station) {
   const double y = yOf(meter);
   const double labelY = std::max(kTop + (station.empty() ? 12 : 26), y - 8);
-  std::string svg = "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"#c00000\"/>\n" +
-                    textElement("peak", x, labelY, " text-anchor=\"middle\" fill=\"#c00000\"", formatKilohertz(frequency));
+  std::string svg =
+      "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"#c00000\"/>\n" +
+      textElement("peak", x, labelY, " text-anchor=\"middle\" fill=\"#c00000\"", formatKilohertz(frequency));
   if (!station.empty())
     svg += textElement("station", x, labelY - 14, " text-anchor=\"middle\" fill=\"#600000\"", escaped(station));
   return svg;

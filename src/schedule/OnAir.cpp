@@ -96,8 +96,8 @@ UtcMoment dayBefore(const UtcMoment& moment) {
 
 Season seasonOf(const UtcMoment& moment) {
   const int today = dayNumber(moment.month, moment.day);
-  const bool summer = today >= dayNumber(3, lastSunday(moment.year, 3)) &&
-                      today < dayNumber(10, lastSunday(moment.year, 10));
+  const bool summer =
+      today >= dayNumber(3, lastSunday(moment.year, 3)) && today < dayNumber(10, lastSunday(moment.year, 10));
   return summer ? Season::A : Season::B;
 }
 

@@ -32,9 +32,9 @@ std::string onAirCsv(const std::vector<OnAirHit>& hits) {
   for (const OnAirHit& hit : hits) {
     const Broadcast& row = *hit.row;
     const std::string days = hit.irregular ? "irregular (" + row.daysText + ")" : row.daysText;
-    text += formatKhz(row.frequency) + "," + hhmm(row.startMinute) + "," + hhmm(row.endMinute) + "," +
-            csvField(days) + "," + csvField(row.station) + "," + csvField(row.language) + "," +
-            csvField(row.target) + "," + csvField(row.remarks) + "\n";
+    text += formatKhz(row.frequency) + "," + hhmm(row.startMinute) + "," + hhmm(row.endMinute) + "," + csvField(days) +
+            "," + csvField(row.station) + "," + csvField(row.language) + "," + csvField(row.target) + "," +
+            csvField(row.remarks) + "\n";
   }
   return text;
 }

@@ -56,8 +56,8 @@ std::string setAt(ScheduleCommand& c, std::string_view v) {
 }
 
 std::string setDate(ScheduleCommand& c, std::string_view v) {
-  const std::optional<int> year = v.size() == 10 && v[4] == '-' && v[7] == '-' ? whole(v.substr(0, 4), 1970, 9999)
-                                                                                : std::nullopt;
+  const std::optional<int> year =
+      v.size() == 10 && v[4] == '-' && v[7] == '-' ? whole(v.substr(0, 4), 1970, 9999) : std::nullopt;
   const std::optional<int> month = year ? whole(v.substr(5, 2), 1, 12) : std::nullopt;
   const std::optional<int> day = month ? whole(v.substr(8, 2), 1, 31) : std::nullopt;
   if (!day || !utcMomentOn(*year, *month, *day, 0)) return "--date must be a date YYYY-MM-DD, not " + quoted(v);
@@ -154,8 +154,7 @@ ScheduleCommand parseScheduleCommand(std::span<const std::string_view> words) {
     }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const auto row =
-        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
+    const auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
     std::string_view value;
     if (equals != std::string_view::npos) value = word.substr(equals + 1);

@@ -23,7 +23,8 @@ const std::string kSchedule =
     "9420;1800-1900;Ram;GRC;Voice of Example;Gr;Eu;;1;;;\r\n"
     "9420;1800-1900;;GRC;Summer Voice;Gr;Eu;;5;;;\r\n"
     "this is no line\r\n"
-    "7210;1800-1900;;F;R\xE9seau Fran\xE7" "ais;F;Eu;;1;;;\r\n"
+    "7210;1800-1900;;F;R\xE9seau Fran\xE7"
+    "ais;F;Eu;;1;;;\r\n"
     "7210;1800-1900;;F;Gone;F;Eu;;8;;;\r\n"
     "6070;1800;;D;Broken;D;Eu;;1;;;\r\n";
 
@@ -43,7 +44,8 @@ TEST_F(ScheduleTest, OnAirListsWhatIsOnAtTheTimeAndDay) {
             "frequency_khz,start,end,days,station,language,target,remarks\n"
             "5000.00,0000,2400,,WWV,-TS,NAm,ftc\n"
             "6070.00,1800,1900,Mo-Fr,Radio Example,D,Eu,k\n"
-            "7210.00,1800,1900,,R\xC3\xA9seau Fran\xC3\xA7" "ais,F,Eu,\n"
+            "7210.00,1800,1900,,R\xC3\xA9seau Fran\xC3\xA7"
+            "ais,F,Eu,\n"
             "9420.00,1800,1900,irregular (Ram),Voice of Example,Gr,Eu,\n");
   EXPECT_EQ(all.err(), "frgcat: " + schedule + ": 2 bad lines skipped, the first at line 7\n");
 
@@ -52,7 +54,7 @@ TEST_F(ScheduleTest, OnAirListsWhatIsOnAtTheTimeAndDay) {
     std::string rows;
   } cases[] = {
       {{"--on-air", "6071", "--at", "0030", "--date", "2026-12-29"},
-       "6070.00,2300,0100,Mo,\"Night Radio, Europe\",E,Eu,\n"},  // Monday's night, into Tuesday
+       "6070.00,2300,0100,Mo,\"Night Radio, Europe\",E,Eu,\n"},            // Monday's night, into Tuesday
       {{"--on-air", "6071", "--at", "1830", "--date", "2027-01-02"}, ""},  // a Saturday
       {{"--on-air", "6071", "--at", "1830", "--date", "2026-12-28", "--tolerance", "0.5"}, ""},
       {{"--on-air", "9420", "--at", "1830", "--date", "2026-12-28", "--season", "A"},
@@ -81,8 +83,8 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
   } cases[] = {
       {{"--on-air", "--schedule", dir.file("empty.csv")},
        2,
-       "frgcat: " + dir.file("empty.csv") + ": 1 bad line skipped, the first at line 2\nfrgcat: " +
-           dir.file("empty.csv") + ": no broadcast in it\n"},
+       "frgcat: " + dir.file("empty.csv") +
+           ": 1 bad line skipped, the first at line 2\nfrgcat: " + dir.file("empty.csv") + ": no broadcast in it\n"},
       {{"--on-air", "--schedule", dir.file("huge.csv")},
        2,
        "frgcat: " + dir.file("huge.csv") + ": larger than 16 MiB: not a schedule\n"},
@@ -94,8 +96,12 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
       {{"--on-air", "--at", "1860", "--schedule", schedule},
        2,
        "frgcat: --at must be a UTC time HHMM from 0000 to 2359, not \"1860\"\n"},
-      {{"--on-air", "--serve", "--schedule", schedule}, 2, "frgcat: --serve and the schedule's forms go one at a time\n"},
-      {{"--list-memory", "--schedule", schedule}, 2, "frgcat: --schedule goes with --on-air, --plan-memory and the scans\n"},
+      {{"--on-air", "--serve", "--schedule", schedule},
+       2,
+       "frgcat: --serve and the schedule's forms go one at a time\n"},
+      {{"--list-memory", "--schedule", schedule},
+       2,
+       "frgcat: --schedule goes with --on-air, --plan-memory and the scans\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, noPort);
@@ -141,7 +147,8 @@ TEST_F(ScheduleTest, AScanNamesTheStationsOnAirInItsRowsAndAtItsPeaks) {
   Frgcat wide({"--scan", "5925", "5925", "5", "--mode", "USB", "--tolerance", "20", "--schedule", dir.file("day.csv")},
               sim.port());
   ASSERT_EQ(wide.wait(), 0) << wide.err();
-  EXPECT_NE(wide.out().find(",Alpha & Co / Bravo / Bravo Relay,"), std::string::npos) << wide.out();  // not Charlie, inactive
+  EXPECT_NE(wide.out().find(",Alpha & Co / Bravo / Bravo Relay,"), std::string::npos)
+      << wide.out();  // not Charlie, inactive
 }
 
 TEST_F(ScheduleTest, AScanWithABadScheduleSendsNothing) {

@@ -39,14 +39,20 @@ TEST(OnAir, ByTimeAndDayAcrossMidnight) {
   const char* allDay = "5000;0000-2400;;USA;WWV;-TS;NAm;;1;;;";
   const char* weekend = "6070;1200-1300;Sa-Su;D;S;D;Eu;;1;;;";
   const Case cases[] = {
-      {evening, at(28, 1800), OnAirState::On},   {evening, at(28, 1859), OnAirState::On},
-      {evening, at(28, 1900), OnAirState::Off},  {evening, at(28, 1759), OnAirState::Off},
-      {night, at(28, 2300), OnAirState::On},     {night, at(29, 30), OnAirState::On},
-      {night, at(29, 100), OnAirState::Off},     {night, at(29, 2330), OnAirState::Off},  // Tuesday night
-      {night, at(28, 30), OnAirState::Off},      // Sunday night's
-      {allDay, at(28, 0), OnAirState::On},       {allDay, at(28, 1439 / 60 * 100 + 59), OnAirState::On},
+      {evening, at(28, 1800), OnAirState::On},
+      {evening, at(28, 1859), OnAirState::On},
+      {evening, at(28, 1900), OnAirState::Off},
+      {evening, at(28, 1759), OnAirState::Off},
+      {night, at(28, 2300), OnAirState::On},
+      {night, at(29, 30), OnAirState::On},
+      {night, at(29, 100), OnAirState::Off},
+      {night, at(29, 2330), OnAirState::Off},  // Tuesday night
+      {night, at(28, 30), OnAirState::Off},    // Sunday night's
+      {allDay, at(28, 0), OnAirState::On},
+      {allDay, at(28, 1439 / 60 * 100 + 59), OnAirState::On},
       {weekend, at(2, 1230, 1), OnAirState::Off},  // a Friday
-      {weekend, at(26, 1230), OnAirState::On},     {weekend, at(27, 1230), OnAirState::On},
+      {weekend, at(26, 1230), OnAirState::On},
+      {weekend, at(27, 1230), OnAirState::On},
       {weekend, at(28, 1230), OnAirState::Off},
       {"6070;2200-2400;1;D;S;D;Eu;;1;;;", at(28, 2359), OnAirState::On},
       {"6070;2200-2400;1;D;S;D;Eu;;1;;;", at(29, 0), OnAirState::Off},

@@ -39,7 +39,7 @@ TEST(ScheduleSettings, TheFlagsAreTakenOutAndTheRestLeftInOrder) {
   const ScheduleSettings fromEnvironment = settings({}, {{"FRGCAT_SCHEDULE", "sked-A26.csv"}});
   EXPECT_EQ(fromEnvironment.path, "sked-A26.csv");
   EXPECT_FALSE(fromEnvironment.tolerance);
-  EXPECT_EQ(seasonFor(fromEnvironment, *utcMomentOn(2026, 12, 1, 0)), Season::A);  // the name's
+  EXPECT_EQ(seasonFor(fromEnvironment, *utcMomentOn(2026, 12, 1, 0)), Season::A);                        // the name's
   EXPECT_EQ(seasonFor(settings({"--schedule", "plain.csv"}), *utcMomentOn(2026, 12, 1, 0)), Season::B);  // the date's
 }
 
@@ -57,8 +57,9 @@ TEST(ScheduleCommand, TheFormsTakeTheirOptions) {
   EXPECT_EQ(askedMoment(all, 86'400 + 3600), (UtcMoment{0, 4, 2, 1, 1970}));
   EXPECT_EQ(askedMoment(parse({"--on-air"}), 86'400 + 3600).minute, 60);
 
-  const ScheduleCommand plan = parse({"--plan-memory", "--from", "5900", "--to", "6200", "--language", "E", "--target",
-                                      "Eu", "--heard", "scan.csv", "--level", "40", "--first", "10", "--output", "p.csv"});
+  const ScheduleCommand plan =
+      parse({"--plan-memory", "--from", "5900", "--to", "6200", "--language", "E", "--target", "Eu", "--heard",
+             "scan.csv", "--level", "40", "--first", "10", "--output", "p.csv"});
   EXPECT_EQ(plan.error, "");
   EXPECT_EQ(plan.form, ScheduleCommand::Form::Plan);
   EXPECT_EQ(plan.from, 590'000u);
@@ -107,7 +108,8 @@ TEST(ScheduleCommand, BadValuesAreOneClearLine) {
       {{"--plan-memory", "--from", "40", "--to", "5900"},
        "--from must be a frequency from 50 to 30000 kHz (up to two decimals), not \"40\""},
       {{"--plan-memory", "--level", "40"}, "--level goes with --heard"},
-      {{"--plan-memory", "--heard", "s.csv", "--level", "256"}, "--level must be a meter reading from 0 to 255, not \"256\""},
+      {{"--plan-memory", "--heard", "s.csv", "--level", "256"},
+       "--level must be a meter reading from 0 to 255, not \"256\""},
       {{"--plan-memory", "--first", "53"}, "--first must be a channel from 1 to 52, not \"53\""},
       {{"--plan-memory", "--first", "0"}, "--first must be a channel from 1 to 52, not \"0\""},
       {{"--plan-memory", "--language="}, "--language needs a value"},

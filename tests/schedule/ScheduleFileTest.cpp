@@ -26,13 +26,28 @@ TEST(ScheduleFile, EachFieldFormIsRead) {
   constexpr std::uint8_t kMoFr = 0x1F, kSaSu = 0x60;
   const Case cases[] = {
       {"6070;1800-1900;;D;Radio A;D;Eu;k;1;;;", 607'000, 1080, 1140, kEveryDay, false, Persistence::Lasting, {}, {}},
-      {"5005.5;2300-0100;Mo-Fr;NPL;R. Nepal;Ne;SAs;;1;;;", 500'550, 1380, 60, kMoFr, false, Persistence::Lasting, {}, {}},
+      {"5005.5;2300-0100;Mo-Fr;NPL;R. Nepal;Ne;SAs;;1;;;",
+       500'550,
+       1380,
+       60,
+       kMoFr,
+       false,
+       Persistence::Lasting,
+       {},
+       {}},
       {"9420.25;0000-2400;1245;GRC;ERT;Gr;Eu;;2;;;", 942'025, 0, 1440, 0x1B, false, Persistence::NorthernShift, {}, {}},
       {"7489.995;1200-1300;Sa-Mo;X;Y;E;Af;;3;;", 749'000, 720, 780, 0x61, false, Persistence::SouthernShift, {}, {}},
       {"150;0600-0700;Sa,Su;X;Y;E;Af;;4;;;", 15'000, 360, 420, kSaSu, false, Persistence::WinterOnly, {}, {}},
       {"30000;0600-0700;SaSu;X;Y;E;Af;;5;;;", 3'000'000, 360, 420, kSaSu, false, Persistence::SummerOnly, {}, {}},
-      {"6000;0600-0700;1-5;X;Y;E;Af;;6;0401;1512;", 600'000, 360, 420, kMoFr, false, Persistence::BetweenDates,
-       {4, 1}, {15, 12}},
+      {"6000;0600-0700;1-5;X;Y;E;Af;;6;0401;1512;",
+       600'000,
+       360,
+       420,
+       kMoFr,
+       false,
+       Persistence::BetweenDates,
+       {4, 1},
+       {15, 12}},
       {"6000;0600-0700;We;X;Y;E;Af;;8;;;", 600'000, 360, 420, 0x04, false, Persistence::Inactive, {}, {}},
       {"6000;0600-0700;Mo/Th;X;Y;E;Af;;;;;", 600'000, 360, 420, 0x09, false, Persistence::Lasting, {}, {}},
   };
@@ -74,22 +89,22 @@ TEST(ScheduleFile, TheTextFieldsAreKept) {
 
 TEST(ScheduleFile, LinesThatAreNoRow) {
   for (const char* line : {
-           "6070;1800-1900;;D;S;D;Eu;;1",          // nine fields
-           "6070;1800-1900;;D;S;D;Eu;;1;;;;",      // twelve
-           "149;1800-1900;;D;S;D;Eu;;1;;;",        // below the band
-           "30000.01;1800-1900;;D;S;D;Eu;;1;;;",   // above it
-           "60x0;1800-1900;;D;S;D;Eu;;1;;;",       // not a number
-           "6070.;1800-1900;;D;S;D;Eu;;1;;;",      // a point and no decimals
-           "6070;1800;;D;S;D;Eu;;1;;;",            // no end
-           "6070;1860-1900;;D;S;D;Eu;;1;;;",       // minute 60
-           "6070;2400-0100;;D;S;D;Eu;;1;;;",       // 2400 only as an end
-           "6070;1800-2401;;D;S;D;Eu;;1;;;",       // after 2400
-           "6070;180-1900;;D;S;D;Eu;;1;;;",        // three digits
-           "6070;1800-1900;;D;S;D;Eu;;7;;;",       // no persistence 7
-           "6070;1800-1900;;D;S;D;Eu;;x;;;",       // a letter
-           "6070;1800-1900;;D;S;D;Eu;;6;3201;;",   // day 32
-           "6070;1800-1900;;D;S;D;Eu;;6;0113;;",   // month 13
-           "6070;1800-1900;;D;S;D;Eu;;6;;401;",    // three digits
+           "6070;1800-1900;;D;S;D;Eu;;1",         // nine fields
+           "6070;1800-1900;;D;S;D;Eu;;1;;;;",     // twelve
+           "149;1800-1900;;D;S;D;Eu;;1;;;",       // below the band
+           "30000.01;1800-1900;;D;S;D;Eu;;1;;;",  // above it
+           "60x0;1800-1900;;D;S;D;Eu;;1;;;",      // not a number
+           "6070.;1800-1900;;D;S;D;Eu;;1;;;",     // a point and no decimals
+           "6070;1800;;D;S;D;Eu;;1;;;",           // no end
+           "6070;1860-1900;;D;S;D;Eu;;1;;;",      // minute 60
+           "6070;2400-0100;;D;S;D;Eu;;1;;;",      // 2400 only as an end
+           "6070;1800-2401;;D;S;D;Eu;;1;;;",      // after 2400
+           "6070;180-1900;;D;S;D;Eu;;1;;;",       // three digits
+           "6070;1800-1900;;D;S;D;Eu;;7;;;",      // no persistence 7
+           "6070;1800-1900;;D;S;D;Eu;;x;;;",      // a letter
+           "6070;1800-1900;;D;S;D;Eu;;6;3201;;",  // day 32
+           "6070;1800-1900;;D;S;D;Eu;;6;0113;;",  // month 13
+           "6070;1800-1900;;D;S;D;Eu;;6;;401;",   // three digits
        }) {
     SCOPED_TRACE(line);
     Broadcast row;
@@ -120,11 +135,14 @@ TEST(ScheduleFile, AFileCountsItsBadLinesAndSkipsThem) {
 
 TEST(ScheduleFile, Latin1NamesComeOutAsUtf8AndUtf8StaysAsItIs) {
   const ScheduleFile file = parseSchedule(
-      "7210;1800-1900;;F;R\xE9seau Fran\xE7" "ais;F;Eu;;1;;;\r\n"
+      "7210;1800-1900;;F;R\xE9seau Fran\xE7"
+      "ais;F;Eu;;1;;;\r\n"
       "7215;1800-1900;;F;R\xC3\xA9seau;F;Eu;;1;;;\r\n"
       "7220;1800-1900;;D;Deutsche Welle \xA9;D;Eu;;1;;;\n");
   ASSERT_EQ(file.rows.size(), 3u);
-  EXPECT_EQ(file.rows[0].station, "R\xC3\xA9seau Fran\xC3\xA7" "ais");
+  EXPECT_EQ(file.rows[0].station,
+            "R\xC3\xA9seau Fran\xC3\xA7"
+            "ais");
   EXPECT_EQ(file.rows[1].station, "R\xC3\xA9seau");
   EXPECT_EQ(file.rows[2].station, "Deutsche Welle \xC2\xA9");
 }
