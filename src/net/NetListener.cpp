@@ -13,7 +13,7 @@
 namespace frgcat {
 
 namespace {
-// rigctld ends a command at either line end.
+// A line ends at either line end.
 constexpr std::string_view kLineEnds = "\r\n";
 }  // namespace
 
@@ -30,7 +30,7 @@ struct NetListener::Client {
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
-  RigctlClient rigctl;
+  std::unique_ptr<LineSession> session;
   std::string input;
   std::string output;
   bool peerDone = false;  // the client sent its end: its whole lines are still answered
@@ -62,14 +62,14 @@ int openSocket(const ListenAddress& address, std::string& problem) {
 
 }  // namespace
 
-std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, LineService& service, ServerLog& log,
                                                std::string& problem) {
   const int fd = openSocket(address, problem);
   if (fd < 0) return nullptr;
   return std::unique_ptr<NetListener>(new NetListener(fd, service, log));
 }
 
-NetListener::NetListener(int fd, RigctlService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
+NetListener::NetListener(int fd, LineService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
 
 NetListener::~NetListener() {
   clients_.clear();
@@ -132,6 +132,7 @@ void NetListener::acceptClients(std::int64_t nowMs) {
     // client that stops reading is found out after little.
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     clients_.push_back(std::make_unique<Client>(fd, nowMs));
+    clients_.back()->session = service_.openSession();
   }
 }
 
@@ -149,8 +150,8 @@ bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
     nextTurn_ = 0;
     return true;
   }
-  static constexpr std::string_view kRefusal = "RPRT -9\n";
-  (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  const std::string_view refusal = service_.fullRefusal();
+  (void)::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
   log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
              std::to_string(kSilentLimitMs / 1000) + " s");
@@ -179,7 +180,7 @@ void NetListener::refuseOverlong(Client& client) {
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
   if (lineLength <= kMaxLineBytes) return;
   client.input.clear();
-  send(client, "RPRT -1\n");
+  send(client, std::string(service_.overlongRefusal()));
   client.finished = true;
 }
 
@@ -192,7 +193,7 @@ bool NetListener::runOneLine() {
     const std::size_t end = client.input.find_first_of(kLineEnds);
     const std::string line = client.input.substr(0, end);
     client.input.erase(0, end == std::string::npos ? end : end + 1);
-    const RigctlLineResult result = service_.handleLine(line, client.rigctl);
+    const LineAnswer result = client.session->answer(line);
     send(client, result.reply);
     if (result.close) client.finished = true;
     else refuseOverlong(client);  // what came after the line may be too long already

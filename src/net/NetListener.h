@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The rigctld listener, served inside the program's one wait for a key: it
+// The network front's listener, served inside the program's one wait for a key: it
 // accepts clients, reads their lines and carries out one line a turn, so a
 // key waits at most for the command in flight. Every socket is non-blocking;
 // a client that sends nothing, stops reading or goes away mid-line holds up
 // nobody. When every slot is taken, a new client takes the slot of the one
 // silent longest, if it has been silent kSilentLimitMs; else it is refused
-// with one RPRT -9. When the process runs out of descriptors the listening
+// in the words of the protocol. When the process runs out of descriptors the listening
 // socket rests for a while instead of waking the wait again and again.
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/WaitSource.h"
+#include "net/LineService.h"
 #include "net/ListenAddress.h"
-#include "net/RigctlService.h"
 #include "net/ServerLog.h"
 
 namespace frgcat {
@@ -31,7 +31,7 @@ class NetListener final : public WaitSource {
   static constexpr int kAcceptRestMs = 250;
 
   // Binds and listens; on failure nothing and the reason in problem.
-  static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+  static std::unique_ptr<NetListener> open(const ListenAddress& address, LineService& service, ServerLog& log,
                                            std::string& problem);
   ~NetListener() override;
   NetListener(const NetListener&) = delete;
@@ -45,7 +45,7 @@ class NetListener final : public WaitSource {
 
  private:
   struct Client;
-  NetListener(int fd, RigctlService& service, ServerLog& log);
+  NetListener(int fd, LineService& service, ServerLog& log);
   void acceptClients(std::int64_t nowMs);
   bool takeSlot(int fd, std::int64_t nowMs);
   void readFrom(Client& client, std::int64_t nowMs);
@@ -56,7 +56,7 @@ class NetListener final : public WaitSource {
   void removeFinished();
 
   int fd_;
-  RigctlService& service_;
+  LineService& service_;
   ServerLog& log_;
   std::vector<std::unique_ptr<Client>> clients_;
   std::size_t nextTurn_ = 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/OperatingCache.h"
+#include "rigctl/OperatingCache.h"
 
 namespace frgcat {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/Clock.h"
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 
 namespace frgcat {
 

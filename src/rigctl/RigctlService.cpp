@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/RigctlService.h"
+#include "rigctl/RigctlService.h"
 
 #include "core/RunTimeError.h"
 
@@ -11,7 +11,19 @@ int rprtFor(const RunTimeError& error) {
   return error.number() == err::kDeviceTimeout ? rprt::kTimeout : rprt::kIoError;
 }
 
+class RigctlClientSession final : public LineSession {
+ public:
+  explicit RigctlClientSession(RigctlService& service) : service_(service) {}
+  LineAnswer answer(std::string_view line) override { return service_.handleLine(line, client_); }
+
+ private:
+  RigctlService& service_;
+  RigctlClient client_;
+};
+
 }  // namespace
+
+std::unique_ptr<LineSession> RigctlService::openSession() { return std::make_unique<RigctlClientSession>(*this); }
 
 RigctlService::RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs)
     : backend_(backend), operating_(backend, clock, cacheMaxAgeMs) {}

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "net/OperatingCache.h"
-#include "net/RigBackend.h"
+#include "rigctl/OperatingCache.h"
+#include "rigctl/RigBackend.h"
 
 namespace frgcat {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/RunTimeError.h"
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 
 namespace frgcat::testing {
 

@@ -6,7 +6,7 @@
 
 #include "core/RunTimeError.h"
 #include "net/LinkRecovery.h"
-#include "net/ReceiverBackend.h"
+#include "rigctl/ReceiverBackend.h"
 #include "support/FakeLine.h"
 
 namespace frgcat {
