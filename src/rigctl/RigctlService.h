@@ -5,12 +5,12 @@
 // receiver that fails is the client's answer (RPRT -5, -6), never an error
 // raised to the caller; only a stop signal goes through.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/Clock.h"
 #include "net/LineService.h"
-#include "rigctl/OperatingCache.h"
+#include "rigctl/LineGate.h"
 #include "rigctl/RigBackend.h"
 #include "rigctl/RigctlReply.h"
 #include "rigctl/RigctlSession.h"
@@ -22,9 +22,12 @@ using RigctlLineResult = LineAnswer;
 
 class RigctlService final : public LineService {
  public:
-  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::kDefaultMaxAgeMs);
+  explicit RigctlService(RigBackend& backend);
+  RigctlService(const RigctlService&) = delete;  // the session holds the gate
+  RigctlService& operator=(const RigctlService&) = delete;
 
-  // A network client's session: its own RigctlClient, on this service.
+  // A network client's session: its own RigctlClient, and its line's
+  // commands answered one at a time through answer().
   std::unique_ptr<LineSession> openSession() override;
   std::string_view fullRefusal() const override { return "RPRT -9\n"; }
   std::string_view overlongRefusal() const override { return "RPRT -1\n"; }
@@ -32,12 +35,14 @@ class RigctlService final : public LineService {
   RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
   // For a client whose own sets need not be remembered.
   RigctlLineResult handleLine(std::string_view line) { return handleLine(line, anonymous_); }
+  // One command of a line, in its own form. With LineUse::NotNow, nothing
+  // when it needs the line: then nothing was sent and the client is as it was.
+  std::optional<std::string> answer(const RigctlRequest& request, RigctlClient& client, LineUse use);
 
  private:
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
-  RigBackend& backend_;
-  OperatingCache operating_;
+  LineGate gate_;
   RigctlClient anonymous_;
 };
 
