@@ -54,7 +54,7 @@ class RigctlLineSession final : public LineSession {
 
 }  // namespace
 
-RigctlService::RigctlService(RigBackend& backend) : gate_(backend) {}
+RigctlService::RigctlService(RigBackend& backend, int freshMs) : gate_(backend), freshMs_(freshMs) {}
 
 std::unique_ptr<LineSession> RigctlService::openSession() { return std::make_unique<RigctlLineSession>(*this); }
 
@@ -85,7 +85,7 @@ std::optional<std::string> RigctlService::answer(const RigctlRequest& request, R
 
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
   if (request.command == nullptr || request.missingArgument) return {rprt::kInvalidParameter, {}};
-  RigctlSession session{gate_, client};
+  RigctlSession session{gate_, client, freshMs_};
   try {
     return request.command->handler(session, request.arguments);
   } catch (const RunTimeError& error) {

@@ -22,7 +22,8 @@ using RigctlLineResult = LineAnswer;
 
 class RigctlService final : public LineService {
  public:
-  explicit RigctlService(RigBackend& backend);
+  // freshMs: how old a reading may be that serves a client (kOperatingMaxAgeMs).
+  explicit RigctlService(RigBackend& backend, int freshMs = kOperatingMaxAgeMs);
   RigctlService(const RigctlService&) = delete;  // the session holds the gate
   RigctlService& operator=(const RigctlService&) = delete;
 
@@ -43,6 +44,7 @@ class RigctlService final : public LineService {
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
   LineGate gate_;
+  int freshMs_;
   RigctlClient anonymous_;
 };
 
