@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command table and each command's handler. A new command is one row and,
 // when frgcat carries it out, one function.
-#include "net/RigctlCommand.h"
+#include "rigctl/RigctlCommand.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "net/FilterChoice.h"
-#include "net/RigDescription.h"
-#include "net/RigctlSession.h"
 #include "receiver/SignalStrength.h"
+#include "rigctl/FilterChoice.h"
+#include "rigctl/RigDescription.h"
+#include "rigctl/RigctlSession.h"
 
 namespace frgcat {
 
@@ -135,8 +135,8 @@ RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
 }
 
 RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
-  if (args[0] == "RAWSTR") return ok({std::to_string(session.backend.readMeter())});
-  if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.backend.readMeter()))});
+  if (args[0] == "RAWSTR") return ok({std::to_string(session.meter())});
+  if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.meter()))});
   return refused(rprt::kInvalidParameter);
 }
 
