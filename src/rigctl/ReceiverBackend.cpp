@@ -69,14 +69,16 @@ std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
 }
 
 RigReading ReceiverBackend::readOperating() {
-  return exchange([this] {
-    // Stamped at the request: no reading served is older than its limit,
-    // counted from when the receiver was asked.
-    const std::int64_t askedAtMs = clock_.nowMs();
-    const OperatingData data = receiver_.readOperatingData();
-    live_.setOperating(data, askedAtMs);
-    return readingOf(data);
-  }, Answer::Read);
+  return exchange(
+      [this] {
+        // Stamped at the request: no reading served is older than its limit,
+        // counted from when the receiver was asked.
+        const std::int64_t askedAtMs = clock_.nowMs();
+        const OperatingData data = receiver_.readOperatingData();
+        live_.setOperating(data, askedAtMs);
+        return readingOf(data);
+      },
+      Answer::Read);
 }
 
 std::optional<std::uint8_t> ReceiverBackend::recentMeter(int maxAgeMs) {
@@ -85,23 +87,27 @@ std::optional<std::uint8_t> ReceiverBackend::recentMeter(int maxAgeMs) {
 }
 
 std::uint8_t ReceiverBackend::readMeter() {
-  return exchange([this] {
-    const std::int64_t askedAtMs = clock_.nowMs();  // as the operating data's
-    const MeterReading reading = receiver_.readMeter();
-    live_.setMeter(reading, askedAtMs);
-    return reading.value;
-  }, Answer::Read);
+  return exchange(
+      [this] {
+        const std::int64_t askedAtMs = clock_.nowMs();  // as the operating data's
+        const MeterReading reading = receiver_.readMeter();
+        live_.setMeter(reading, askedAtMs);
+        return reading.value;
+      },
+      Answer::Read);
 }
 
 RigStatus ReceiverBackend::readStatus() {
-  return exchange([this] {
-    const std::int64_t askedAtMs = clock_.nowMs();
-    const StatusBlock block = receiver_.readStatusBlock();
-    // The block holds the operating record too: the band shows it, and the
-    // clients' next f and m need no read of their own.
-    live_.setOperating(OperatingData{block.memoryOperation(), block.operating(), {}}, askedAtMs);
-    return RigStatus{block.dialLocked(), block.currentChannel()};
-  }, Answer::Read);
+  return exchange(
+      [this] {
+        const std::int64_t askedAtMs = clock_.nowMs();
+        const StatusBlock block = receiver_.readStatusBlock();
+        // The block holds the operating record too: the band shows it, and the
+        // clients' next f and m need no read of their own.
+        live_.setOperating(OperatingData{block.memoryOperation(), block.operating(), {}}, askedAtMs);
+        return RigStatus{block.dialLocked(), block.currentChannel()};
+      },
+      Answer::Read);
 }
 
 void ReceiverBackend::setFrequency(std::uint32_t frequency) {
@@ -120,11 +126,13 @@ void ReceiverBackend::storeVfoToChannel(int channel) {
   exchange([&] { return receiver_.storeVfoToChannel(static_cast<std::uint8_t>(channel)), 0; }, Answer::None);
 }
 void ReceiverBackend::setDialLock(bool locked) {
-  exchange([&] {
-    if (locked) receiver_.lockDial();
-    else receiver_.unlockDial();
-    return 0;
-  }, Answer::None);
+  exchange(
+      [&] {
+        if (locked) receiver_.lockDial();
+        else receiver_.unlockDial();
+        return 0;
+      },
+      Answer::None);
 }
 
 }  // namespace frgcat
