@@ -24,6 +24,13 @@ file(GLOB app_sources CONFIGURE_DEPENDS
 add_library(frgcat_app STATIC ${app_sources})
 target_link_libraries(frgcat_app PUBLIC frgcat_console frgcat_receiver)
 
+# The receiver's audio: ALSA capture and Opus encoding (Debian's
+# libasound2-dev and libopus-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+frgcat_library(frgcat_audio src/audio frgcat_core PkgConfig::ALSA PkgConfig::OPUS)
+
 frgcat_library(frgcat_memory src/memory frgcat_receiver)
 frgcat_library(frgcat_scan src/scan frgcat_memory)
 frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_scan frgcat_net)
