@@ -4,7 +4,7 @@
 namespace frgcat {
 
 NetworkFront::NetworkFront(StationLine& line, ServerLog& log)
-    : backend_(line.receiver, line.live, line.clock, log), service_(backend_, line.clock) {}
+    : backend_(line.receiver, line.clock, log), service_(backend_) {}
 
 std::unique_ptr<NetworkFront> NetworkFront::open(StationLine& line, const ListenAddress& address, ServerLog& log,
                                                  std::string& problem) {

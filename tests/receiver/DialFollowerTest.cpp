@@ -133,6 +133,8 @@ TEST(LiveStateTest, ChangesRaiseTheFlagAndOldValuesAreRefusedByAge) {
   EXPECT_TRUE(live.takeChanged());
   EXPECT_FALSE(live.answering());
   EXPECT_EQ(live.latestMeter(), MeterReading{7});  // kept, marked
+  EXPECT_FALSE(live.meter(1500, 100'000)) << "but not served";
+  EXPECT_FALSE(live.operating(1400, 500));
   live.setMeter(MeterReading{7}, 1600);
   EXPECT_TRUE(live.takeChanged());  // answering again is a change
 }
