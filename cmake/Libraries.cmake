@@ -31,6 +31,10 @@ pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 frgcat_library(frgcat_audio src/audio frgcat_core PkgConfig::ALSA PkgConfig::OPUS)
 
+# The self-signed certificate for the page's https (Debian's libssl-dev).
+find_package(OpenSSL REQUIRED)
+frgcat_library(frgcat_tls src/tls frgcat_core OpenSSL::Crypto)
+
 frgcat_library(frgcat_memory src/memory frgcat_receiver)
 frgcat_library(frgcat_scan src/scan frgcat_memory)
 frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_scan frgcat_net)
