@@ -86,7 +86,9 @@ ParsedScript parseDialScript(std::string_view text) {
     std::string error;
     auto step = parseAction(std::span(w).subspan(1), error);
     if (!step)
-      return failure(line.number, error.empty() ? "expected \"SECONDS KHZ\", \"SECONDS meter VALUE\" or \"SECONDS audio on|off\"" : error);
+      return failure(line.number, error.empty()
+                                      ? "expected \"SECONDS KHZ\", \"SECONDS meter VALUE\" or \"SECONDS audio on|off\""
+                                      : error);
     step->atNs = *at;
     script.steps.push_back(*step);
   }

@@ -12,10 +12,10 @@
 
 #include "sim/DialScript.h"
 #include "sim/SimOptions.h"
+#include "sim/model/AudioSynth.h"
 #include "sim/model/CommandTable.h"
 #include "sim/model/FrameParser.h"
 #include "sim/model/ReceiverState.h"
-#include "sim/model/AudioSynth.h"
 #include "sim/model/SendSchedule.h"
 #include "sim/os/AudioFifo.h"
 #include "sim/os/ControlFifo.h"

@@ -6,9 +6,7 @@
 
 namespace frgcat {
 
-std::string describe(const AudioStatus& status) {
-  return status.on ? "audio on" : "no audio: " + status.reason;
-}
+std::string describe(const AudioStatus& status) { return status.on ? "audio on" : "no audio: " + status.reason; }
 
 AudioCapture::AudioCapture(PcmSource& source, int kbps, AudioFanOut& fanOut, Seams seams)
     : source_(source), kbps_(kbps), fanOut_(fanOut), seams_(std::move(seams)) {}
@@ -78,8 +76,7 @@ void AudioCapture::encodeFrames(std::size_t held) {
   for (; pending_.size() - start >= frame; start += frame) {
     if (fanOut_.empty()) continue;  // nobody listens: no encoding at all
     const auto behind = static_cast<std::int64_t>(pending_.size() - start);
-    AudioFrame encoded{endUs - behind * 1'000'000 / rate,
-                       encoder_->encode(std::span(pending_).subspan(start, frame))};
+    AudioFrame encoded{endUs - behind * 1'000'000 / rate, encoder_->encode(std::span(pending_).subspan(start, frame))};
     fanOut_.push(std::move(encoded));
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));

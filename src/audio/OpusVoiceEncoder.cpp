@@ -29,8 +29,7 @@ OpusVoiceEncoder::~OpusVoiceEncoder() { opus_encoder_destroy(encoder_); }
 std::vector<std::uint8_t> OpusVoiceEncoder::encode(std::span<const std::int16_t> frame) {
   if (frame.size() != frameSamples()) throw std::invalid_argument("not one 20 ms frame");
   std::vector<std::uint8_t> packet(kMaxPacket);
-  const opus_int32 n =
-      opus_encode(encoder_, frame.data(), static_cast<int>(frame.size()), packet.data(), kMaxPacket);
+  const opus_int32 n = opus_encode(encoder_, frame.data(), static_cast<int>(frame.size()), packet.data(), kMaxPacket);
   if (n < 0) throw std::runtime_error(std::string("opus: ") + opus_strerror(n));
   packet.resize(static_cast<std::size_t>(n));
   return packet;

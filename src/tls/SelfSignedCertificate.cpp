@@ -108,8 +108,8 @@ Owned<X509> makeCertificate(EVP_PKEY* key, const StationNames& station, std::int
   X509_NAME* subject = X509_get_subject_name(certificate.get());
   const std::string common = station.names.empty() ? "frgcat" : station.names.front();
   X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("frgcat"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common.c_str()),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common.c_str()), -1,
+                             -1, 0);
   X509_set_issuer_name(certificate.get(), subject);
   if (X509_set_pubkey(certificate.get(), key) != 1) failTls("public key");
   std::string alternatives;
@@ -198,8 +198,7 @@ StationNames thisStation() {
       inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
     else if (family == AF_INET6)
       inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr, text, sizeof text);
-    else
-      continue;
+    else continue;
     // A link-local IPv6 address needs its interface in a URL: no browser
     // would ask for it by name.
     if (family == AF_INET6 && std::string(text).starts_with("fe80")) continue;

@@ -29,8 +29,7 @@ struct StationNames {
 // temporary name and renamed into place. Raises RunTimeError 52 when a file
 // cannot be made or read, 55 when the key is readable by others (nothing is
 // changed then: the owner should look).
-CertificateFiles selfSignedCertificate(const std::string& folder, const StationNames& station,
-                                       std::int64_t nowSeconds);
+CertificateFiles selfSignedCertificate(const std::string& folder, const StationNames& station, std::int64_t nowSeconds);
 
 // The host's name and the addresses of its interfaces that are up, with
 // localhost, 127.0.0.1 and ::1. Raises nothing: what cannot be read is left

@@ -94,9 +94,9 @@ TEST(AlsaCapture, TheSimulatorsLineOutThroughPulseAudioStopsAndComesBack) {
   AudioFanOut fanOut;
   const auto listener = fanOut.add();
   std::vector<std::string> statuses;
-  AudioCapture capture(source, 24, fanOut,
-                       {[] { return std::int64_t(0); },
-                        [&statuses](const AudioStatus& s) { statuses.push_back(describe(s)); }});
+  AudioCapture capture(
+      source, 24, fanOut,
+      {[] { return std::int64_t(0); }, [&statuses](const AudioStatus& s) { statuses.push_back(describe(s)); }});
   std::size_t frames = 0;
   // Runs the wait until the status is `until` (and a second more, counting
   // frames), or 8 s have gone.
