@@ -5,6 +5,7 @@
 
 #include "control/KeyTable.h"
 #include "scan/ScanCommand.h"
+#include "schedule/ScheduleCommand.h"
 
 namespace frgcat {
 
@@ -16,6 +17,7 @@ constexpr std::string_view kUsage =
     "       frgcat --serve [SETTINGS]\n"
     "       frgcat [SETTINGS] --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"
     "       frgcat [SETTINGS] --scan FROM TO STEP [OPTIONS] | --scan-memory [OPTIONS]\n"
+    "       frgcat --on-air [KHZ] [--at HHMM] [--date YYYY-MM-DD] --schedule FILE\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
@@ -74,7 +76,7 @@ constexpr std::string_view kUsageAfterKeys =
 
 std::string usageText() {
   std::string text(kUsage);
-  text.insert(text.find("Keys of the menu:"), kScanUsage);
+  text.insert(text.find("Keys of the menu:"), std::string(kScanUsage) + std::string(kScheduleUsage));
   return text + keyHelpLines() + std::string(kUsageAfterKeys);
 }
 
