@@ -22,6 +22,7 @@ class LineGate final : public RigBackend {
   RigReading readOperating() override { return line().readOperating(); }
   std::optional<RigReading> recentOperating(int maxAgeMs) override { return backend_.recentOperating(maxAgeMs); }
   std::uint8_t readMeter() override { return line().readMeter(); }
+  std::optional<std::uint8_t> recentMeter(int maxAgeMs) override { return backend_.recentMeter(maxAgeMs); }
   RigStatus readStatus() override { return line().readStatus(); }
   std::optional<bool> knownDialLock(int maxAgeMs) override { return backend_.knownDialLock(maxAgeMs); }
   void setFrequency(std::uint32_t frequency) override { line().setFrequency(frequency); }

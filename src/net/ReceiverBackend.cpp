@@ -76,10 +76,16 @@ RigReading ReceiverBackend::readOperating() {
   });
 }
 
+std::optional<std::uint8_t> ReceiverBackend::recentMeter(int maxAgeMs) {
+  const std::optional<MeterReading> reading = live_.meter(clock_.nowMs(), maxAgeMs);
+  return reading ? std::optional<std::uint8_t>(reading->value) : std::nullopt;
+}
+
 std::uint8_t ReceiverBackend::readMeter() {
   return exchange([this] {
+    const std::int64_t askedAtMs = clock_.nowMs();  // as the operating data's
     const MeterReading reading = receiver_.readMeter();
-    live_.setMeter(reading, clock_.nowMs());
+    live_.setMeter(reading, askedAtMs);
     return reading.value;
   });
 }

@@ -28,6 +28,7 @@ class ReceiverBackend final : public RigBackend {
   RigReading readOperating() override;
   std::optional<RigReading> recentOperating(int maxAgeMs) override;
   std::uint8_t readMeter() override;
+  std::optional<std::uint8_t> recentMeter(int maxAgeMs) override;
   RigStatus readStatus() override;
   std::optional<bool> knownDialLock(int maxAgeMs) override { return receiver_.knownDialLock(maxAgeMs); }
   void setFrequency(std::uint32_t frequency) override;

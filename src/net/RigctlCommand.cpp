@@ -135,8 +135,8 @@ RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
 }
 
 RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
-  if (args[0] == "RAWSTR") return ok({std::to_string(session.backend.readMeter())});
-  if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.backend.readMeter()))});
+  if (args[0] == "RAWSTR") return ok({std::to_string(session.meter())});
+  if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.meter()))});
   return refused(rprt::kInvalidParameter);
 }
 

@@ -14,7 +14,7 @@ int rprtFor(const RunTimeError& error) {
 
 }  // namespace
 
-RigctlService::RigctlService(RigBackend& backend) : gate_(backend) {}
+RigctlService::RigctlService(RigBackend& backend, int freshMs) : gate_(backend), freshMs_(freshMs) {}
 
 RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& client) {
   RigctlLineResult result;
@@ -43,7 +43,7 @@ std::optional<std::string> RigctlService::answer(const RigctlRequest& request, R
 
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
   if (request.command == nullptr || request.missingArgument) return {rprt::kInvalidParameter, {}};
-  RigctlSession session{gate_, client};
+  RigctlSession session{gate_, client, freshMs_};
   try {
     return request.command->handler(session, request.arguments);
   } catch (const RunTimeError& error) {

@@ -26,7 +26,8 @@ struct RigctlLineResult {
 
 class RigctlService {
  public:
-  explicit RigctlService(RigBackend& backend);
+  // freshMs: how old a reading may be that serves a client (kOperatingMaxAgeMs).
+  explicit RigctlService(RigBackend& backend, int freshMs = kOperatingMaxAgeMs);
   RigctlService(const RigctlService&) = delete;  // the session holds the gate
   RigctlService& operator=(const RigctlService&) = delete;
 
@@ -41,6 +42,7 @@ class RigctlService {
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
   LineGate gate_;
+  int freshMs_;
   RigctlClient anonymous_;
 };
 

@@ -55,7 +55,7 @@ int runServer(const ProgramSettings& settings) {
   StationLine line(settings, LineEnds::None);
   StderrLog log(line.trace);
   std::string problem;
-  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, *settings.listen, log, problem);
+  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, settings, log, problem);
   if (network == nullptr) {
     std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
                  settings.listen->text.c_str(), problem.c_str());
@@ -76,7 +76,8 @@ int runServer(const ProgramSettings& settings) {
     std::vector<WaitSource*> sources = network->sources();
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
-      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs());
+      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
+                       settings.freshMs);
       sources.push_back(&*follower);
     }
     serveForever(sources, line.clock);

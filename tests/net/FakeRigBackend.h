@@ -30,7 +30,16 @@ class FakeRigBackend final : public RigBackend {
     if (lastRead_ && clock_->nowMs() - lastRead_->atMs <= maxAgeMs) return lastRead_->reading;
     return std::nullopt;
   }
-  std::uint8_t readMeter() override { return call("readMeter"), meter; }
+  std::uint8_t readMeter() override {
+    const std::int64_t askedAtMs = clock_->nowMs();
+    call("readMeter");
+    lastMeter_ = MeterRead{meter, askedAtMs};
+    return meter;
+  }
+  std::optional<std::uint8_t> recentMeter(int maxAgeMs) override {
+    if (lastMeter_ && clock_->nowMs() - lastMeter_->atMs <= maxAgeMs) return lastMeter_->value;
+    return std::nullopt;
+  }
   RigStatus readStatus() override {
     call("readStatus");
     knownLock = locked;
@@ -82,16 +91,22 @@ class FakeRigBackend final : public RigBackend {
     RigReading reading;
     std::int64_t atMs;
   };
+  struct MeterRead {
+    std::uint8_t value;
+    std::int64_t atMs;
+  };
   void call(std::string what) {
     calls.push_back(std::move(what));
     if (!failWith) return;
     knownLock.reset();
     lastRead_.reset();
+    lastMeter_.reset();
     throw RunTimeError(*failWith, "fake receiver");
   }
 
   const Clock* clock_;
   std::optional<Read> lastRead_;
+  std::optional<MeterRead> lastMeter_;
 };
 
 }  // namespace frgcat::testing

@@ -88,6 +88,42 @@ int timesSent(const Bytes& written, const Bytes& request) {
   return count;
 }
 
+// The meter and the operating data are served from a reading no older than
+// the freshness, counted from the reading's request; an older one is read again.
+TEST_F(BackendFixture, AReadingServesUntilItIsOlderThanTheFreshness) {
+  const Bytes meterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
+  device.answer(meterRequest, {0x42, 0x42, 0x42, 0x42, 0xF7});
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  struct Case {
+    const char* line;
+    const Bytes& request;
+    int freshMs;
+    int ageMs;
+    bool readAgain;
+  };
+  const Case cases[] = {
+      {"l RAWSTR", meterRequest, kOperatingMaxAgeMs, 0, false},
+      {"l STRENGTH", meterRequest, kOperatingMaxAgeMs, 200, false},
+      {"l RAWSTR", meterRequest, kOperatingMaxAgeMs, 201, true},
+      {"l RAWSTR", meterRequest, 50, 50, false},
+      {"l STRENGTH", meterRequest, 50, 51, true},
+      {"l RAWSTR", meterRequest, 2000, 2000, false},
+      {"f", kOperatingRequest, 2000, 2000, false},
+      {"f", kOperatingRequest, 50, 51, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " fresh " + std::to_string(c.freshMs) + " aged " + std::to_string(c.ageMs));
+    RigctlService service(backend, c.freshMs);
+    clock.advance(5000);  // whatever was read before is old
+    const std::int64_t askedAtMs = clock.nowMs();
+    const std::string first = service.handleLine(c.line).reply;
+    const int sent = timesSent(device.written(), c.request);
+    clock.advance(askedAtMs + c.ageMs - clock.nowMs());
+    EXPECT_EQ(service.handleLine(c.line).reply, first);
+    EXPECT_EQ(timesSent(device.written(), c.request), sent + (c.readAgain ? 1 : 0));
+  }
+}
+
 TEST_F(BackendFixture, AfterAFailedExchangeTheNextReadingGoesToTheLine) {
   RigctlService service(backend);
   const Bytes meterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
