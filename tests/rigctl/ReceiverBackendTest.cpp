@@ -8,8 +8,8 @@
 
 #include "core/RunTimeError.h"
 #include "net/LinkRecovery.h"
-#include "net/ReceiverBackend.h"
-#include "net/RigctlService.h"
+#include "rigctl/ReceiverBackend.h"
+#include "rigctl/RigctlService.h"
 #include "support/FakeLine.h"
 
 namespace frgcat {

@@ -5,8 +5,8 @@
 // arguments, labelled values, RPRT), separated by the prefix's character.
 #include <string>
 
-#include "net/RigctlOutcome.h"
-#include "net/RigctlRequest.h"
+#include "rigctl/RigctlOutcome.h"
+#include "rigctl/RigctlRequest.h"
 
 namespace frgcat {
 

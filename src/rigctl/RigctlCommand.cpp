@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command table and each command's handler. A new command is one row and,
 // when frgcat carries it out, one function.
-#include "net/RigctlCommand.h"
+#include "rigctl/RigctlCommand.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "net/FilterChoice.h"
-#include "net/RigDescription.h"
-#include "net/RigctlSession.h"
 #include "receiver/SignalStrength.h"
+#include "rigctl/FilterChoice.h"
+#include "rigctl/RigDescription.h"
+#include "rigctl/RigctlSession.h"
 
 namespace frgcat {
 

@@ -13,14 +13,15 @@
 #include <optional>
 
 #include "core/Clock.h"
-#include "net/RigBackend.h"
+#include "net/LinkRecovery.h"
 #include "net/ServerLog.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
+#include "rigctl/RigBackend.h"
 
 namespace frgcat {
 
-class ReceiverBackend final : public RigBackend {
+class ReceiverBackend final : public RigBackend, public RecoverableLink {
  public:
   // Every read is told to the receiver's live state.
   ReceiverBackend(Receiver& receiver, const Clock& clock, ServerLog& log);
@@ -41,7 +42,9 @@ class ReceiverBackend final : public RigBackend {
   // The port opened for good (the server holds it from the start).
   void holdOpen();
   // True from a failed exchange until one succeeds.
-  bool lost() const { return lost_; }
+  bool lost() const override { return lost_; }
+  // A read of the operating data, the cheapest exchange that shows the receiver answers.
+  void tryAgain() override { readOperating(); }
 
  private:
   template <typename Operation>

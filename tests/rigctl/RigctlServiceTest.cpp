@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeRigBackend.h"
-#include "net/RigDescription.h"
-#include "net/RigctlService.h"
+#include "rigctl/RigDescription.h"
+#include "rigctl/RigctlService.h"
 #include "tests/support/FakeClock.h"
 
 namespace frgcat {

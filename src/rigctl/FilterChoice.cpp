@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/FilterChoice.h"
+#include "rigctl/FilterChoice.h"
 
 namespace frgcat {
 

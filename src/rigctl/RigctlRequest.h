@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/RigctlCommand.h"
+#include "rigctl/RigctlCommand.h"
 
 namespace frgcat {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/RigctlRequest.h"
+#include "rigctl/RigctlRequest.h"
 
 namespace frgcat {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/RigDescription.h"
+#include "rigctl/RigDescription.h"
 
 namespace frgcat {
 

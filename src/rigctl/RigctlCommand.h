@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/RigctlOutcome.h"
+#include "rigctl/RigctlOutcome.h"
 
 namespace frgcat {
 

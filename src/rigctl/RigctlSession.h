@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 
 namespace frgcat {
 

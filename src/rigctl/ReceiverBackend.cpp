@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "net/ReceiverBackend.h"
+#include "rigctl/ReceiverBackend.h"
 
 #include "core/AtScopeEnd.h"
 #include "core/ErrorAdvice.h"

@@ -11,7 +11,7 @@
 
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 
 namespace frgcat::testing {
 

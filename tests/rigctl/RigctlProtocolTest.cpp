@@ -3,8 +3,8 @@
 // every form, byte for byte.
 #include <gtest/gtest.h>
 
-#include "net/RigctlReply.h"
-#include "net/RigctlRequest.h"
+#include "rigctl/RigctlReply.h"
+#include "rigctl/RigctlRequest.h"
 
 namespace frgcat {
 namespace {

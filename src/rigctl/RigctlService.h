@@ -4,32 +4,34 @@
 // bytes: every command the line holds, each answered once in its own form. A
 // receiver that fails is the client's answer (RPRT -5, -6), never an error
 // raised to the caller; only a stop signal goes through.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "net/LineGate.h"
-#include "net/RigBackend.h"
-#include "net/RigctlReply.h"
-#include "net/RigctlSession.h"
+#include "net/LineService.h"
+#include "rigctl/LineGate.h"
+#include "rigctl/RigBackend.h"
+#include "rigctl/RigctlReply.h"
+#include "rigctl/RigctlSession.h"
 
 namespace frgcat {
 
-// Whether a command may put bytes on the line now: a client's turn in the
-// line's rounds, or a try that answers only what is known already.
-enum class LineUse { Now, NotNow };
+// The reply bytes, and whether the client asked to end (q, Q).
+using RigctlLineResult = LineAnswer;
 
-struct RigctlLineResult {
-  std::string reply;
-  bool close = false;  // the client asked to end (q, Q)
-};
-
-class RigctlService {
+class RigctlService final : public LineService {
  public:
   // freshMs: how old a reading may be that serves a client (kOperatingMaxAgeMs).
   explicit RigctlService(RigBackend& backend, int freshMs = kOperatingMaxAgeMs);
   RigctlService(const RigctlService&) = delete;  // the session holds the gate
   RigctlService& operator=(const RigctlService&) = delete;
+
+  // A network client's session: its own RigctlClient, and its line's
+  // commands answered one at a time through answer().
+  std::unique_ptr<LineSession> openSession() override;
+  std::string_view fullRefusal() const override { return "RPRT -9\n"; }
+  std::string_view overlongRefusal() const override { return "RPRT -1\n"; }
 
   RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
   // For a client whose own sets need not be remembered.
