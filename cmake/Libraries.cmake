@@ -25,6 +25,17 @@ file(GLOB app_sources CONFIGURE_DEPENDS
 add_library(frgcat_app STATIC ${app_sources})
 target_link_libraries(frgcat_app PUBLIC frgcat_console frgcat_receiver)
 
+# The receiver's audio: ALSA capture and Opus encoding (Debian's
+# libasound2-dev and libopus-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+frgcat_library(frgcat_audio src/audio frgcat_core PkgConfig::ALSA PkgConfig::OPUS)
+
+# The self-signed certificate for the page's https (Debian's libssl-dev).
+find_package(OpenSSL REQUIRED)
+frgcat_library(frgcat_tls src/tls frgcat_core OpenSSL::Crypto)
+
 frgcat_library(frgcat_memory src/memory frgcat_receiver)
 frgcat_library(frgcat_schedule src/schedule frgcat_core)
 frgcat_library(frgcat_scan src/scan frgcat_memory frgcat_schedule)
