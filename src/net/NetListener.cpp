@@ -13,12 +13,12 @@
 namespace frgcat {
 
 namespace {
-// rigctld ends a command at either line end.
+// A line ends at either line end.
 constexpr std::string_view kLineEnds = "\r\n";
 }  // namespace
 
 struct NetListener::Client {
-  Client(int socket, std::int64_t nowMs) : fd(socket), heardAtMs(nowMs) {}
+  Client(int socket, std::int64_t nowMs, LineRounds::ClientId number) : fd(socket), heardAtMs(nowMs), id(number) {}
   ~Client() { ::close(fd); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -27,10 +27,17 @@ struct NetListener::Client {
   bool hasLine() const {
     return !finished && (input.find_first_of(kLineEnds) != std::string::npos || (peerDone && !input.empty()));
   }
+  // A line taken and not yet wholly answered, or another waiting.
+  bool hasWork() const { return !finished && (session->hasCommands() || hasLine()); }
+  // Too many replies it has not read yet: nothing more is read or run for it.
+  bool backedUp() const { return output.size() >= kMaxPendingOutput; }
+  // Work to do now.
+  bool ready() const { return hasWork() && !backedUp(); }
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
-  RigctlClient rigctl;
+  LineRounds::ClientId id;
+  std::unique_ptr<LineSession> session;  // the line being answered, and what the protocol keeps of the client
   std::string input;
   std::string output;
   bool peerDone = false;  // the client sent its end: its whole lines are still answered
@@ -66,14 +73,14 @@ int openSocket(const ListenAddress& address, std::string& problem) {
 
 }  // namespace
 
-std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, LineService& service, ServerLog& log,
                                                std::string& problem) {
   const int fd = openSocket(address, problem);
   if (fd < 0) return nullptr;
   return std::unique_ptr<NetListener>(new NetListener(fd, service, log));
 }
 
-NetListener::NetListener(int fd, RigctlService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
+NetListener::NetListener(int fd, LineService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
 
 NetListener::~NetListener() {
   clients_.clear();
@@ -93,14 +100,20 @@ int NetListener::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
   fds.push_back({fd_, static_cast<short>(resting ? 0 : POLLIN), 0});
   bool work = false;
   for (const auto& client : clients_) {
-    // A client with a whole line waiting is not read further until it is answered.
-    short events = client->hasLine() || client->peerDone ? 0 : POLLIN;
+    // A client with a whole line waiting is not read further until it is
+    // answered, nor one whose replies have piled up until they drain.
+    short events = client->hasWork() || client->peerDone || client->backedUp() ? 0 : POLLIN;
     if (!client->output.empty()) events |= POLLOUT;
     fds.push_back({client->fd, events, 0});
-    work = work || client->hasLine();
+    work = work || client->ready();
   }
   if (work) return 0;
-  return resting ? static_cast<int>(acceptRestUntilMs_ - nowMs) : -1;
+  std::int64_t due = resting ? acceptRestUntilMs_ - nowMs : -1;
+  for (const Refusals& told : refusals_) {
+    const std::int64_t left = std::max<std::int64_t>(0, told.sinceMs + kRefusalSumMs - nowMs);
+    if (due < 0 || left < due) due = left;
+  }
+  return static_cast<int>(due);
 }
 
 void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
@@ -111,9 +124,33 @@ void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
     if (revents & POLLOUT) flush(client);
     if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(client, nowMs);
   }
-  runOneLine();
+  for (const auto& client : clients_) answerWithoutLine(*client);
+  giveTheLine();
   if (fds[0].revents & POLLIN) acceptClients(nowMs);
   removeFinished();
+  sumUpRefusals(nowMs);
+}
+
+void NetListener::refused(const std::string& reason, std::int64_t nowMs) {
+  for (Refusals& told : refusals_)
+    if (told.reason == reason) {
+      ++told.count;
+      return;
+    }
+  log_.event("client refused: " + reason);
+  refusals_.push_back({reason, nowMs});
+}
+
+void NetListener::sumUpRefusals(std::int64_t nowMs) {
+  std::erase_if(refusals_, [&](Refusals& told) {
+    if (nowMs - told.sinceMs < kRefusalSumMs) return false;
+    if (told.count == 0) return true;  // none since: the next one is told at once
+    log_.event("refused " + std::to_string(told.count) + (told.count == 1 ? " client" : " clients") + " in the last " +
+               std::to_string(kRefusalSumMs / 1000) + " s: " + told.reason);
+    told.sinceMs = nowMs;
+    told.count = 0;
+    return false;
+  });
 }
 
 void NetListener::acceptClients(std::int64_t nowMs) {
@@ -135,29 +172,32 @@ void NetListener::acceptClients(std::int64_t nowMs) {
     // The system's own buffer for a client's replies stays small too, so a
     // client that stops reading is found out after little.
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
-    clients_.push_back(std::make_unique<Client>(fd, nowMs));
+    clients_.push_back(std::make_unique<Client>(fd, nowMs, nextId_));
+    clients_.back()->session = service_.openSession();
+    rounds_.join(nextId_++);
   }
 }
 
 // Room for a new client: a free slot, or the one silent longest if it has
 // been silent long enough. Else the new one is told and closed.
 bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
-  std::erase_if(clients_, [](const std::unique_ptr<Client>& client) { return client->finished; });
+  drop([](const Client& client) { return client.finished; });
   if (clients_.size() < kMaxClients) return true;
   const auto silent = std::min_element(clients_.begin(), clients_.end(),
                                        [](const auto& a, const auto& b) { return a->heardAtMs < b->heardAtMs; });
   if (nowMs - (*silent)->heardAtMs >= kSilentLimitMs) {
     log_.event("client slots full: closed the one silent for " + std::to_string((nowMs - (*silent)->heardAtMs) / 1000) +
                " s for a new one");
+    rounds_.leave((*silent)->id);
     clients_.erase(silent);
-    nextTurn_ = 0;
     return true;
   }
-  static constexpr std::string_view kRefusal = "RPRT -9\n";
-  (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  const std::string_view refusal = service_.fullRefusal();
+  (void)::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
-  log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
-             std::to_string(kSilentLimitMs / 1000) + " s");
+  refused("all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
+              std::to_string(kSilentLimitMs / 1000) + " s",
+          nowMs);
   return false;
 }
 
@@ -183,32 +223,63 @@ void NetListener::refuseOverlong(Client& client) {
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
   if (lineLength <= kMaxLineBytes) return;
   client.input.clear();
-  send(client, "RPRT -1\n");
+  send(client, std::string(service_.overlongRefusal()));
   client.finished = true;
 }
 
-bool NetListener::runOneLine() {
-  for (std::size_t n = 0; n < clients_.size(); ++n) {
-    const std::size_t index = (nextTurn_ + n) % clients_.size();
-    Client& client = *clients_[index];
-    if (!client.hasLine()) continue;
-    nextTurn_ = index + 1;
-    const std::size_t end = client.input.find_first_of(kLineEnds);
-    const std::string line = client.input.substr(0, end);
-    client.input.erase(0, end == std::string::npos ? end : end + 1);
-    const RigctlLineResult result = service_.handleLine(line, client.rigctl);
-    send(client, result.reply);
-    if (result.close) client.finished = true;
-    else refuseOverlong(client);  // what came after the line may be too long already
-    return true;
+void NetListener::takeLine(Client& client) {
+  const std::size_t end = client.input.find_first_of(kLineEnds);
+  client.session->takeLine(std::string_view(client.input).substr(0, end));
+  client.input.erase(0, end == std::string::npos ? end : end + 1);
+}
+
+// Answers the client's commands in order while they need no exchange; true
+// when one that does waits for its turn.
+bool NetListener::answerWithoutLine(Client& client) {
+  while (client.ready()) {
+    if (!client.session->hasCommands()) {
+      takeLine(client);
+      if (!client.session->hasCommands()) continue;  // a line of blanks
+    }
+    if (!client.session->answerNext(LineUse::NotNow)) return true;
+    sendFinishedLine(client);
   }
   return false;
+}
+
+void NetListener::sendFinishedLine(Client& client) {
+  const std::optional<LineAnswer> answer = client.session->finishedLine();
+  if (!answer) return;
+  send(client, answer->reply);
+  if (answer->close) {
+    client.input.clear();
+    client.finished = true;
+  } else {
+    refuseOverlong(client);  // what came after the line may be too long already
+  }
+}
+
+// One command with the line, for the client whose turn it is.
+void NetListener::giveTheLine() {
+  const std::optional<LineRounds::ClientId> turn = rounds_.next([this](LineRounds::ClientId id) {
+    const Client* client = find(id);
+    return client != nullptr && !client->finished && !client->backedUp() && client->session->hasCommands();
+  });
+  if (!turn) return;
+  Client& client = *find(*turn);
+  client.session->answerNext(LineUse::Now);
+  sendFinishedLine(client);
+}
+
+NetListener::Client* NetListener::find(LineRounds::ClientId id) {
+  const auto found =
+      std::find_if(clients_.begin(), clients_.end(), [id](const auto& client) { return client->id == id; });
+  return found == clients_.end() ? nullptr : found->get();
 }
 
 void NetListener::send(Client& client, const std::string& bytes) {
   client.output += bytes;
   flush(client);
-  if (client.output.size() > kMaxPendingOutput) client.finished = true;
 }
 
 void NetListener::flush(Client& client) {
@@ -227,10 +298,18 @@ void NetListener::flush(Client& client) {
 }
 
 void NetListener::removeFinished() {
-  std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
-    return client->finished || (client->peerDone && !client->hasLine() && client->output.empty());
+  drop([](const Client& client) {
+    return client.finished || (client.peerDone && !client.hasWork() && client.output.empty());
   });
-  if (nextTurn_ > clients_.size()) nextTurn_ = 0;
+}
+
+template <typename Gone>
+void NetListener::drop(Gone gone) {
+  std::erase_if(clients_, [this, &gone](const std::unique_ptr<Client>& client) {
+    if (!gone(*client)) return false;
+    rounds_.leave(client->id);
+    return true;
+  });
 }
 
 }  // namespace frgcat

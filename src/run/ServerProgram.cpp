@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LogQueue.h"
+#include "core/LogText.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "core/StopRequest.h"
@@ -25,28 +27,28 @@ namespace frgcat {
 
 namespace {
 
-// The longest one poll lasts: a stop signal that comes just before the poll
-// is seen within it.
-constexpr int kLongestWaitMs = 250;
+// How long the last log lines may wait for standard error at the end: a stop
+// signal ends the server within a second whatever standard error does.
+constexpr int kLastLinesMs = 300;
 
 // The server's one wait: every source's descriptors in one poll, bounded by
-// the earliest deadline, then each source served. Ends by StopRequested.
+// the earliest deadline (none: it sleeps until there is work), then each
+// source served. Ends by StopRequested.
 [[noreturn]] void serveForever(const std::vector<WaitSource*>& sources, Clock& clock) {
   std::vector<pollfd> fds;
   std::vector<std::size_t> firsts(sources.size() + 1);
   for (;;) {
     processStopRequest().throwIfRequested();
     fds.clear();
-    int timeout = kLongestWaitMs;
+    int timeout = -1;
     for (std::size_t i = 0; i < sources.size(); ++i) {
       firsts[i] = fds.size();
       const int wanted = sources[i]->watch(fds, clock.nowMs());
-      if (wanted >= 0) timeout = std::min(timeout, wanted);
+      if (wanted >= 0) timeout = timeout < 0 ? wanted : std::min(timeout, wanted);
     }
     firsts[sources.size()] = fds.size();
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+    if (pollUnlessStopped(fds, timeout) < 0 && errno != EINTR)
       throw RunTimeError(err::kDeviceIoError, std::string("poll: ") + std::strerror(errno));
-    processStopRequest().throwIfRequested();
     for (std::size_t i = 0; i < sources.size(); ++i)
       sources[i]->serve(std::span<const pollfd>(fds.data() + firsts[i], firsts[i + 1] - firsts[i]), clock.nowMs());
   }
@@ -56,16 +58,17 @@ constexpr int kLongestWaitMs = 250;
 
 int runServer(const ProgramSettings& settings) {
   installSignalHandlers();
+  LogQueue queue(STDERR_FILENO);
   StationLine line(settings, LineEnds::None);
-  StderrLog log(line.trace);
+  StderrLog log(line.trace, queue);
   std::string problem;
-  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, *settings.listen, log, problem);
+  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, settings, log, problem);
   if (network == nullptr) {
-    std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
-                 settings.listen->text.c_str(), problem.c_str());
+    queue.add("frgcat: " + settings.listenName + ": cannot listen on " + settings.listen->text + ": " + problem + "\n");
+    queue.drain(kLastLinesMs);
     return 2;
   }
-  log.event("started; listening on " + settings.listen->text + " for the receiver on " + settings.port);
+  log.event("started; listening on " + settings.listen->text + " for the receiver on " + quotedValue(settings.port));
 
   int status = 0;
   try {
@@ -73,14 +76,16 @@ int runServer(const ProgramSettings& settings) {
     // cannot be had yet is tried again in the background.
     try {
       network->backend().holdOpen();
-      log.event("port " + settings.port + " opened");
+      log.event("port " + quotedValue(settings.port) + " opened");
     } catch (const RunTimeError&) {
       // told as the receiver lost
     }
     std::vector<WaitSource*> sources = network->sources();
+    sources.push_back(&queue);
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
-      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs());
+      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
+                       settings.freshMs);
       sources.push_back(&*follower);
     }
     serveForever(sources, line.clock);
@@ -91,7 +96,10 @@ int runServer(const ProgramSettings& settings) {
     status = 1;
   }
   network.reset();  // the clients closed
-  return line.finish(status);
+  line.link.closeLink();
+  if (const std::string traceProblem = line.trace.problem(); !traceProblem.empty()) queue.add(traceProblem + "\n");
+  queue.drain(kLastLinesMs);
+  return status;
 }
 
 }  // namespace frgcat

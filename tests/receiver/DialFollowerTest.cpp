@@ -69,6 +69,20 @@ TEST_F(DialFollowerTest, ReadsTheOperatingDataOnceAPeriodAndTheMeterAfterIt) {
   EXPECT_FALSE(live.takeChanged());  // the same answers change nothing
 }
 
+TEST_F(DialFollowerTest, GivenAFreshnessAYoungEnoughReadingLeavesItsReadOut) {
+  DialFollower sparing{receiver, live, clock, 200, clock.nowMs(), 150};
+  device.answer(kMeterRequest, {0x42, 0x42, 0x42, 0x42, 0x00});
+  clock.advance(200);
+  // Read for a network client: the operating data 150 ms ago, the meter 151.
+  live.setOperating(OperatingData{}, clock.nowMs() - 150);
+  live.setMeter(MeterReading{0x30}, clock.nowMs() - 151);
+  sparing.serve({}, clock.nowMs());
+  EXPECT_TRUE(device.written().empty());
+  sparing.serve({}, clock.nowMs());
+  EXPECT_EQ(device.written(), kMeterRequest);
+  EXPECT_EQ(live.latestMeter(), MeterReading{0x42});
+}
+
 TEST_F(DialFollowerTest, ASilentReceiverIsAskedLessOftenUpToFiveSecondsAndComesBack) {
   std::vector<std::int64_t> asked;
   std::size_t seen = 0;
