@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Man pages, the Debian package and the README's pictures.
-#   make man-check     groff finds nothing to warn about in either page
+#   make man-check     groff finds nothing to warn about in either page, -Tutf8 and -Tascii
 #   make deb           $(BUILD)-deb/frgcat_VERSION_ARCH.deb (Release, no tests)
 #   make deb-check     builds the package, unpacks it and runs what it holds;
 #                      lintian finds no error, and the service's exposure
@@ -12,17 +12,20 @@ DEB_EXPOSURE_LIMIT := 2.5
 
 .PHONY: man-check deb deb-check screenshots
 
-# groff may exit 0 after a warning, so any output at all is a failure.
+# groff may exit 0 after a warning, so any output at all is a failure; in a
+# UTF-8 terminal and in the C locale's plain ASCII, as man shows a page there.
 man-check:
 	@for page in $(MAN_PAGES); do \
-	  out=$$(groff -man -Tutf8 -ww -z "$$page" 2>&1); status=$$?; \
-	  if [ $$status -ne 0 ] || [ -n "$$out" ]; then \
-	    printf '%s\n' "$$out" >&2; \
-	    echo "man-check: $$page: groff reported the above (status $$status)" >&2; \
-	    exit 1; \
-	  fi; \
+	  for device in utf8 ascii; do \
+	    out=$$(LC_ALL=C groff -man -T$$device -ww -z "$$page" 2>&1); status=$$?; \
+	    if [ $$status -ne 0 ] || [ -n "$$out" ]; then \
+	      printf '%s\n' "$$out" >&2; \
+	      echo "man-check: $$page: groff -T$$device reported the above (status $$status)" >&2; \
+	      exit 1; \
+	    fi; \
+	  done; \
 	done; \
-	echo "man-check: $(MAN_PAGES) clean"
+	echo "man-check: $(MAN_PAGES) clean in UTF-8 and in the C locale's ASCII"
 
 # Debian's own flags for a package (dpkg-buildflags): -O2 rather than CMake's
 # Release -O3, the stack protector, fortify, relro and bind-now.

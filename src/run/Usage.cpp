@@ -12,7 +12,7 @@ namespace frgcat {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: frgcat [--help | --version]\n"
+    "Usage: frgcat [-h | --help | --version]\n"
     "       frgcat [SETTINGS]\n"
     "       frgcat --serve [SETTINGS]\n"
     "       frgcat [SETTINGS] --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"

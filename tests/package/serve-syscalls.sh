@@ -18,7 +18,15 @@ done
 strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace not permitted)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/frgcat-syscalls.XXXXXX")
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
+# strace only detaches when it is killed: frgcat under it is ended by its own pid.
+cleanup() {
+  for pid in "${pids[@]}"; do
+    for child in $(ps --ppid "$pid" -o pid= 2>/dev/null); do kill "$child" 2>/dev/null; done
+    kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
 trap cleanup EXIT
 die() { echo "FAIL $*"; [ -s "$work/serve.log" ] && sed 's/^/  serve: /' "$work/serve.log"; exit 1; }
 
@@ -58,7 +66,7 @@ start_sim() {
   die "frgcat-sim made no link"
 }
 wait_log() {
-  for _ in $(seq 200); do grep -q "$1" "$work/serve.log" 2>/dev/null && return; sleep 0.05; done
+  for _ in $(seq 200); do grep -Eq "$1" "$work/serve.log" 2>/dev/null && return; sleep 0.05; done
   die "the server never said \"$1\""
 }
 # One command line to the server and its first reply line.
@@ -84,7 +92,7 @@ for attempt in 1 2 3 4 5; do
   done
 done
 pids+=("$server")
-wait_log "port $work/frg opened"
+wait_log "port .*frg.* opened"
 
 [ "$(ask 'F 7050000')" = "RPRT 0" ] || die "F 7050000 was not taken"
 [ "$(ask 'f')" = "7050000" ] || die "f did not read back 7050000"
