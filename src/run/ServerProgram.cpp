@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LogQueue.h"
+#include "core/LogText.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "core/StopRequest.h"
@@ -24,6 +26,10 @@
 namespace frgcat {
 
 namespace {
+
+// How long the last log lines may wait for standard error at the end: a stop
+// signal ends the server within a second whatever standard error does.
+constexpr int kLastLinesMs = 300;
 
 // The server's one wait: every source's descriptors in one poll, bounded by
 // the earliest deadline (none: it sleeps until there is work), then each
@@ -52,16 +58,17 @@ namespace {
 
 int runServer(const ProgramSettings& settings) {
   installSignalHandlers();
+  LogQueue queue(STDERR_FILENO);
   StationLine line(settings, LineEnds::None);
-  StderrLog log(line.trace);
+  StderrLog log(line.trace, queue);
   std::string problem;
   std::unique_ptr<NetworkFront> network = NetworkFront::open(line, settings, log, problem);
   if (network == nullptr) {
-    std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
-                 settings.listen->text.c_str(), problem.c_str());
+    queue.add("frgcat: " + settings.listenName + ": cannot listen on " + settings.listen->text + ": " + problem + "\n");
+    queue.drain(kLastLinesMs);
     return 2;
   }
-  log.event("started; listening on " + settings.listen->text + " for the receiver on " + settings.port);
+  log.event("started; listening on " + settings.listen->text + " for the receiver on " + quotedValue(settings.port));
 
   int status = 0;
   try {
@@ -69,11 +76,12 @@ int runServer(const ProgramSettings& settings) {
     // cannot be had yet is tried again in the background.
     try {
       network->backend().holdOpen();
-      log.event("port " + settings.port + " opened");
+      log.event("port " + quotedValue(settings.port) + " opened");
     } catch (const RunTimeError&) {
       // told as the receiver lost
     }
     std::vector<WaitSource*> sources = network->sources();
+    sources.push_back(&queue);
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
@@ -88,7 +96,10 @@ int runServer(const ProgramSettings& settings) {
     status = 1;
   }
   network.reset();  // the clients closed
-  return line.finish(status);
+  line.link.closeLink();
+  if (const std::string traceProblem = line.trace.problem(); !traceProblem.empty()) queue.add(traceProblem + "\n");
+  queue.drain(kLastLinesMs);
+  return status;
 }
 
 }  // namespace frgcat

@@ -11,6 +11,11 @@ bool isChannel(int channel) { return channel >= 1 && channel <= kChannelCount; }
 
 Outcome doneWhen(bool held) { return held ? Outcome::Done : Outcome::Ignored; }
 
+bool recalled(RigBackend& receiver, int channel) {
+  receiver.recallChannel(channel);
+  return receiver.readOperating().memoryOperation;
+}
+
 }  // namespace
 
 RigReading currentReading(RigBackend& receiver, int maxAgeMs) {
@@ -47,12 +52,13 @@ Outcome selectVfo(RigBackend& receiver) {
 Outcome selectMemory(RigBackend& receiver) {
   const int channel = receiver.readStatus().currentChannel;
   if (!isChannel(channel)) return Outcome::NoChannel;
-  return recall(receiver, channel);
+  return doneWhen(recalled(receiver, channel));
 }
 
-Outcome recall(RigBackend& receiver, int channel) {
-  receiver.recallChannel(channel);
-  return doneWhen(receiver.readOperating().memoryOperation);
+Outcome recall(RigBackend& receiver, int channel, int maxAgeMs) {
+  const bool wasMemory = currentReading(receiver, maxAgeMs).memoryOperation;
+  if (!recalled(receiver, channel)) return Outcome::Ignored;
+  return doneWhen(!wasMemory || receiver.readStatus().currentChannel == channel);
 }
 
 Outcome storeVfo(RigBackend& receiver) {

@@ -44,8 +44,10 @@ Outcome selectVfo(RigBackend& receiver);
 // says which): Done when it reads back memory operation.
 Outcome selectMemory(RigBackend& receiver);
 // A channel, 1..kChannelCount, recalled: Done when the receiver reads back
-// memory operation.
-Outcome recall(RigBackend& receiver, int channel);
+// memory operation and, when it was in memory operation already (as the
+// reading at most maxAgeMs old says), the status block shows it on that
+// channel: an empty channel is not taken.
+Outcome recall(RigBackend& receiver, int channel, int maxAgeMs);
 // The VFO stored into the channel the receiver stands on. Nothing is read
 // back: the store changes nothing the operating data shows.
 Outcome storeVfo(RigBackend& receiver);
