@@ -19,6 +19,7 @@
 #include "receiver/DialFollower.h"
 #include "run/EventLogs.h"
 #include "run/NetworkFront.h"
+#include "run/PageFront.h"
 #include "run/StationLine.h"
 
 namespace frgcat {
@@ -65,7 +66,13 @@ int runServer(const ProgramSettings& settings) {
                  settings.listen->text.c_str(), problem.c_str());
     return 2;
   }
+  std::unique_ptr<PageFront> page;
+  if (settings.web) {
+    page = PageFront::open(line, &network->backend(), settings, log, problem);
+    if (page == nullptr) return cannotServePage(settings, problem);
+  }
   log.event("started; listening on " + settings.listen->text + " for the receiver on " + settings.port);
+  if (page != nullptr) tellPageAddress(*page);
 
   int status = 0;
   try {
@@ -78,6 +85,7 @@ int runServer(const ProgramSettings& settings) {
       // told as the receiver lost
     }
     std::vector<WaitSource*> sources = network->sources();
+    if (page != nullptr) sources.push_back(&page->source());
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs());
@@ -90,6 +98,7 @@ int runServer(const ProgramSettings& settings) {
     log.event(errorReport(error));
     status = 1;
   }
+  page.reset();
   network.reset();  // the clients closed
   return line.finish(status);
 }
