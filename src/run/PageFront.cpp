@@ -37,7 +37,7 @@ class OpenPageFront final : public PageFront {
 
   bool open(const ProgramSettings& settings, ServerLog& log, std::string& problem) {
     std::string tokenPath = settings.webTokenFile;
-    if (tokenPath.empty()) tokenPath = defaultTokenPath(std::getenv);
+    if (tokenPath.empty()) tokenPath = defaultTokenPath([](const char* name) -> const char* { return std::getenv(name); });
     if (tokenPath.empty()) {
       problem = "no place for the token: set HOME, XDG_STATE_HOME or --web-token-file";
       return false;

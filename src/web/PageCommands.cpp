@@ -10,6 +10,7 @@
 
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
+#include "memory/ChannelFile.h"
 
 namespace frgcat {
 
@@ -52,22 +53,6 @@ void readBack(bool happened) {
 
 }  // namespace
 
-std::optional<std::uint32_t> parseKilohertz(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
-  if (whole.empty() || whole.size() > 5 || !digits(whole) || fraction.size() > 2 || !digits(fraction)) return {};
-  if (point != std::string_view::npos && fraction.empty()) return {};
-  std::uint32_t tens = 0;
-  for (const char c : whole) tens = tens * 10 + static_cast<std::uint32_t>(c - '0');
-  for (std::size_t i = 0; i < 2; ++i)
-    tens = tens * 10 + (i < fraction.size() ? static_cast<std::uint32_t>(fraction[i] - '0') : 0);
-  return tens;
-}
-
 std::string PageCommands::handle(std::string_view message, Access access) {
   Json reply;
   Json request;
@@ -83,7 +68,10 @@ std::string PageCommands::handle(std::string_view message, Access access) {
       work();
     };
     if (op == "tune") {
-      const std::optional<std::uint32_t> frequency = parseKilohertz(textField(request, "khz"));
+      std::string typed = textField(request, "khz");
+      typed.erase(0, typed.find_first_not_of(' '));
+      typed.erase(typed.find_last_not_of(' ') + 1);
+      const std::optional<std::uint32_t> frequency = typed.empty() ? std::nullopt : parseKilohertz(typed);
       if (!frequency) throw Refusal{"not a frequency in kHz (such as 14200.00)"};
       if (!isTunable(*frequency)) throw Refusal{"the receiver tunes 50.00 to 30000.00 kHz"};
       operate([&] {

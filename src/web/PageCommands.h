@@ -23,9 +23,6 @@ namespace frgcat {
 
 inline constexpr std::size_t kMaxPageMessageBytes = 4096;
 
-// Typed kHz ("14200", "14200.5", "14200.00") in 10 Hz units, or nothing.
-std::optional<std::uint32_t> parseKilohertz(std::string_view text);
-
 class PageCommands {
  public:
   explicit PageCommands(RigBackend& backend) : backend_(backend) {}

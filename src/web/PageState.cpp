@@ -3,15 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "memory/ChannelFile.h"
 #include "receiver/SignalStrength.h"
 
 namespace frgcat {
-
-std::string kilohertzText(std::uint32_t frequency) {
-  std::string cents = std::to_string(frequency % 100);
-  if (cents.size() < 2) cents.insert(0, "0");
-  return std::to_string(frequency / 100) + "." + cents;
-}
 
 std::string stateMessage(const PageView& view) {
   nlohmann::json state;
@@ -22,7 +17,7 @@ std::string stateMessage(const PageView& view) {
   if (view.operating) {
     const Record& record = view.operating->operating;
     state["frequency"] = record.frequency;
-    state["khz"] = kilohertzText(record.frequency);
+    state["khz"] = formatKilohertz(record.frequency);
     if (const std::optional<ModeSetting> setting = record.setting()) {
       state["mode"] = std::string(modeName(setting->mode));
       state["filter"] = std::string(filterName(setting->filter));

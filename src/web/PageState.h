@@ -26,7 +26,4 @@ struct PageView {
 // {"type":"state",...}, the same for every page.
 std::string stateMessage(const PageView& view);
 
-// A frequency in 10 Hz units as the screen writes it: 14200.00.
-std::string kilohertzText(std::uint32_t frequency);
-
 }  // namespace frgcat
