@@ -2,7 +2,8 @@
 # The page's front needs libwebsockets (HTTP, WebSocket, TLS), libuv (the
 # loop libwebsockets runs on, itself run inside frgcat's one wait) and
 # nlohmann-json. Found: FRGCAT_WEB is on and src/web/ is built. Missing: the
-# programs build without it, --web says so, and make check fails naming them.
+# programs build without it (make demo on a fresh machine), --web says so,
+# and make check and the Debian package fail naming them.
 find_path(FRGCAT_LWS_INCLUDE libwebsockets.h)
 find_library(FRGCAT_LWS_LIBRARY websockets)
 find_path(FRGCAT_UV_INCLUDE uv.h)
@@ -24,9 +25,13 @@ if(NOT FRGCAT_GZIP)
   list(APPEND FRGCAT_WEB_MISSING gzip)
 endif()
 
+option(FRGCAT_REQUIRE_WEB "Fail when the page's libraries are missing (the Debian package)" OFF)
 if(FRGCAT_WEB_MISSING)
   set(FRGCAT_WEB OFF)
   list(JOIN FRGCAT_WEB_MISSING " " FRGCAT_WEB_MISSING)
+  if(FRGCAT_REQUIRE_WEB)
+    message(FATAL_ERROR "The page's front needs ${FRGCAT_WEB_MISSING}")
+  endif()
   message(STATUS "The page's front (--web) not built: ${FRGCAT_WEB_MISSING} not found")
 else()
   set(FRGCAT_WEB ON)

@@ -25,8 +25,7 @@ namespace frgcat {
 namespace {
 
 // Runs the program on the terminal; returns the exit status.
-int runOnTerminal(StationLine& line, int followPeriodMs, NetworkFront* network, PageFront* page,
-                  std::string& report) {
+int runOnTerminal(StationLine& line, int followPeriodMs, NetworkFront* network, PageFront* page, std::string& report) {
   PosixTerminal terminal;
   Console console(terminal, line.clock);
   Program program{console, line.link, line.trace, line.receiver, line.live};

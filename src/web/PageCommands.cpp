@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/PageCommands.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "core/ErrorAdvice.h"
@@ -86,8 +85,8 @@ std::string PageCommands::handle(std::string_view message, Access access) {
       operate([&] {
         const std::uint32_t by = step == "fine" ? kFineStep : kMegahertzStep;
         const std::uint32_t now = backend_.readOperating().frequency;
-        const std::uint32_t to = std::clamp(dir == "up" ? now + by : (now > by ? now - by : 0U), kLowestFrequency,
-                                            kHighestFrequency);
+        const std::uint32_t to =
+            std::clamp(dir == "up" ? now + by : (now > by ? now - by : 0U), kLowestFrequency, kHighestFrequency);
         if (to == now) throw Refusal{"the receiver tunes 50.00 to 30000.00 kHz"};
         backend_.setFrequency(to);
         readBack(backend_.readOperating().frequency == to);

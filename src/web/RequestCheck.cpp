@@ -55,7 +55,9 @@ std::string_view cookieValue(std::string_view cookie, std::string_view name) { r
 
 RequestCheck::RequestCheck(std::string operatorToken, std::string viewerToken, std::vector<std::string> hosts,
                            std::uint16_t port)
-    : operatorToken_(std::move(operatorToken)), viewerToken_(std::move(viewerToken)), hosts_(std::move(hosts)),
+    : operatorToken_(std::move(operatorToken)),
+      viewerToken_(std::move(viewerToken)),
+      hosts_(std::move(hosts)),
       port_(port) {
   hosts_.emplace_back("localhost");
 }
@@ -83,8 +85,8 @@ Access RequestCheck::accessOf(std::string_view token) const {
 Verdict RequestCheck::check(const RequestFacts& request) const {
   if (!hostAllowed(request.host)) return {421, Access::None, false};
   if (request.upgrade && !request.origin.empty()) {
-    const bool same = sameText(request.origin, std::string("http://") + std::string(request.host)) ||
-                      sameText(request.origin, std::string("https://") + std::string(request.host));
+    const bool same =
+        sameText(request.origin, "http://" + request.host) || sameText(request.origin, "https://" + request.host);
     if (!same) return {403, Access::None, false};
   }
   const std::string_view fromQuery = queryValue(request.query, "token");

@@ -16,11 +16,11 @@ namespace frgcat {
 enum class Access { None, Viewer, Operator };
 
 struct RequestFacts {
-  std::string_view host;    // the Host header
-  std::string_view origin;  // the Origin header; empty when not sent
-  std::string_view cookie;  // the Cookie header
-  std::string_view query;   // after the '?', undecoded
-  bool upgrade = false;     // a WebSocket upgrade
+  std::string host;      // the Host header
+  std::string origin;    // the Origin header; empty when not sent
+  std::string cookie;    // the Cookie header
+  std::string query;     // after the '?', undecoded
+  bool upgrade = false;  // a WebSocket upgrade
 };
 
 struct Verdict {
@@ -36,8 +36,7 @@ class RequestCheck {
   // hosts: the names the front answers to besides "localhost" (the listen
   // address's own, those of --web-host), without port; port: the one bound.
   // An empty viewer token lets no one view only.
-  RequestCheck(std::string operatorToken, std::string viewerToken, std::vector<std::string> hosts,
-               std::uint16_t port);
+  RequestCheck(std::string operatorToken, std::string viewerToken, std::vector<std::string> hosts, std::uint16_t port);
 
   Verdict check(const RequestFacts& request) const;
   bool hostAllowed(std::string_view host) const;

@@ -22,8 +22,8 @@ bool WebFront::open(const WebServerSettings& settings, ServerLog& log, std::stri
 
 std::vector<std::string> WebFront::welcome(Access access) {
   statusDue_ = true;  // a new page wants the lock and the channel
-  std::string hello = std::string(R"({"type":"hello","access":")") +
-                      (access == Access::Operator ? "operator" : "viewer") + R"("})";
+  std::string hello =
+      std::string(R"({"type":"hello","access":")") + (access == Access::Operator ? "operator" : "viewer") + R"("})";
   return {hello, stateMessage(view(clock_.nowMs()))};
 }
 

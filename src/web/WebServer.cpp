@@ -80,8 +80,7 @@ std::string peerOfSocket(int fd) {
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "?";
   if (address.ss_family == AF_INET6)
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
-  else
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+  else inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
   return text;
 }
 
@@ -164,9 +163,10 @@ bool WebServer::start(const WebServerSettings& settings, std::string& problem) {
   info.foreign_loops = foreign;
   info.gid = -1;
   info.uid = -1;
-  info.options = LWS_SERVER_OPTION_LIBUV | LWS_SERVER_OPTION_VALIDATE_UTF8 |
-                 LWS_SERVER_OPTION_UV_NO_SIGSEGV_SIGFPE_SPIN;
-  if (address.ss_family == AF_INET6) info.options |= LWS_SERVER_OPTION_IPV6_V6ONLY_MODIFY | LWS_SERVER_OPTION_IPV6_V6ONLY_VALUE;
+  info.options =
+      LWS_SERVER_OPTION_LIBUV | LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_UV_NO_SIGSEGV_SIGFPE_SPIN;
+  if (address.ss_family == AF_INET6)
+    info.options |= LWS_SERVER_OPTION_IPV6_V6ONLY_MODIFY | LWS_SERVER_OPTION_IPV6_V6ONLY_VALUE;
   else info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
   tls_ = !settings.certPath.empty();
   if (tls_) {
@@ -291,7 +291,8 @@ int WebServer::refuse(lws* wsi, int status, const char* text) {
                                   reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
       lws_finalize_write_http_header(wsi, start, &p, end))
     return -1;
-  if (length > 0 && lws_write(wsi, reinterpret_cast<unsigned char*>(const_cast<char*>(text)), length, LWS_WRITE_HTTP_FINAL) < 0)
+  if (length > 0 &&
+      lws_write(wsi, reinterpret_cast<unsigned char*>(const_cast<char*>(text)), length, LWS_WRITE_HTTP_FINAL) < 0)
     return -1;
   return lws_http_transaction_completed(wsi) ? -1 : 1;
 }
@@ -336,8 +337,9 @@ int WebServer::answerHttp(lws* wsi, Transfer& transfer, const char* uri) {
                                        reinterpret_cast<const unsigned char*>(value.data()),
                                        static_cast<int>(value.size()), &p, end) == 0;
   };
-  bool ok = lws_add_http_common_headers(wsi, full ? 503 : 200, full ? "text/html; charset=utf-8" : contentTypeOf(*asset),
-                                        transfer.body.size(), &p, end) == 0;
+  bool ok =
+      lws_add_http_common_headers(wsi, full ? 503 : 200, full ? "text/html; charset=utf-8" : contentTypeOf(*asset),
+                                  transfer.body.size(), &p, end) == 0;
   ok = ok && add("cache-control:", "no-store");
   ok = ok && add("x-content-type-options:", "nosniff");
   ok = ok && add("referrer-policy:", "no-referrer");
@@ -448,8 +450,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       *slot = nullptr;
       return 0;
     }
-    default:
-      return lws_callback_http_dummy(wsi, reason, user, in, length);
+    default: return lws_callback_http_dummy(wsi, reason, user, in, length);
   }
 }
 

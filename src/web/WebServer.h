@@ -35,9 +35,9 @@ namespace frgcat {
 struct WebServerSettings {
   ListenAddress address;
   std::string operatorToken;
-  std::string viewerToken;               // empty: none
-  std::vector<std::string> hosts;        // names given besides the address's own and localhost
-  std::string certPath;                  // both empty: plain http
+  std::string viewerToken;         // empty: none
+  std::vector<std::string> hosts;  // names given besides the address's own and localhost
+  std::string certPath;            // both empty: plain http
   std::string keyPath;
 };
 

@@ -19,9 +19,7 @@ namespace {
 constexpr std::size_t kTokenBytes = 16;
 constexpr std::size_t kTokenDigits = 2 * kTokenBytes;
 
-std::string failure(const std::string& path, const std::string& what) {
-  return "token file " + path + ": " + what;
-}
+std::string failure(const std::string& path, const std::string& what) { return "token file " + path + ": " + what; }
 std::string systemFailure(const std::string& path, const char* call) {
   return failure(path, std::string(call) + ": " + std::strerror(errno));
 }
@@ -66,8 +64,7 @@ bool makeFolders(const std::string& path) {
 std::string writeNew(const std::string& path, std::string& problem) {
   const std::string made = freshToken(path, problem);
   if (made.empty()) return {};
-  if (!makeFolders(path))
-    return refuse(problem, systemFailure(path, "mkdir"));
+  if (!makeFolders(path)) return refuse(problem, systemFailure(path, "mkdir"));
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return refuse(problem, systemFailure(path, "open"));
   const std::string line = made + "\n";
@@ -107,7 +104,7 @@ std::string loadOrMakeToken(const std::string& path, std::string& problem) {
   if (!stated || n < 0) return refuse(problem, systemFailure(path, "read"));
   if (!S_ISREG(about.st_mode)) return refuse(problem, failure(path, "not a regular file"));
   if ((about.st_mode & 077) != 0)
-    return (problem = failure(path, "others may read or write it; make it mode 0600 (chmod 600)"));
+    return refuse(problem, failure(path, "others may read or write it; make it mode 0600 (chmod 600)"));
   std::string_view text(buffer.data(), static_cast<std::size_t>(n));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   if (!isToken(text)) return refuse(problem, failure(path, "does not hold a token of 32 hex digits"));
