@@ -206,8 +206,6 @@ class PageTest(unittest.TestCase):
         self.assertEqual((cookie["value"], cookie["httpOnly"], cookie["sameSite"]), (self.station.token, True, "Strict"))
         self.browser.refresh()  # the cookie alone lets it in
         wait_for("the page live again", lambda: self.text("link").startswith("live"))
-        if DOCS:
-            self.browser.save_screenshot(os.path.join(DOCS, "web-page.png"))
 
     def test_02_foreign_host_and_origin_are_refused(self):
         own = "127.0.0.1:%d" % self.station.web_port
@@ -262,6 +260,9 @@ class PageTest(unittest.TestCase):
         self.open_page()
         self.type_frequency("9500")
         wait_for("a strong signal shown", lambda: self.text("sunits").startswith("S9+"))
+        if DOCS:
+            time.sleep(3)  # a few seconds of the meter's strip
+            self.browser.save_screenshot(os.path.join(DOCS, "web-page.png"))
         self.type_frequency("9600")
         wait_for("no signal shown", lambda: self.text("sunits") == "S0")
 

@@ -66,6 +66,16 @@
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(bytes);
   }
 
+  // The bar and the strip on one scale of dB: S0 (-54) to S9+60.
+  const meterLow = -54, meterHigh = 60;
+  function meterShare(db) { return Math.max(0, Math.min(1, (db - meterLow) / (meterHigh - meterLow))); }
+  function placeScale() {
+    const marks = { S1: -48, S3: -36, S5: -24, S7: -12, S9: 0, "+20": 20, "+40": 40, "+60": 60 };
+    document.querySelectorAll("#meter-scale span").forEach((mark) => {
+      mark.style.left = meterShare(marks[mark.textContent]) * 100 + "%";
+    });
+  }
+
   function sUnits(db) {
     if (db > 0) return "S9+" + db;
     return "S" + Math.max(0, Math.round(9 + db / 6));
@@ -81,7 +91,7 @@
     g.beginPath();
     strip.forEach((p, i) => {
       const x = canvas.width - ((now - p.t) / 60000) * canvas.width;
-      const y = canvas.height - (p.meter / 255) * canvas.height;
+      const y = canvas.height - meterShare(p.db) * canvas.height;
       if (i === 0) g.moveTo(x, y); else g.lineTo(x, y);
     });
     g.stroke();
@@ -106,10 +116,10 @@
       b.classList.toggle("active", b.dataset.mode === s.mode && filter === s.filter);
     });
     if (s.meter !== undefined) {
-      $("meter-fill").style.width = Math.min(100, (s.meter / 255) * 100) + "%";
+      $("meter-fill").style.width = meterShare(s.db) * 100 + "%";
       $("sunits").textContent = sUnits(s.db);
       $("db").textContent = (s.db > 0 ? "+" : "") + s.db + " dB";
-      strip.push({ t: Date.now(), meter: s.meter });
+      strip.push({ t: Date.now(), db: s.db });
       drawStrip();
     }
     const view = document.body.classList.contains("viewer") ? " · view only" : "";
@@ -178,6 +188,7 @@
     const channel = () => parseInt($("channel").value, 10);
     $("recall-button").addEventListener("click", () => request({ op: "recall", channel: channel() }));
     $("store-button").addEventListener("click", () => request({ op: "store", channel: channel() }));
+    placeScale();
     setInterval(drawStrip, 1000);
   }
 
