@@ -15,9 +15,12 @@
 #include "run/MemoryProgram.h"
 #include "run/ProgramSettings.h"
 #include "run/ScanProgram.h"
+#include "run/ScheduleProgram.h"
 #include "run/ScreenProgram.h"
 #include "run/ServerProgram.h"
 #include "run/Usage.h"
+#include "schedule/ScheduleCommand.h"
+#include "schedule/ScheduleSettings.h"
 
 namespace {
 
@@ -49,13 +52,20 @@ int main(int argc, char** argv) {
   const frgcat::CommandLine line =
       frgcat::readCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); });
   if (!line.error.empty()) return badCommandLine(line.error);
-  const frgcat::ScanCommand scan = frgcat::parseScanCommand(line.rest);
+  const frgcat::ScheduleSettings schedule =
+      frgcat::readScheduleSettings(line.rest, [](const char* name) -> const char* { return std::getenv(name); });
+  if (!schedule.error.empty()) return badCommandLine(schedule.error);
+  const frgcat::ScheduleCommand onAir = frgcat::parseScheduleCommand(schedule.rest);
+  if (!onAir.error.empty()) return badCommandLine(onAir.error);
+  const bool scheduling = onAir.form != frgcat::ScheduleCommand::Form::None;
+  const frgcat::ScanCommand scan = scheduling ? frgcat::ScanCommand{} : frgcat::parseScanCommand(schedule.rest);
   if (!scan.error.empty()) return badCommandLine(scan.error);
   const bool scanning = scan.form != frgcat::ScanCommand::Form::None;
-  const frgcat::MemoryCommand memory = scanning ? frgcat::MemoryCommand{} : frgcat::parseMemoryCommand(line.rest);
+  const frgcat::MemoryCommand memory =
+      scanning || scheduling ? frgcat::MemoryCommand{} : frgcat::parseMemoryCommand(schedule.rest);
   if (!memory.error.empty()) return badCommandLine(memory.error);
-  if (!scanning && memory.form == frgcat::MemoryCommand::Form::None) {
-    for (const std::string_view word : line.rest) {
+  if (!scheduling && !scanning && memory.form == frgcat::MemoryCommand::Form::None) {
+    for (const std::string_view word : schedule.rest) {
       if (word == "--help" || word == "-h") return printOrFail(frgcat::usageText(), "usage");
       if (word == "--version")
         return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
@@ -64,9 +74,15 @@ int main(int argc, char** argv) {
   }
   if (!line.badValue.empty()) return badCommandLine(line.badValue);
   const frgcat::ProgramSettings& settings = line.settings;
+  if (scheduling) {
+    if (settings.serve) return badCommandLine("--serve and the schedule's forms go one at a time");
+    return frgcat::runScheduleProgram(onAir, schedule);
+  }
+  if (schedule.pathByFlag && !scanning)
+    return badCommandLine("--schedule goes with --on-air, --plan-memory and the scans");
   if (scanning) {
     if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
-    return frgcat::runScanProgram(scan, settings);
+    return frgcat::runScanProgram(scan, settings, schedule);
   }
   if (memory.form != frgcat::MemoryCommand::Form::None) {
     if (settings.serve) return badCommandLine("--serve and the memory forms go one at a time");

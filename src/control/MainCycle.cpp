@@ -88,7 +88,7 @@ After pollAndRun(Program& program) {
   std::optional<DialFollower> follower;
   if (program.followPeriodMs > 0)
     follower.emplace(program.receiver, program.live, program.console.clock(), program.followPeriodMs,
-                     program.console.clock().nowMs());
+                     program.console.clock().nowMs(), program.freshMs);
   for (;;) {
     const KeyEntry* entry = findKey(upperCase(pollKeyFollowing(program, follower ? &*follower : nullptr)));
     if (entry == nullptr) continue;  // pollKey itself waits briefly on the terminal

@@ -22,6 +22,8 @@ struct Program {
   StatusBlock status{};
   // Following the dial while the menu waits: the period in ms, 0 for off.
   int followPeriodMs = 0;
+  // How young a reading the follower leaves its own read out for; 0: none.
+  int freshMs = 0;
   // The error the trap showed, until a status read works again.
   LastError lastError{};
 };

@@ -84,6 +84,25 @@ void installSignalHandlers() {
   signal(SIGXFSZ, SIG_IGN);  // a trace past the file size limit fails with EFBIG instead
 }
 
+int pollUnlessStopped(std::vector<pollfd>& fds, int timeoutMs) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : kStopSignals) sigaddset(&stops, signal);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &stops, &before);
+  if (gStopSignal != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    throw StopRequested{gStopSignal};
+  }
+  const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000};
+  const int ready = ::ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &limit, &before);
+  const int pollErrno = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  throwIfStopRequested();
+  errno = pollErrno;
+  return ready;
+}
+
 void throwIfStopRequested() {
   if (gStopSignal != 0) throw StopRequested{gStopSignal};
 }

@@ -3,6 +3,9 @@
 // Signals only set flags; the waits of the program look at them and unwind.
 // The exceptions give the terminal back at once, as nothing else can run
 // first: a stop from job control, and the fatal signals of a fault.
+#include <poll.h>
+
+#include <vector>
 
 namespace frgcat {
 
@@ -14,6 +17,13 @@ namespace frgcat {
 // SIGPIPE and SIGXFSZ are ignored: the failed write says it instead.
 // Installed without SA_RESTART so that a blocked poll() returns at once.
 void installSignalHandlers();
+
+// poll() on fds for at most timeoutMs (-1: no limit) that a stop signal ends
+// at once, even one that came just before the wait: the stop signals are held
+// from the check to the wait, which lets them in (ppoll), so a wait with no
+// deadline can sleep until there is work. Returns what poll returns (-1 with
+// EINTR for any other signal); raises StopRequested.
+int pollUnlessStopped(std::vector<pollfd>& fds, int timeoutMs);
 
 // Raises StopRequested when a stop signal has arrived.
 void throwIfStopRequested();

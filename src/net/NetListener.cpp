@@ -18,7 +18,7 @@ constexpr std::string_view kLineEnds = "\r\n";
 }  // namespace
 
 struct NetListener::Client {
-  Client(int socket, std::int64_t nowMs) : fd(socket), heardAtMs(nowMs) {}
+  Client(int socket, std::int64_t nowMs, LineRounds::ClientId number) : fd(socket), heardAtMs(nowMs), id(number) {}
   ~Client() { ::close(fd); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -27,11 +27,16 @@ struct NetListener::Client {
   bool hasLine() const {
     return !finished && (input.find_first_of(kLineEnds) != std::string::npos || (peerDone && !input.empty()));
   }
+  // A line taken and not yet wholly answered, or another waiting.
+  bool hasWork() const { return !finished && (!requests.empty() || hasLine()); }
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
   RigctlClient rigctl;
+  LineRounds::ClientId id;
   std::string input;
+  std::vector<RigctlRequest> requests;  // the rest of the line being answered
+  std::string reply;                    // its replies so far
   std::string output;
   bool peerDone = false;  // the client sent its end: its whole lines are still answered
   bool finished = false;  // to be closed at the end of this turn
@@ -90,10 +95,10 @@ int NetListener::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
   bool work = false;
   for (const auto& client : clients_) {
     // A client with a whole line waiting is not read further until it is answered.
-    short events = client->hasLine() || client->peerDone ? 0 : POLLIN;
+    short events = client->hasWork() || client->peerDone ? 0 : POLLIN;
     if (!client->output.empty()) events |= POLLOUT;
     fds.push_back({client->fd, events, 0});
-    work = work || client->hasLine();
+    work = work || client->hasWork();
   }
   if (work) return 0;
   return resting ? static_cast<int>(acceptRestUntilMs_ - nowMs) : -1;
@@ -107,7 +112,8 @@ void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
     if (revents & POLLOUT) flush(client);
     if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(client, nowMs);
   }
-  runOneLine();
+  for (const auto& client : clients_) answerWithoutLine(*client);
+  giveTheLine();
   if (fds[0].revents & POLLIN) acceptClients(nowMs);
   removeFinished();
 }
@@ -131,22 +137,23 @@ void NetListener::acceptClients(std::int64_t nowMs) {
     // The system's own buffer for a client's replies stays small too, so a
     // client that stops reading is found out after little.
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
-    clients_.push_back(std::make_unique<Client>(fd, nowMs));
+    clients_.push_back(std::make_unique<Client>(fd, nowMs, nextId_));
+    rounds_.join(nextId_++);
   }
 }
 
 // Room for a new client: a free slot, or the one silent longest if it has
 // been silent long enough. Else the new one is told and closed.
 bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
-  std::erase_if(clients_, [](const std::unique_ptr<Client>& client) { return client->finished; });
+  drop([](const Client& client) { return client.finished; });
   if (clients_.size() < kMaxClients) return true;
   const auto silent = std::min_element(clients_.begin(), clients_.end(),
                                        [](const auto& a, const auto& b) { return a->heardAtMs < b->heardAtMs; });
   if (nowMs - (*silent)->heardAtMs >= kSilentLimitMs) {
     log_.event("client slots full: closed the one silent for " + std::to_string((nowMs - (*silent)->heardAtMs) / 1000) +
                " s for a new one");
+    rounds_.leave((*silent)->id);
     clients_.erase(silent);
-    nextTurn_ = 0;
     return true;
   }
   static constexpr std::string_view kRefusal = "RPRT -9\n";
@@ -183,22 +190,60 @@ void NetListener::refuseOverlong(Client& client) {
   client.finished = true;
 }
 
-bool NetListener::runOneLine() {
-  for (std::size_t n = 0; n < clients_.size(); ++n) {
-    const std::size_t index = (nextTurn_ + n) % clients_.size();
-    Client& client = *clients_[index];
-    if (!client.hasLine()) continue;
-    nextTurn_ = index + 1;
-    const std::size_t end = client.input.find_first_of(kLineEnds);
-    const std::string line = client.input.substr(0, end);
-    client.input.erase(0, end == std::string::npos ? end : end + 1);
-    const RigctlLineResult result = service_.handleLine(line, client.rigctl);
-    send(client, result.reply);
-    if (result.close) client.finished = true;
-    else refuseOverlong(client);  // what came after the line may be too long already
-    return true;
+void NetListener::takeLine(Client& client) {
+  const std::size_t end = client.input.find_first_of(kLineEnds);
+  client.requests = parseRigctlLine(std::string_view(client.input).substr(0, end));
+  client.input.erase(0, end == std::string::npos ? end : end + 1);
+  std::reverse(client.requests.begin(), client.requests.end());  // the next one last, taken from the back
+}
+
+// Answers the client's commands in order while they need no exchange; true
+// when one that does waits for its turn.
+bool NetListener::answerWithoutLine(Client& client) {
+  while (client.hasWork()) {
+    if (client.requests.empty()) {
+      takeLine(client);
+      if (client.requests.empty()) continue;  // a line of blanks
+    }
+    const std::optional<std::string> reply = service_.answer(client.requests.back(), client.rigctl, LineUse::NotNow);
+    if (!reply) return true;
+    answerFront(client, *reply);
   }
   return false;
+}
+
+void NetListener::answerFront(Client& client, const std::string& reply) {
+  const RigctlRequest& request = client.requests.back();
+  const bool ends = request.command != nullptr && request.command->endsConnection;
+  client.reply += reply;
+  client.requests.pop_back();
+  if (!ends && !client.requests.empty()) return;
+  send(client, client.reply);
+  client.reply.clear();
+  if (ends) {
+    client.requests.clear();
+    client.input.clear();
+    client.finished = true;
+  } else {
+    refuseOverlong(client);  // what came after the line may be too long already
+  }
+}
+
+// One command with the line, for the client whose turn it is.
+void NetListener::giveTheLine() {
+  const std::optional<LineRounds::ClientId> turn = rounds_.next([this](LineRounds::ClientId id) {
+    const Client* client = find(id);
+    return client != nullptr && !client->finished && !client->requests.empty();
+  });
+  if (!turn) return;
+  Client& client = *find(*turn);
+  answerFront(client, *service_.answer(client.requests.back(), client.rigctl, LineUse::Now));
+}
+
+NetListener::Client* NetListener::find(LineRounds::ClientId id) {
+  const auto found =
+      std::find_if(clients_.begin(), clients_.end(), [id](const auto& client) { return client->id == id; });
+  return found == clients_.end() ? nullptr : found->get();
 }
 
 void NetListener::send(Client& client, const std::string& bytes) {
@@ -223,10 +268,18 @@ void NetListener::flush(Client& client) {
 }
 
 void NetListener::removeFinished() {
-  std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
-    return client->finished || (client->peerDone && !client->hasLine() && client->output.empty());
+  drop([](const Client& client) {
+    return client.finished || (client.peerDone && !client.hasWork() && client.output.empty());
   });
-  if (nextTurn_ > clients_.size()) nextTurn_ = 0;
+}
+
+template <typename Gone>
+void NetListener::drop(Gone gone) {
+  std::erase_if(clients_, [this, &gone](const std::unique_ptr<Client>& client) {
+    if (!gone(*client)) return false;
+    rounds_.leave(client->id);
+    return true;
+  });
 }
 
 }  // namespace frgcat

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rigctld listener, served inside the program's one wait for a key: it
-// accepts clients, reads their lines and carries out one line a turn, so a
-// key waits at most for the command in flight. Every socket is non-blocking;
+// accepts clients and reads their lines. Each serve answers every command
+// that needs no exchange with the receiver (the shared readings, the
+// protocol's own), then gives the line to one client, in the rounds of
+// LineRounds, for one command; so a key waits at most for the command in
+// flight, and a client that pipelines many commands takes one exchange a
+// round like everyone else. A line's reply goes out in one piece. Every socket is non-blocking;
 // a client that sends nothing, stops reading or goes away mid-line holds up
 // nobody. When every slot is taken, a new client takes the slot of the one
 // silent longest, if it has been silent kSilentLimitMs; else it is refused
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "core/WaitSource.h"
+#include "net/LineRounds.h"
 #include "net/ListenAddress.h"
 #include "net/RigctlService.h"
 #include "net/ServerLog.h"
@@ -50,16 +55,23 @@ class NetListener final : public WaitSource {
   bool takeSlot(int fd, std::int64_t nowMs);
   void readFrom(Client& client, std::int64_t nowMs);
   void refuseOverlong(Client& client);
-  bool runOneLine();
+  void takeLine(Client& client);
+  bool answerWithoutLine(Client& client);
+  void answerFront(Client& client, const std::string& reply);
+  void giveTheLine();
+  Client* find(LineRounds::ClientId id);
   void send(Client& client, const std::string& bytes);
   void flush(Client& client);
   void removeFinished();
+  template <typename Gone>
+  void drop(Gone gone);
 
   int fd_;
   RigctlService& service_;
   ServerLog& log_;
   std::vector<std::unique_ptr<Client>> clients_;
-  std::size_t nextTurn_ = 0;
+  LineRounds rounds_;
+  LineRounds::ClientId nextId_ = 0;
   std::int64_t acceptRestUntilMs_ = 0;  // out of descriptors: the listening socket unwatched until then
   bool toldOutOfDescriptors_ = false;
 };

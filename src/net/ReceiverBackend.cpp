@@ -16,8 +16,8 @@ RigReading readingOf(const OperatingData& data) {
 
 }  // namespace
 
-ReceiverBackend::ReceiverBackend(Receiver& receiver, LiveState& live, const Clock& clock, ServerLog& log)
-    : receiver_(receiver), live_(live), clock_(clock), log_(log) {}
+ReceiverBackend::ReceiverBackend(Receiver& receiver, const Clock& clock, ServerLog& log)
+    : receiver_(receiver), live_(receiver.live()), clock_(clock), log_(log) {}
 
 // The status read leaves the link open; the operator's code may have had it
 // closed, and finds it so again. Any answer clears "no answer" on the band.
@@ -43,8 +43,7 @@ auto ReceiverBackend::exchange(Operation operation) {
 }
 
 void ReceiverBackend::failed(const RunTimeError& error) {
-  live_.setUnanswered();
-  receiver_.forgetDialLock();  // the receiver may have been switched off and on
+  live_.setUnanswered();  // no reading, no dial lock served until it answers
   // A port that has gone must be opened afresh. A receiver that only stays
   // silent keeps its port: opening it again would wait for DSR each time,
   // and every request throws away what still waits on the line.
@@ -68,7 +67,8 @@ std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
 
 RigReading ReceiverBackend::readOperating() {
   return exchange([this] {
-    // Stamped at the request, as the network front's own cache is.
+    // Stamped at the request: no reading served is older than its limit,
+    // counted from when the receiver was asked.
     const std::int64_t askedAtMs = clock_.nowMs();
     const OperatingData data = receiver_.readOperatingData();
     live_.setOperating(data, askedAtMs);
@@ -76,10 +76,16 @@ RigReading ReceiverBackend::readOperating() {
   });
 }
 
+std::optional<std::uint8_t> ReceiverBackend::recentMeter(int maxAgeMs) {
+  const std::optional<MeterReading> reading = live_.meter(clock_.nowMs(), maxAgeMs);
+  return reading ? std::optional<std::uint8_t>(reading->value) : std::nullopt;
+}
+
 std::uint8_t ReceiverBackend::readMeter() {
   return exchange([this] {
+    const std::int64_t askedAtMs = clock_.nowMs();  // as the operating data's
     const MeterReading reading = receiver_.readMeter();
-    live_.setMeter(reading, clock_.nowMs());
+    live_.setMeter(reading, askedAtMs);
     return reading.value;
   });
 }

@@ -22,11 +22,13 @@ namespace frgcat {
 
 class ReceiverBackend final : public RigBackend {
  public:
-  ReceiverBackend(Receiver& receiver, LiveState& live, const Clock& clock, ServerLog& log);
+  // Every read is told to the receiver's live state.
+  ReceiverBackend(Receiver& receiver, const Clock& clock, ServerLog& log);
 
   RigReading readOperating() override;
   std::optional<RigReading> recentOperating(int maxAgeMs) override;
   std::uint8_t readMeter() override;
+  std::optional<std::uint8_t> recentMeter(int maxAgeMs) override;
   RigStatus readStatus() override;
   std::optional<bool> knownDialLock(int maxAgeMs) override { return receiver_.knownDialLock(maxAgeMs); }
   void setFrequency(std::uint32_t frequency) override;
@@ -47,7 +49,7 @@ class ReceiverBackend final : public RigBackend {
   void failed(const RunTimeError& error);
 
   Receiver& receiver_;
-  LiveState& live_;
+  LiveState& live_;  // the receiver's
   const Clock& clock_;
   ServerLog& log_;
   bool lost_ = false;

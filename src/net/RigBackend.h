@@ -33,6 +33,9 @@ class RigBackend {
   // dial), without a byte on the line; nothing when there is none.
   virtual std::optional<RigReading> recentOperating(int maxAgeMs) = 0;
   virtual std::uint8_t readMeter() = 0;
+  // The meter as the program read it less than maxAgeMs ago (a client, the
+  // dial follower), without a byte on the line; nothing when there is none.
+  virtual std::optional<std::uint8_t> recentMeter(int maxAgeMs) = 0;
   // The status block: the slow read, for what only it holds.
   virtual RigStatus readStatus() = 0;
   // The dial lock as the program last sent or read it, at most maxAgeMs ago

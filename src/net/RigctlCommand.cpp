@@ -66,13 +66,13 @@ RigctlOutcome setFreq(RigctlSession& session, Arguments args) {
   const auto frequency = static_cast<std::uint32_t>(tens);
   session.client.lastSet.reset();
   session.backend.setFrequency(frequency);
-  if (session.operating.refresh().frequency != frequency) return refused(rprt::kRejected);
+  if (session.readBack().frequency != frequency) return refused(rprt::kRejected);
   session.client.lastSet = RigctlClient::SetFrequency{static_cast<std::uint64_t>(std::llround(hz)), frequency};
   return ok();
 }
 
 RigctlOutcome getFreq(RigctlSession& session, Arguments) {
-  const RigReading reading = session.operating.reading();
+  const RigReading reading = session.reading();
   const std::optional<RigctlClient::SetFrequency>& set = session.client.lastSet;
   if (set && set->tens == reading.frequency) return ok({std::to_string(set->hz)});
   return ok({hertz(reading.frequency)});
@@ -85,12 +85,12 @@ RigctlOutcome setMode(RigctlSession& session, Arguments args) {
   const std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);
   if (!setting) return refused(rprt::kInvalidParameter);
   session.backend.setMode(*setting);
-  const std::optional<ModeSetting> after = session.operating.refresh().setting;
+  const std::optional<ModeSetting> after = session.readBack().setting;
   return doneWhen(!after || *after == *setting);  // a mode byte frgcat cannot read tells nothing
 }
 
 RigctlOutcome getMode(RigctlSession& session, Arguments) {
-  const RigReading reading = session.operating.reading();
+  const RigReading reading = session.reading();
   if (!reading.setting) return refused(rprt::kProtocol);
   return ok({nameOf(reading.setting->mode), std::to_string(passbandOf(*reading.setting))});
 }
@@ -101,7 +101,7 @@ RigctlOutcome setVfo(RigctlSession& session, Arguments args) {
   if (isMainVfo(name)) return ok();
   const bool toMemory = name == "MEM";
   if (!toMemory && name != "VFO") return refused(rprt::kInvalidParameter);
-  if (session.operating.reading().memoryOperation == toMemory) return ok();
+  if (session.reading().memoryOperation == toMemory) return ok();
   if (toMemory) {
     const int channel = readStatus(session).currentChannel;
     if (!isChannel(channel)) return refused(rprt::kNotAvailable);
@@ -109,11 +109,11 @@ RigctlOutcome setVfo(RigctlSession& session, Arguments args) {
   } else {
     session.backend.vfoOperation();
   }
-  return doneWhen(session.operating.refresh().memoryOperation == toMemory);
+  return doneWhen(session.readBack().memoryOperation == toMemory);
 }
 
 RigctlOutcome getVfo(RigctlSession& session, Arguments) {
-  return ok({session.operating.reading().memoryOperation ? "MEM" : "VFOA"});
+  return ok({session.reading().memoryOperation ? "MEM" : "VFOA"});
 }
 
 // Receive only: PTT off is the true state.
@@ -135,8 +135,8 @@ RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
 }
 
 RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
-  if (args[0] == "RAWSTR") return ok({std::to_string(session.backend.readMeter())});
-  if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.backend.readMeter()))});
+  if (args[0] == "RAWSTR") return ok({std::to_string(session.meter())});
+  if (args[0] == "STRENGTH") return ok({std::to_string(strengthFromMeter(session.meter()))});
   return refused(rprt::kInvalidParameter);
 }
 
@@ -144,7 +144,7 @@ RigctlOutcome setMem(RigctlSession& session, Arguments args) {
   const std::optional<long> channel = wholeNumber(args[0]);
   if (!channel || !isChannel(*channel)) return refused(rprt::kInvalidParameter);
   session.backend.recallChannel(static_cast<int>(*channel));
-  return doneWhen(session.operating.refresh().memoryOperation);
+  return doneWhen(session.readBack().memoryOperation);
 }
 
 RigctlOutcome getMem(RigctlSession& session, Arguments) {
@@ -172,7 +172,7 @@ RigctlOutcome setLockMode(RigctlSession&, Arguments args) {
 
 RigctlOutcome getVfoInfo(RigctlSession& session, Arguments args) {
   if (!isMainVfo(args[0]) && args[0] != "VFO") return refused(rprt::kInvalidParameter);
-  const RigReading reading = session.operating.reading();
+  const RigReading reading = session.reading();
   if (!reading.setting) return refused(rprt::kProtocol);
   return ok({hertz(reading.frequency), nameOf(reading.setting->mode), std::to_string(passbandOf(*reading.setting)), "0",
              "0"});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/RigctlService.h"
 
+#include "core/AtScopeEnd.h"
 #include "core/RunTimeError.h"
 
 namespace frgcat {
@@ -13,13 +14,12 @@ int rprtFor(const RunTimeError& error) {
 
 }  // namespace
 
-RigctlService::RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs)
-    : backend_(backend), operating_(backend, clock, cacheMaxAgeMs) {}
+RigctlService::RigctlService(RigBackend& backend, int freshMs) : gate_(backend), freshMs_(freshMs) {}
 
 RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& client) {
   RigctlLineResult result;
   for (const RigctlRequest& request : parseRigctlLine(line)) {
-    result.reply += formatRigctlReply(request, execute(request, client));
+    result.reply += *answer(request, client, LineUse::Now);
     if (request.command != nullptr && request.command->endsConnection) {
       result.close = true;
       break;
@@ -28,14 +28,27 @@ RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& 
   return result;
 }
 
+std::optional<std::string> RigctlService::answer(const RigctlRequest& request, RigctlClient& client, LineUse use) {
+  if (use == LineUse::Now) return formatRigctlReply(request, execute(request, client));
+  const RigctlClient before = client;
+  gate_.setOpen(false);
+  const AtScopeEnd reopened([this] { gate_.setOpen(true); });
+  try {
+    return formatRigctlReply(request, execute(request, client));
+  } catch (const LineWanted&) {
+    client = before;
+    return std::nullopt;
+  }
+}
+
 RigctlOutcome RigctlService::execute(const RigctlRequest& request, RigctlClient& client) {
   if (request.command == nullptr || request.missingArgument) return {rprt::kInvalidParameter, {}};
-  RigctlSession session{backend_, operating_, client};
+  RigctlSession session{gate_, client, freshMs_};
   try {
     return request.command->handler(session, request.arguments);
   } catch (const RunTimeError& error) {
-    // What was read before the failure may no longer hold.
-    operating_.forget();
+    // The backend has taken its reading out of service: what was read
+    // before the failure may no longer hold.
     return {rprtFor(error), {}};
   }
 }

@@ -4,16 +4,20 @@
 // bytes: every command the line holds, each answered once in its own form. A
 // receiver that fails is the client's answer (RPRT -5, -6), never an error
 // raised to the caller; only a stop signal goes through.
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/Clock.h"
-#include "net/OperatingCache.h"
+#include "net/LineGate.h"
 #include "net/RigBackend.h"
 #include "net/RigctlReply.h"
 #include "net/RigctlSession.h"
 
 namespace frgcat {
+
+// Whether a command may put bytes on the line now: a client's turn in the
+// line's rounds, or a try that answers only what is known already.
+enum class LineUse { Now, NotNow };
 
 struct RigctlLineResult {
   std::string reply;
@@ -22,17 +26,23 @@ struct RigctlLineResult {
 
 class RigctlService {
  public:
-  RigctlService(RigBackend& backend, const Clock& clock, int cacheMaxAgeMs = OperatingCache::kDefaultMaxAgeMs);
+  // freshMs: how old a reading may be that serves a client (kOperatingMaxAgeMs).
+  explicit RigctlService(RigBackend& backend, int freshMs = kOperatingMaxAgeMs);
+  RigctlService(const RigctlService&) = delete;  // the session holds the gate
+  RigctlService& operator=(const RigctlService&) = delete;
 
   RigctlLineResult handleLine(std::string_view line, RigctlClient& client);
   // For a client whose own sets need not be remembered.
   RigctlLineResult handleLine(std::string_view line) { return handleLine(line, anonymous_); }
+  // One command of a line, in its own form. With LineUse::NotNow, nothing
+  // when it needs the line: then nothing was sent and the client is as it was.
+  std::optional<std::string> answer(const RigctlRequest& request, RigctlClient& client, LineUse use);
 
  private:
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
-  RigBackend& backend_;
-  OperatingCache operating_;
+  LineGate gate_;
+  int freshMs_;
   RigctlClient anonymous_;
 };
 

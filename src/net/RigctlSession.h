@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What a command's handler works with: the receiver, the readings every
+// What a command's handler works with: the receiver, whose one reading every
 // client shares, and what this client itself set.
 #include <cstdint>
 #include <optional>
 
-#include "net/OperatingCache.h"
 #include "net/RigBackend.h"
 
 namespace frgcat {
@@ -27,10 +26,31 @@ struct RigctlClient {
 // read a poll; a lock set on the receiver's own panel shows within this.
 inline constexpr int kDialLockMaxAgeMs = 10'000;
 
+// How old a reading of the operating data or the meter may be when it serves
+// a client in place of a read of its own, unless --fresh says otherwise:
+// clients polling together put one read on the line, not one each, and one
+// polling flat out cannot keep the line to itself. Counted from the read's
+// request.
+inline constexpr int kOperatingMaxAgeMs = 200;
+
 struct RigctlSession {
   RigBackend& backend;
-  OperatingCache& operating;
   RigctlClient& client;
+  int freshMs = kOperatingMaxAgeMs;
+
+  // The program's own reading while it is young enough (whoever made it: a
+  // client, the dial follower), else a read now.
+  RigReading reading() {
+    if (const std::optional<RigReading> recent = backend.recentOperating(freshMs)) return *recent;
+    return backend.readOperating();
+  }
+  // The meter likewise.
+  std::uint8_t meter() {
+    if (const std::optional<std::uint8_t> recent = backend.recentMeter(freshMs)) return *recent;
+    return backend.readMeter();
+  }
+  // A read now, whatever the age: what a set made of the receiver.
+  RigReading readBack() { return backend.readOperating(); }
 };
 
 }  // namespace frgcat

@@ -5,11 +5,13 @@
 
 namespace frgcat {
 
-DialFollower::DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs)
+DialFollower::DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs,
+                           int freshMs)
     : receiver_(receiver),
       live_(live),
       clock_(clock),
       periodMs_(periodMs),
+      freshMs_(freshMs),
       delayMs_(periodMs),
       dueMs_(nowMs + periodMs),
       roundStartMs_(nowMs) {}
@@ -20,19 +22,19 @@ int DialFollower::watch(std::vector<pollfd>&, std::int64_t nowMs) {
 
 void DialFollower::serve(std::span<const pollfd>, std::int64_t nowMs) {
   if (nowMs < dueMs_) return;
+  const bool fresh = freshMs_ > 0 && (next_ == Next::OperatingData ? live_.operating(nowMs, freshMs_).has_value()
+                                                                   : live_.meter(nowMs, freshMs_).has_value());
   try {
     // The link stays open between reads, as after the status read.
-    if (!receiver_.isOpen()) receiver_.reopen();
+    if (!fresh && !receiver_.isOpen()) receiver_.reopen();
     if (next_ == Next::OperatingData) {
       roundStartMs_ = nowMs;
-      const OperatingData data = receiver_.readOperatingData();
-      live_.setOperating(data, clock_.nowMs());
+      if (!fresh) live_.setOperating(receiver_.readOperatingData(), nowMs);
       delayMs_ = periodMs_;
       next_ = Next::Meter;
       dueMs_ = nowMs;  // at once, but after a look at the keyboard
     } else {
-      const MeterReading reading = receiver_.readMeter();
-      live_.setMeter(reading, clock_.nowMs());
+      if (!fresh) live_.setMeter(receiver_.readMeter(), nowMs);
       next_ = Next::OperatingData;
       dueMs_ = roundStartMs_ + periodMs_;
     }

@@ -4,7 +4,9 @@
 // period the operating data, then the meter, each in a wait of its own so a
 // key typed meanwhile comes before the next read. A read that fails is noted
 // in the live state and the next one comes later and later (doubling up to
-// 5 s); the first answer brings the period back.
+// 5 s); the first answer brings the period back. Given a freshness, a read
+// is left out while the live state holds one that young (read for a network
+// client, say): the band shows that one.
 #include "core/Clock.h"
 #include "core/WaitSource.h"
 #include "receiver/LiveState.h"
@@ -18,7 +20,8 @@ class DialFollower final : public WaitSource {
   static constexpr int kMaxBackOffMs = 5000;
 
   // The first read is due one period after nowMs; clock times the reads.
-  DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs);
+  // freshMs 0: every read is made.
+  DialFollower(Receiver& receiver, LiveState& live, Clock& clock, int periodMs, std::int64_t nowMs, int freshMs = 0);
 
   // No descriptors of its own; the time until the next read is due.
   int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
@@ -38,6 +41,7 @@ class DialFollower final : public WaitSource {
   LiveState& live_;
   Clock& clock_;
   int periodMs_;
+  int freshMs_;
   int delayMs_;
   Next next_ = Next::OperatingData;
   std::int64_t dueMs_;

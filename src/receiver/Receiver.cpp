@@ -52,25 +52,21 @@ void Receiver::storeVfoToChannel(std::uint8_t channel) { send(frames::vfoToMemor
 void Receiver::vfoOperation() { send(frames::kVfoOperation); }
 
 void Receiver::lockDial() {
-  dialLock_.reset();  // unknown until the frame is out
+  live_.forgetDialLock();  // unknown until the frame is out
   send(frames::kDialLock);
   learnDialLock(true);
 }
 
 void Receiver::unlockDial() {
-  dialLock_.reset();
+  live_.forgetDialLock();
   send(frames::kDialUnlock);
   learnDialLock(false);
 }
 
-void Receiver::learnDialLock(bool locked) {
-  dialLock_ = locked;
-  dialLockAtMs_ = link_.clock().nowMs();
-}
+void Receiver::learnDialLock(bool locked) { live_.setDialLock(locked, link_.clock().nowMs()); }
 
 std::optional<bool> Receiver::knownDialLock(int maxAgeMs) const {
-  if (!dialLock_ || link_.clock().nowMs() - dialLockAtMs_ > maxAgeMs) return std::nullopt;
-  return dialLock_;
+  return live_.dialLock(link_.clock().nowMs(), maxAgeMs);
 }
 
 void Receiver::setMode(std::uint8_t setCode) { send(frames::mode(setCode)); }

@@ -18,6 +18,7 @@
 
 #include "link/CatLink.h"
 #include "receiver/CatFrame.h"
+#include "receiver/LiveState.h"
 #include "receiver/ReceiverData.h"
 
 namespace frgcat {
@@ -63,12 +64,17 @@ class Receiver {
   // 00 00 00 00 F7 (no line end) and its 5 bytes, 500 ms for all.
   MeterReading readMeter();
 
+  // What was last read of this receiver, by whoever uses it: the program's
+  // one live state. The receiver itself keeps the dial lock there as it sends
+  // it or reads it.
+  LiveState& live() { return live_; }
+  const LiveState& live() const { return live_; }
+
   // The dial lock as last sent (frame 04) or read (the status block) by
-  // anyone using this receiver, if that was at most maxAgeMs ago: only the
-  // 292-byte block holds it, and a lock set on the receiver's own panel is
-  // seen only by the next block read.
+  // anyone using this receiver, if that was at most maxAgeMs ago and no
+  // exchange failed since: only the 292-byte block holds it, and a lock set
+  // on the receiver's own panel is seen only by the next block read.
   std::optional<bool> knownDialLock(int maxAgeMs) const;
-  void forgetDialLock() { dialLock_.reset(); }
 
  private:
   void send(const CatFrame& frame);
@@ -80,8 +86,7 @@ class Receiver {
 
   CatLink& link_;
   LineEnds lineEnds_;
-  std::optional<bool> dialLock_;
-  std::int64_t dialLockAtMs_ = 0;
+  LiveState live_;
 };
 
 }  // namespace frgcat

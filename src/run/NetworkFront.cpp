@@ -3,13 +3,13 @@
 
 namespace frgcat {
 
-NetworkFront::NetworkFront(StationLine& line, ServerLog& log)
-    : backend_(line.receiver, line.live, line.clock, log), service_(backend_, line.clock) {}
+NetworkFront::NetworkFront(StationLine& line, int freshMs, ServerLog& log)
+    : backend_(line.receiver, line.clock, log), service_(backend_, freshMs > 0 ? freshMs : kOperatingMaxAgeMs) {}
 
-std::unique_ptr<NetworkFront> NetworkFront::open(StationLine& line, const ListenAddress& address, ServerLog& log,
+std::unique_ptr<NetworkFront> NetworkFront::open(StationLine& line, const ProgramSettings& settings, ServerLog& log,
                                                  std::string& problem) {
-  std::unique_ptr<NetworkFront> front(new NetworkFront(line, log));
-  front->listener_ = NetListener::open(address, front->service_, log, problem);
+  std::unique_ptr<NetworkFront> front(new NetworkFront(line, settings.freshMs, log));
+  front->listener_ = NetListener::open(*settings.listen, front->service_, log, problem);
   if (front->listener_ == nullptr) return nullptr;
   return front;
 }

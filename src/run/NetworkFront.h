@@ -20,8 +20,9 @@ namespace frgcat {
 
 class NetworkFront {
  public:
-  // Nothing, and the reason in problem, when the address cannot be had.
-  static std::unique_ptr<NetworkFront> open(StationLine& line, const ListenAddress& address, ServerLog& log,
+  // On settings.listen, with the freshness of settings.freshMs; nothing, and
+  // the reason in problem, when the address cannot be had.
+  static std::unique_ptr<NetworkFront> open(StationLine& line, const ProgramSettings& settings, ServerLog& log,
                                             std::string& problem);
 
   ReceiverBackend& backend() { return backend_; }
@@ -29,7 +30,7 @@ class NetworkFront {
   std::vector<WaitSource*> sources() { return {listener_.get(), &recovery_}; }
 
  private:
-  NetworkFront(StationLine& line, ServerLog& log);
+  NetworkFront(StationLine& line, int freshMs, ServerLog& log);
 
   ReceiverBackend backend_;
   RigctlService service_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <variant>
 
 #include "control/FollowSetting.h"
@@ -20,6 +21,7 @@ enum Setting : std::size_t {
   kTrace,
   kFollow,
   kListen,
+  kFresh,
   kWeb,
   kWebTokenFile,
   kWebViewerTokenFile,
@@ -33,6 +35,7 @@ constexpr std::array<SettingName, kSettingCount> kSettings{{
     {"--trace", "FRGCAT_TRACE"},
     {"--follow", "FRGCAT_FOLLOW"},
     {"--listen", "FRGCAT_LISTEN"},
+    {"--fresh", "FRGCAT_FRESH"},
     {"--web", "FRGCAT_WEB"},
     {"--web-token-file", "FRGCAT_WEB_TOKEN_FILE"},
     {"--web-viewer-token-file", "FRGCAT_WEB_VIEWER_TOKEN_FILE"},
@@ -92,6 +95,21 @@ std::string checkFollow(const Given& follow, ProgramSettings& settings) {
          follow.value + "\"";
 }
 
+std::string checkFresh(const Given& fresh, ProgramSettings& settings) {
+  const std::string_view text = fresh.value;
+  if (text.empty()) return {};
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // Digits only: from_chars would take a leading minus.
+  if (error == std::errc{} && end == text.data() + text.size() && text.front() >= '0' && text.front() <= '9' &&
+      value >= kFreshestMs && value <= kStalestMs) {
+    settings.freshMs = value;
+    return {};
+  }
+  return std::string(fresh.byFlag ? "--fresh" : "FRGCAT_FRESH") + " must be an age in whole milliseconds from " +
+         std::to_string(kFreshestMs) + " to " + std::to_string(kStalestMs) + ", not \"" + fresh.value + "\"";
+}
+
 std::string checkListen(Given listen, ProgramSettings& settings) {
   settings.listenName = listen.byFlag ? "--listen" : "FRGCAT_LISTEN";
   if (listen.value.empty() && settings.serve) {
@@ -142,6 +160,7 @@ CommandLine readCommandLine(std::span<const std::string_view> words, Environment
   settings.tracePath = given(kTrace, flags, environment).value;
   line.badValue = checkFollow(given(kFollow, flags, environment), settings);
   if (line.badValue.empty()) line.badValue = checkListen(given(kListen, flags, environment), settings);
+  if (line.badValue.empty()) line.badValue = checkFresh(given(kFresh, flags, environment), settings);
   if (line.badValue.empty()) line.badValue = checkWeb(flags, environment, settings);
   return line;
 }

@@ -8,6 +8,9 @@
 //   --trace FILE    FRGCAT_TRACE   a trace of the link (off)
 //   --follow MS     FRGCAT_FOLLOW  following the dial (off; 100 to 3600000 ms)
 //   --listen ADDR   FRGCAT_LISTEN  the network front (off; --serve: 127.0.0.1:4532)
+//   --fresh MS      FRGCAT_FRESH   how old a reading may be that serves in place
+//                                  of a read (network 200 ms, screen a read a round;
+//                                  50 to 2000 ms)
 //   --serve                        the network front alone, without a screen
 //   --web ADDR      FRGCAT_WEB     the page's front (off; ADDR as for --listen)
 //   --web-token-file FILE, --web-viewer-token-file FILE, --web-cert FILE,
@@ -26,11 +29,14 @@ namespace frgcat {
 
 inline constexpr std::string_view kDefaultPort = "/dev/ttyS1";
 inline constexpr std::string_view kServeListenAddress = "127.0.0.1:4532";
+inline constexpr int kFreshestMs = 50;
+inline constexpr int kStalestMs = 2000;
 
 struct ProgramSettings {
   std::string port{kDefaultPort};
   std::string tracePath;  // empty: no trace
   int followPeriodMs = 0;
+  int freshMs = 0;  // 0: not given
   std::optional<ListenAddress> listen;
   std::string listenName = "FRGCAT_LISTEN";  // how the address was given, for messages
   bool serve = false;

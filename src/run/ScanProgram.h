@@ -4,9 +4,11 @@
 // Ctrl+C stopping between points. Returns the exit status.
 #include "run/ProgramSettings.h"
 #include "scan/ScanCommand.h"
+#include "schedule/ScheduleSettings.h"
 
 namespace frgcat {
 
-int runScanProgram(const ScanCommand& command, const ProgramSettings& settings);
+// With a schedule's path, the rows and the picture name the stations on air.
+int runScanProgram(const ScanCommand& command, const ProgramSettings& settings, const ScheduleSettings& schedule);
 
 }  // namespace frgcat

@@ -25,11 +25,13 @@ namespace frgcat {
 namespace {
 
 // Runs the program on the terminal; returns the exit status.
-int runOnTerminal(StationLine& line, int followPeriodMs, NetworkFront* network, PageFront* page, std::string& report) {
+int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFront* network, PageFront* page,
+                  std::string& report) {
   PosixTerminal terminal;
   Console console(terminal, line.clock);
   Program program{console, line.link, line.trace, line.receiver, line.live};
-  program.followPeriodMs = followPeriodMs;
+  program.followPeriodMs = settings.followPeriodMs;
+  program.freshMs = settings.freshMs;
   if (network != nullptr)
     for (WaitSource* source : network->sources()) console.addWaitSource(*source);
   if (page != nullptr) console.addWaitSource(page->source());
@@ -76,7 +78,7 @@ int runScreenProgram(const ProgramSettings& settings) {
   std::unique_ptr<NetworkFront> network;
   if (settings.listen) {
     std::string problem;
-    network = NetworkFront::open(line, *settings.listen, log, problem);
+    network = NetworkFront::open(line, settings, log, problem);
     if (network == nullptr) {
       std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
                    settings.listen->text.c_str(), problem.c_str());
@@ -95,7 +97,7 @@ int runScreenProgram(const ProgramSettings& settings) {
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(line, settings.followPeriodMs, network.get(), page.get(), report);
+    status = runOnTerminal(line, settings, network.get(), page.get(), report);
   } catch (const RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + errorLine(error);
   }

@@ -26,28 +26,24 @@ namespace frgcat {
 
 namespace {
 
-// The longest one poll lasts: a stop signal that comes just before the poll
-// is seen within it.
-constexpr int kLongestWaitMs = 250;
-
 // The server's one wait: every source's descriptors in one poll, bounded by
-// the earliest deadline, then each source served. Ends by StopRequested.
+// the earliest deadline (none: it sleeps until there is work), then each
+// source served. Ends by StopRequested.
 [[noreturn]] void serveForever(const std::vector<WaitSource*>& sources, Clock& clock) {
   std::vector<pollfd> fds;
   std::vector<std::size_t> firsts(sources.size() + 1);
   for (;;) {
     processStopRequest().throwIfRequested();
     fds.clear();
-    int timeout = kLongestWaitMs;
+    int timeout = -1;
     for (std::size_t i = 0; i < sources.size(); ++i) {
       firsts[i] = fds.size();
       const int wanted = sources[i]->watch(fds, clock.nowMs());
-      if (wanted >= 0) timeout = std::min(timeout, wanted);
+      if (wanted >= 0) timeout = timeout < 0 ? wanted : std::min(timeout, wanted);
     }
     firsts[sources.size()] = fds.size();
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+    if (pollUnlessStopped(fds, timeout) < 0 && errno != EINTR)
       throw RunTimeError(err::kDeviceIoError, std::string("poll: ") + std::strerror(errno));
-    processStopRequest().throwIfRequested();
     for (std::size_t i = 0; i < sources.size(); ++i)
       sources[i]->serve(std::span<const pollfd>(fds.data() + firsts[i], firsts[i + 1] - firsts[i]), clock.nowMs());
   }
@@ -60,7 +56,7 @@ int runServer(const ProgramSettings& settings) {
   StationLine line(settings, LineEnds::None);
   StderrLog log(line.trace);
   std::string problem;
-  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, *settings.listen, log, problem);
+  std::unique_ptr<NetworkFront> network = NetworkFront::open(line, settings, log, problem);
   if (network == nullptr) {
     std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
                  settings.listen->text.c_str(), problem.c_str());
@@ -88,7 +84,8 @@ int runServer(const ProgramSettings& settings) {
     if (page != nullptr) sources.push_back(&page->source());
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
-      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs());
+      follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
+                       settings.freshMs);
       sources.push_back(&*follower);
     }
     serveForever(sources, line.clock);

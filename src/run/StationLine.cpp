@@ -15,7 +15,8 @@ StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
     : trace(traceAt(settings.tracePath)),
       device(settings.port, trace, line::kLineSettings),
       link(device, clock, trace, line::kLineSettings),
-      receiver(link, lineEnds) {}
+      receiver(link, lineEnds),
+      live(receiver.live()) {}
 
 int StationLine::finish(int status) {
   link.closeLink();

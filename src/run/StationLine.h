@@ -30,7 +30,7 @@ struct StationLine {
   PosixSerialDevice device;
   CatLink link;
   Receiver receiver;
-  LiveState live;
+  LiveState& live;  // the receiver's
 };
 
 }  // namespace frgcat

@@ -5,6 +5,7 @@
 
 #include "control/KeyTable.h"
 #include "scan/ScanCommand.h"
+#include "schedule/ScheduleCommand.h"
 
 namespace frgcat {
 
@@ -16,6 +17,7 @@ constexpr std::string_view kUsage =
     "       frgcat --serve [SETTINGS]\n"
     "       frgcat [SETTINGS] --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"
     "       frgcat [SETTINGS] --scan FROM TO STEP [OPTIONS] | --scan-memory [OPTIONS]\n"
+    "       frgcat --on-air [KHZ] [--at HHMM] [--date YYYY-MM-DD] --schedule FILE\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
@@ -58,6 +60,10 @@ constexpr std::string_view kUsageAfterKeys =
     "                serve other station software over the rigctld protocol:\n"
     "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"
     "                default; no authentication: see the README)\n"
+    "  --fresh MS, FRGCAT_FRESH\n"
+    "                how old a reading of the operating data or the S-meter may\n"
+    "                be when it serves in place of a read (50 to 2000; network\n"
+    "                clients 200 by default, the dial follower reads each period)\n"
     "\n"
     "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
     "   5  Illegal function call  a channel outside 0 to 255\n"
@@ -74,7 +80,7 @@ constexpr std::string_view kUsageAfterKeys =
 
 std::string usageText() {
   std::string text(kUsage);
-  text.insert(text.find("Keys of the menu:"), kScanUsage);
+  text.insert(text.find("Keys of the menu:"), std::string(kScanUsage) + std::string(kScheduleUsage));
   return text + keyHelpLines() + std::string(kUsageAfterKeys);
 }
 

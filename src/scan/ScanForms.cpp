@@ -17,6 +17,7 @@
 #include "memory/MemoryForms.h"
 #include "memory/TextFile.h"
 #include "scan/ScanPlot.h"
+#include "scan/ScanStations.h"
 #include "scan/Scanner.h"
 
 namespace frgcat {
@@ -106,11 +107,20 @@ class ProgressLine {
 // at once; into a file whole at the end, replacing it only then.
 class CsvOutput {
  public:
-  explicit CsvOutput(const ScanCommand& command)
+  CsvOutput(const ScanCommand& command, bool stations)
       : path_(command.outputPath == "-" ? "" : command.outputPath),
-        memory_(command.form == ScanCommand::Form::Memory) {}
-  void begin() { put(csvHeader(memory_)); }
-  void add(const ScanRow& row) { put(csvRow(row, memory_)); }
+        memory_(command.form == ScanCommand::Form::Memory),
+        stations_(stations) {}
+  void begin() {
+    std::string header = csvHeader(memory_);
+    if (stations_) header.insert(header.size() - 1, kStationColumns);
+    put(header);
+  }
+  void add(const ScanRow& row, const OnAirLabel& label) {
+    std::string line = csvRow(row, memory_);
+    if (stations_) line.insert(line.size() - 1, stationFields(label));
+    put(line);
+  }
   // Standard output that no longer takes rows (a reader gone from a pipe):
   // the scan stops there.
   bool failed() const { return failed_ != 0; }
@@ -136,6 +146,7 @@ class CsvOutput {
   }
   std::string path_;
   bool memory_;
+  bool stations_;
   std::string text_;
   int failed_ = 0;  // the errno of a failed write to standard output
 };
@@ -160,10 +171,12 @@ PlotTitle plotTitle(const ScanCommand& command, const std::optional<StatusBlock>
   return title;
 }
 
-bool writePlot(const ScanCommand& command, const std::vector<ScanRow>& rows, const PlotTitle& title, Trace& trace) {
+bool writePlot(const ScanCommand& command, const std::vector<ScanRow>& rows, const PlotTitle& title,
+               const std::vector<std::string>& stations, Trace& trace) {
   if (command.plotPath.empty()) return true;
-  const std::string svg = command.form == ScanCommand::Form::Sweep ? sweepPlot(rows, command.from, command.to, title)
-                                                                   : memoryPlot(rows, title);
+  const std::string svg = command.form == ScanCommand::Form::Sweep
+                              ? sweepPlot(rows, command.from, command.to, title, stations)
+                              : memoryPlot(rows, title, stations);
   return writeUserFile(command.plotPath, svg, trace);
 }
 
@@ -180,11 +193,12 @@ std::string pointsRead(const Scanner& scanner) {
 
 }  // namespace
 
-int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace& trace) {
+int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace& trace, const ScanSchedule& schedule) {
   const ChannelNames names = channelNames(command.namesPath);
   if (names.status != 0) return names.status;
   Scanner scanner(receiver, clock, command, names.names);
-  CsvOutput output(command);
+  CsvOutput output(command, schedule.index != nullptr);
+  std::vector<std::string> stations;  // a row's, by index
   ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;
   const std::string when = utcNow();
@@ -197,7 +211,12 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   scanner.onProgress([&](const ScanProgress& p) { progress.show(p); });
   scanner.onRow([&](const ScanRow& row) {
     progress.makeWayForRow();
-    output.add(row);
+    std::optional<ModeSetting> mode = row.setting;
+    if (command.form == ScanCommand::Form::Sweep) mode = command.mode ? command.mode : found->operating().setting();
+    const OnAirLabel label =
+        stationsAt(schedule, row, mode, utcMomentAt(static_cast<std::int64_t>(std::time(nullptr))));
+    stations.push_back(label.station);
+    output.add(row, label);
   });
   int status = 0;
   try {
@@ -238,7 +257,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   if (!found) return status;
   // Both are written even when the first fails.
   const bool csvWritten = output.finish(trace);
-  const bool plotWritten = writePlot(command, scanner.rows(), plotTitle(command, found, when), trace);
+  const bool plotWritten = writePlot(command, scanner.rows(), plotTitle(command, found, when), stations, trace);
   const bool written = csvWritten && plotWritten;
   // Ctrl+C keeps its status; a failed output is a failure otherwise.
   if (!written && (status == 0 || output.failed())) status = 1;

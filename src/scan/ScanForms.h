@@ -12,9 +12,13 @@
 #include "core/Trace.h"
 #include "receiver/Receiver.h"
 #include "scan/ScanCommand.h"
+#include "scan/ScanStations.h"
 
 namespace frgcat {
 
-int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace& trace);
+// With a schedule, every row ends in the stations on air at its point and
+// time, and the picture names them at its peaks.
+int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace& trace,
+            const ScanSchedule& schedule = {});
 
 }  // namespace frgcat

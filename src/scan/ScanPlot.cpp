@@ -114,11 +114,22 @@ std::string xTick(double x, const std::string& label) {
          textElement("x-tick", x, kBottom + 18, " text-anchor=\"middle\"", label);
 }
 
-std::string peakLabel(double x, int meter, std::uint32_t frequency) {
+// The frequency, and above it the station on air there when a schedule
+// named one.
+std::string peakLabel(double x, int meter, std::uint32_t frequency, const std::string& station) {
   const double y = yOf(meter);
-  return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"#c00000\"/>\n" +
-         textElement("peak", x, std::max(kTop + 12, y - 8), " text-anchor=\"middle\" fill=\"#c00000\"",
-                     formatKilohertz(frequency));
+  const double labelY = std::max(kTop + (station.empty() ? 12 : 26), y - 8);
+  std::string svg =
+      "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"#c00000\"/>\n" +
+      textElement("peak", x, labelY, " text-anchor=\"middle\" fill=\"#c00000\"", formatKilohertz(frequency));
+  if (!station.empty())
+    svg += textElement("station", x, labelY - 14, " text-anchor=\"middle\" fill=\"#600000\"", escaped(station));
+  return svg;
+}
+
+const std::string& stationOf(const std::vector<std::string>& stations, std::size_t i) {
+  static const std::string kNone;
+  return i < stations.size() ? stations[i] : kNone;
 }
 
 // A step of 1, 2 or 5 times a power of ten (in 10 Hz units) giving about
@@ -154,7 +165,8 @@ std::vector<std::size_t> strongestPeaks(const std::vector<ScanRow>& rows, std::s
   return peaks;
 }
 
-std::string sweepPlot(const std::vector<ScanRow>& rows, std::uint32_t from, std::uint32_t to, const PlotTitle& title) {
+std::string sweepPlot(const std::vector<ScanRow>& rows, std::uint32_t from, std::uint32_t to, const PlotTitle& title,
+                      const std::vector<std::string>& stations) {
   const double span = to > from ? static_cast<double>(to - from) : 1.0;
   const auto xOf = [&](std::uint32_t frequency) {
     return to > from ? kLeft + (kRight - kLeft) * (frequency - from) / span : (kLeft + kRight) / 2;
@@ -170,11 +182,12 @@ std::string sweepPlot(const std::vector<ScanRow>& rows, std::uint32_t from, std:
   svg += "<polyline class=\"trace\" points=\"" + points +
          "\" fill=\"none\" stroke=\"#0050a0\" stroke-width=\"1.5\" stroke-linejoin=\"round\"/>\n";
   for (const std::size_t i : strongestPeaks(rows, kPeakLabels))
-    svg += peakLabel(xOf(rows[i].frequency), rows[i].meter, rows[i].frequency);
+    svg += peakLabel(xOf(rows[i].frequency), rows[i].meter, rows[i].frequency, stationOf(stations, i));
   return svg + "</svg>\n";
 }
 
-std::string memoryPlot(const std::vector<ScanRow>& rows, const PlotTitle& title) {
+std::string memoryPlot(const std::vector<ScanRow>& rows, const PlotTitle& title,
+                       const std::vector<std::string>& stations) {
   std::string svg = opening(title, "memory channel");
   const double slot = (kRight - kLeft) / static_cast<double>(std::max<std::size_t>(rows.size(), 1));
   const auto centre = [&](std::size_t i) { return kLeft + slot * (static_cast<double>(i) + 0.5); };
@@ -185,7 +198,7 @@ std::string memoryPlot(const std::vector<ScanRow>& rows, const PlotTitle& title)
     svg += xTick(centre(i), std::to_string(rows[i].channel));
   }
   for (const std::size_t i : strongestPeaks(rows, kPeakLabels))
-    svg += peakLabel(centre(i), rows[i].meter, rows[i].frequency);
+    svg += peakLabel(centre(i), rows[i].meter, rows[i].frequency, stationOf(stations, i));
   return svg + "</svg>\n";
 }
 

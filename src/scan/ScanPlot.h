@@ -4,11 +4,12 @@
 // outside) of the meter against frequency, or a bar per channel for a memory
 // scan. The axes are in kHz (or channels) and in meter units, with S-unit
 // marks from the strength calibration; the title gives the range, mode, dwell
-// and time; the strongest peaks are labelled with their frequency. Pure.
+// and time; the strongest peaks are labelled with their frequency, and with
+// the station on air there when the scan had a schedule. Pure.
 //
 // Elements a reader can find by class: "trace" (the sweep's polyline),
 // "bar" (a channel's rect), "x-tick" and "y-tick" (text whose x or y is where
-// its value lies on the axis), "s-mark", "peak" and "title".
+// its value lies on the axis), "s-mark", "peak", "station" and "title".
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ struct PlotTitle {
 
 inline constexpr int kPeakLabels = 5;
 
-std::string sweepPlot(const std::vector<ScanRow>& rows, std::uint32_t from, std::uint32_t to, const PlotTitle& title);
-std::string memoryPlot(const std::vector<ScanRow>& rows, const PlotTitle& title);
+// stations: a row's station (by index; empty or short: none).
+std::string sweepPlot(const std::vector<ScanRow>& rows, std::uint32_t from, std::uint32_t to, const PlotTitle& title,
+                      const std::vector<std::string>& stations = {});
+std::string memoryPlot(const std::vector<ScanRow>& rows, const PlotTitle& title,
+                       const std::vector<std::string>& stations = {});
 
 // The indices of the strongest local peaks (a point above both neighbours, or
 // the middle of a level run above them), strongest first, at most `most`;

@@ -178,8 +178,9 @@ TEST_F(Network, RefusedCommandsSendNothingAndTheMeterIsRead) {
   EXPECT_GE(raw, 0);
   EXPECT_LE(raw, 255);
   const std::vector<std::string> all = sim->frames();
+  // One meter read serves both: the second is answered from the shared reading.
   EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}),
-            (std::vector<std::string>{"00 00 00 00 F7", "00 00 00 00 F7"}));
+            (std::vector<std::string>{"00 00 00 00 F7"}));
   EXPECT_EQ(sim->state().at("frequency"), "1420000");
 }
 

@@ -2,11 +2,14 @@
 #pragma once
 // A receiver for the network front's tests: it keeps what a set made of it,
 // ignores what a locked dial or an empty channel would make it ignore, logs
-// every call and fails on demand.
+// every call and fails on demand. Like the program's live state, it serves
+// its last read while young enough, and none after a failure.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/RunTimeError.h"
 #include "net/RigBackend.h"
 
@@ -14,9 +17,29 @@ namespace frgcat::testing {
 
 class FakeRigBackend final : public RigBackend {
  public:
-  RigReading readOperating() override { return call("readOperating"), state; }
-  std::optional<RigReading> recentOperating(int) override { return recent; }
-  std::uint8_t readMeter() override { return call("readMeter"), meter; }
+  explicit FakeRigBackend(const Clock& clock) : clock_(&clock) {}
+
+  RigReading readOperating() override {
+    const std::int64_t askedAtMs = clock_->nowMs();
+    call("readOperating");
+    lastRead_ = Read{state, askedAtMs};
+    return state;
+  }
+  std::optional<RigReading> recentOperating(int maxAgeMs) override {
+    if (recent) return recent;
+    if (lastRead_ && clock_->nowMs() - lastRead_->atMs <= maxAgeMs) return lastRead_->reading;
+    return std::nullopt;
+  }
+  std::uint8_t readMeter() override {
+    const std::int64_t askedAtMs = clock_->nowMs();
+    call("readMeter");
+    lastMeter_ = MeterRead{meter, askedAtMs};
+    return meter;
+  }
+  std::optional<std::uint8_t> recentMeter(int maxAgeMs) override {
+    if (lastMeter_ && clock_->nowMs() - lastMeter_->atMs <= maxAgeMs) return lastMeter_->value;
+    return std::nullopt;
+  }
   RigStatus readStatus() override {
     call("readStatus");
     knownLock = locked;
@@ -64,12 +87,26 @@ class FakeRigBackend final : public RigBackend {
   std::vector<std::string> calls;
 
  private:
+  struct Read {
+    RigReading reading;
+    std::int64_t atMs;
+  };
+  struct MeterRead {
+    std::uint8_t value;
+    std::int64_t atMs;
+  };
   void call(std::string what) {
     calls.push_back(std::move(what));
     if (!failWith) return;
     knownLock.reset();
+    lastRead_.reset();
+    lastMeter_.reset();
     throw RunTimeError(*failWith, "fake receiver");
   }
+
+  const Clock* clock_;
+  std::optional<Read> lastRead_;
+  std::optional<MeterRead> lastMeter_;
 };
 
 }  // namespace frgcat::testing

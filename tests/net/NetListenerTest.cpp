@@ -106,8 +106,8 @@ struct ListenerFixture : ::testing::Test {
   }
 
   FakeClock clock;
-  FakeRigBackend backend;
-  RigctlService service{backend, clock};
+  FakeRigBackend backend{clock};
+  RigctlService service{backend};
   RecordingLog log;
   std::unique_ptr<NetListener> listener;
 };
@@ -140,6 +140,21 @@ TEST_F(ListenerFixture, CarriesOutOneLineATurnSoAKeyWaitsForOneCommandAtMost) {
   EXPECT_EQ(first->received(), "14200000\n14200000\n14200000\n");
   EXPECT_EQ(second->received(), "VFOA\n");
   EXPECT_EQ(turn(), -1);
+}
+
+TEST_F(ListenerFixture, APipeliningClientTakesTheLineOnceARoundAndWhatIsKnownWaitsForNoTurn) {
+  auto pipelining = connect();
+  auto other = connect();
+  turn();
+  pipelining->send("F 7000000 F 7000100\nF 7000200\n");  // two on one line, as rigctld takes them
+  other->send("F 14000000\nf\n");
+  turns(8);
+  EXPECT_EQ(backend.calls,
+            (std::vector<std::string>{"setFrequency 700000", "readOperating", "setFrequency 1400000", "readOperating",
+                                      "setFrequency 700010", "readOperating", "setFrequency 700020", "readOperating"}))
+      << "the other's f is answered from the read-back of its set, with no turn of its own";
+  EXPECT_EQ(pipelining->received(), "RPRT 0\nRPRT 0\nRPRT 0\n");
+  EXPECT_EQ(other->received(), "RPRT 0\n14000000\n");
 }
 
 TEST_F(ListenerFixture, AnOverlongLineIsRefusedAndClosedWithNothingSent) {

@@ -4,9 +4,12 @@
 // found, and a line that fails and comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/RunTimeError.h"
 #include "net/LinkRecovery.h"
 #include "net/ReceiverBackend.h"
+#include "net/RigctlService.h"
 #include "support/FakeLine.h"
 
 namespace frgcat {
@@ -26,9 +29,9 @@ struct RecordingLog final : ServerLog {
 
 struct BackendFixture : ::testing::Test, testing::FakeLine {
   Receiver receiver{link};
-  LiveState live;
+  LiveState& live = receiver.live();
   RecordingLog log;
-  ReceiverBackend backend{receiver, live, clock, log};
+  ReceiverBackend backend{receiver, clock, log};
 };
 
 TEST_F(BackendFixture, ReadsTheOperatingDataIntoTheLiveState) {
@@ -74,6 +77,69 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   EXPECT_EQ(backend.recentOperating(1000)->frequency, 705'000u);
   EXPECT_FALSE(backend.lost());
   EXPECT_EQ(log.events.back(), "the receiver answers again");
+}
+
+// How often request went out on the line.
+int timesSent(const Bytes& written, const Bytes& request) {
+  int count = 0;
+  for (auto at = written.begin();
+       (at = std::search(at, written.end(), request.begin(), request.end())) != written.end(); ++at)
+    ++count;
+  return count;
+}
+
+// The meter and the operating data are served from a reading no older than
+// the freshness, counted from the reading's request; an older one is read again.
+TEST_F(BackendFixture, AReadingServesUntilItIsOlderThanTheFreshness) {
+  const Bytes meterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
+  device.answer(meterRequest, {0x42, 0x42, 0x42, 0x42, 0xF7});
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  struct Case {
+    const char* line;
+    const Bytes& request;
+    int freshMs;
+    int ageMs;
+    bool readAgain;
+  };
+  const Case cases[] = {
+      {"l RAWSTR", meterRequest, kOperatingMaxAgeMs, 0, false},
+      {"l STRENGTH", meterRequest, kOperatingMaxAgeMs, 200, false},
+      {"l RAWSTR", meterRequest, kOperatingMaxAgeMs, 201, true},
+      {"l RAWSTR", meterRequest, 50, 50, false},
+      {"l STRENGTH", meterRequest, 50, 51, true},
+      {"l RAWSTR", meterRequest, 2000, 2000, false},
+      {"f", kOperatingRequest, 2000, 2000, false},
+      {"f", kOperatingRequest, 50, 51, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " fresh " + std::to_string(c.freshMs) + " aged " + std::to_string(c.ageMs));
+    RigctlService service(backend, c.freshMs);
+    clock.advance(5000);  // whatever was read before is old
+    const std::int64_t askedAtMs = clock.nowMs();
+    const std::string first = service.handleLine(c.line).reply;
+    const int sent = timesSent(device.written(), c.request);
+    clock.advance(askedAtMs + c.ageMs - clock.nowMs());
+    EXPECT_EQ(service.handleLine(c.line).reply, first);
+    EXPECT_EQ(timesSent(device.written(), c.request), sent + (c.readAgain ? 1 : 0));
+  }
+}
+
+TEST_F(BackendFixture, AfterAFailedExchangeTheNextReadingGoesToTheLine) {
+  RigctlService service(backend);
+  const Bytes meterRequest{0x00, 0x00, 0x00, 0x00, 0xF7};
+  const Bytes statusRequest{0x00, 0x00, 0x00, 0x00, 0x10};
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  device.answer(meterRequest, {0x42, 0x43, 0x42, 0x42, 0x00});  // copies that differ: a failed exchange
+  device.answer(statusRequest, Bytes(StatusBlock::kSize, 0x00));
+  EXPECT_EQ(service.handleLine("U LOCK 1 f u LOCK").reply, "RPRT 0\n14200000\n1\n");
+  EXPECT_EQ(timesSent(device.written(), kOperatingRequest), 1);
+  EXPECT_EQ(timesSent(device.written(), statusRequest), 0) << "the lock it sent is known";
+  EXPECT_EQ(service.handleLine("l RAWSTR").reply, "RPRT -6\n");
+  // Well within the age a reading may be served at, yet nothing read before
+  // the failure is: both go to the receiver.
+  EXPECT_EQ(service.handleLine("f u LOCK").reply, "14200000\n0\n");
+  EXPECT_EQ(timesSent(device.written(), kOperatingRequest), 2);
+  EXPECT_EQ(timesSent(device.written(), statusRequest), 1);
 }
 
 TEST_F(BackendFixture, ASilentReceiverKeepsTheLinkTheProgramHeld) {

@@ -16,9 +16,9 @@ using testing::FakeClock;
 using testing::FakeRigBackend;
 
 struct ServiceFixture : ::testing::Test {
-  RigctlService makeService() { return RigctlService(backend, clock); }
+  RigctlService makeService() { return RigctlService(backend); }
   FakeClock clock;
-  FakeRigBackend backend;
+  FakeRigBackend backend{clock};
 };
 
 struct CommandCase {
@@ -119,7 +119,7 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.line);
-    FakeRigBackend fresh;
+    FakeRigBackend fresh{clock};
     backend = fresh;
     clock.advance(1000);  // every case starts with nothing cached
     RigctlService service = makeService();
@@ -138,7 +138,7 @@ TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"setFrequency 941000", "readOperating"}));
 
   backend.state.memoryOperation = true;
-  clock.advance(OperatingCache::kDefaultMaxAgeMs);
+  clock.advance(kOperatingMaxAgeMs + 1);
   // Selecting VFO A, as clients do when they connect, leaves memory operation alone.
   EXPECT_EQ(service.handleLine("v V VFOA v V MEM").reply, "MEM\nRPRT 0\nMEM\nRPRT 0\n");
   EXPECT_EQ(service.handleLine("V VFO v").reply, "RPRT 0\nVFOA\n");
@@ -188,10 +188,10 @@ TEST_F(ServiceFixture, AClientReadsBackTheFrequencyItSetWhileTheReceiverHoldsIt)
   EXPECT_EQ(service.handleLine("f", tracker).reply, "29404613\n");
   EXPECT_EQ(service.handleLine("f", other).reply, "29404610\n");
   backend.state.frequency = 2'940'462;  // tuned on the receiver
-  clock.advance(OperatingCache::kDefaultMaxAgeMs);
+  clock.advance(kOperatingMaxAgeMs + 1);
   EXPECT_EQ(service.handleLine("f", tracker).reply, "29404620\n");
   backend.state.frequency = 2'940'461;  // and back: the client's own value again
-  clock.advance(OperatingCache::kDefaultMaxAgeMs);
+  clock.advance(kOperatingMaxAgeMs + 1);
   EXPECT_EQ(service.handleLine("+f", tracker).reply, "get_freq:\nFrequency: 29404613\nRPRT 0\n");
   EXPECT_EQ(service.handleLine("F 7050000 f", tracker).reply, "RPRT 0\n7050000\n");
 }
@@ -202,8 +202,9 @@ TEST_F(ServiceFixture, ClientsPollingTogetherShareOneRead) {
     for (int client = 0; client < 10; ++client) EXPECT_EQ(service.handleLine("f m").reply, "14200000\nUSB\n2400\n");
     clock.advance(100);
   }
-  EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readOperating"), 5);
-  EXPECT_EQ(backend.calls.size(), 5u);
+  // Read at 0, 300, 600 and 900 ms: a reading serves until it is older than the limit.
+  EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "readOperating"), 4);
+  EXPECT_EQ(backend.calls.size(), 4u);
 }
 
 TEST_F(ServiceFixture, AReadingTheProgramMadeItselfServesTheClients) {
@@ -228,6 +229,28 @@ TEST_F(ServiceFixture, AFailingReceiverIsTheClientsAnswer) {
   EXPECT_EQ(service.handleLine("\\get_powerstat").reply, "1\n");
   backend.failWith.reset();
   EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
+}
+
+// Tried without the line, a command is answered only from what is known,
+// and one that needs the line leaves the receiver and the client untouched.
+TEST_F(ServiceFixture, WithoutTheLineOnlyWhatIsKnownIsAnswered) {
+  RigctlService service = makeService();
+  RigctlClient client;
+  const auto tried = [&](std::string_view line) {
+    return service.answer(parseRigctlLine(line).front(), client, LineUse::NotNow);
+  };
+  EXPECT_EQ(tried("\\chk_vfo"), "0\n");
+  EXPECT_EQ(tried("f"), std::nullopt);
+  EXPECT_EQ(tried("l STRENGTH"), std::nullopt);
+  EXPECT_TRUE(backend.calls.empty());
+  EXPECT_EQ(service.answer(parseRigctlLine("F 14200004").front(), client, LineUse::Now), "RPRT 0\n");
+  ASSERT_TRUE(client.lastSet);
+  EXPECT_EQ(tried("f"), "14200004\n") << "the set's read-back is known now";
+  backend.calls.clear();
+  EXPECT_EQ(tried("F 7000000"), std::nullopt);
+  EXPECT_TRUE(backend.calls.empty());
+  ASSERT_TRUE(client.lastSet) << "a set that waits for the line has not forgotten the last one yet";
+  EXPECT_EQ(client.lastSet->hz, 14200004u);
 }
 
 TEST_F(ServiceFixture, AModeByteFrgcatCannotReadIsAProtocolError) {

@@ -69,6 +69,20 @@ TEST_F(DialFollowerTest, ReadsTheOperatingDataOnceAPeriodAndTheMeterAfterIt) {
   EXPECT_FALSE(live.takeChanged());  // the same answers change nothing
 }
 
+TEST_F(DialFollowerTest, GivenAFreshnessAYoungEnoughReadingLeavesItsReadOut) {
+  DialFollower sparing{receiver, live, clock, 200, clock.nowMs(), 150};
+  device.answer(kMeterRequest, {0x42, 0x42, 0x42, 0x42, 0x00});
+  clock.advance(200);
+  // Read for a network client: the operating data 150 ms ago, the meter 151.
+  live.setOperating(OperatingData{}, clock.nowMs() - 150);
+  live.setMeter(MeterReading{0x30}, clock.nowMs() - 151);
+  sparing.serve({}, clock.nowMs());
+  EXPECT_TRUE(device.written().empty());
+  sparing.serve({}, clock.nowMs());
+  EXPECT_EQ(device.written(), kMeterRequest);
+  EXPECT_EQ(live.latestMeter(), MeterReading{0x42});
+}
+
 TEST_F(DialFollowerTest, ASilentReceiverIsAskedLessOftenUpToFiveSecondsAndComesBack) {
   std::vector<std::int64_t> asked;
   std::size_t seen = 0;
@@ -133,6 +147,8 @@ TEST(LiveStateTest, ChangesRaiseTheFlagAndOldValuesAreRefusedByAge) {
   EXPECT_TRUE(live.takeChanged());
   EXPECT_FALSE(live.answering());
   EXPECT_EQ(live.latestMeter(), MeterReading{7});  // kept, marked
+  EXPECT_FALSE(live.meter(1500, 100'000)) << "but not served";
+  EXPECT_FALSE(live.operating(1400, 500));
   live.setMeter(MeterReading{7}, 1600);
   EXPECT_TRUE(live.takeChanged());  // answering again is a change
 }

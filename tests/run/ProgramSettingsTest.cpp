@@ -53,6 +53,20 @@ TEST(ProgramSettings, AFlagWinsOverTheEnvironmentAndEmptyIsTheDefault) {
   EXPECT_FALSE(emptied.settings.listen);
 }
 
+TEST(ProgramSettings, FreshnessIsGivenInWholeMillisecondsOrNotAtAll) {
+  EXPECT_EQ(read({}).settings.freshMs, 0);
+  EXPECT_EQ(read({}, {{"FRGCAT_FRESH", "2000"}}).settings.freshMs, 2000);
+  EXPECT_EQ(read({"--fresh", "50"}, {{"FRGCAT_FRESH", "500"}}).settings.freshMs, 50);
+  EXPECT_EQ(read({"--fresh="}, {{"FRGCAT_FRESH", "500"}}).settings.freshMs, 0);
+  for (const char* bad : {"49", "2001", "-100", "200ms", "+200", " 200"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(read({"--fresh", bad}).badValue,
+              std::string("--fresh must be an age in whole milliseconds from 50 to 2000, not \"") + bad + "\"");
+  }
+  EXPECT_EQ(read({}, {{"FRGCAT_FRESH", "soon"}}).badValue,
+            "FRGCAT_FRESH must be an age in whole milliseconds from 50 to 2000, not \"soon\"");
+}
+
 TEST(ProgramSettings, TheServerListensOnRigctldsPortUnlessToldOtherwise) {
   const CommandLine serve = read({"--serve"});
   EXPECT_TRUE(serve.settings.serve);

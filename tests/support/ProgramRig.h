@@ -28,7 +28,7 @@ struct ProgramRig : FakeLine {
   FakeTerminal terminal{clock};
   Console console{terminal, clock};
   Receiver receiver{link};
-  LiveState live;
+  LiveState& live = receiver.live();
   Program program{console, link, trace, receiver, live};
 
   // A row of the screen as text, without its trailing blanks.
