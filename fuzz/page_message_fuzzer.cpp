@@ -15,6 +15,7 @@
 #include "FuzzInput.h"
 #include "net/FakeRigBackend.h"
 #include "receiver/ReceiverData.h"
+#include "support/FakeClock.h"
 #include "web/PageCommands.h"
 
 namespace {
@@ -51,7 +52,8 @@ FUZZ_ORACLE void checkReply(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t who = data[0];
-  frgcat::testing::FakeRigBackend backend;
+  frgcat::testing::FakeClock clock;
+  frgcat::testing::FakeRigBackend backend(clock);
   if (who & 2) backend.failWith = 24;
   if (who & 4) backend.failWith = 57;
   frgcat::PageCommands commands(backend);

@@ -32,8 +32,7 @@ std::string hostOf(const ListenAddress& address) { return address.text.substr(0,
 class OpenPageFront final : public PageFront {
  public:
   OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs)
-      : own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.live, line.clock, log)
-                                : nullptr),
+      : own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
         front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs) {}
 
   bool open(const ProgramSettings& settings, ServerLog& log, std::string& problem) {

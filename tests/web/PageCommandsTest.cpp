@@ -6,13 +6,17 @@
 #include <nlohmann/json.hpp>
 
 #include "net/FakeRigBackend.h"
+#include "support/FakeClock.h"
 #include "web/PageCommands.h"
 #include "web/PageState.h"
 
 namespace frgcat {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeRigBackend;
+
+FakeClock clock;
 using Json = nlohmann::json;
 
 struct Case {
@@ -53,7 +57,7 @@ TEST(PageCommands, EachMessageGetsOneReplyAndOnlyGoodOnesReachTheReceiver) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    FakeRigBackend backend;
+    FakeRigBackend backend(clock);
     PageCommands commands(backend);
     const Json reply = Json::parse(commands.handle(c.message, Access::Operator));
     if (std::string(c.reply) == "reply") {
@@ -67,7 +71,7 @@ TEST(PageCommands, EachMessageGetsOneReplyAndOnlyGoodOnesReachTheReceiver) {
 }
 
 TEST(PageCommands, TheIdIsEchoedAndTheReceiverIgnoringASetIsSaid) {
-  FakeRigBackend backend;
+  FakeRigBackend backend(clock);
   backend.locked = true;
   PageCommands commands(backend);
   const Json reply = Json::parse(commands.handle(R"({"op":"tune","khz":"7050","id":"a7"})", Access::Operator));
@@ -76,7 +80,7 @@ TEST(PageCommands, TheIdIsEchoedAndTheReceiverIgnoringASetIsSaid) {
 }
 
 TEST(PageCommands, AViewerIsRefusedAndAReceiverThatDoesNotAnswerIsSaid) {
-  FakeRigBackend backend;
+  FakeRigBackend backend(clock);
   PageCommands commands(backend);
   Json reply = Json::parse(commands.handle(R"({"op":"tune","khz":"7050"})", Access::Viewer));
   EXPECT_EQ(reply["reason"], "this page may look but not tune: its token is the viewer's");
