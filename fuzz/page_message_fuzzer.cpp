@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "FuzzInput.h"
-#include "net/FakeRigBackend.h"
+#include "rigctl/FakeRigBackend.h"
 #include "receiver/ReceiverData.h"
 #include "support/FakeClock.h"
 #include "web/PageCommands.h"

@@ -13,7 +13,7 @@
 namespace frgcat {
 
 namespace {
-// rigctld ends a command at either line end.
+// A line ends at either line end.
 constexpr std::string_view kLineEnds = "\r\n";
 }  // namespace
 
@@ -28,15 +28,13 @@ struct NetListener::Client {
     return !finished && (input.find_first_of(kLineEnds) != std::string::npos || (peerDone && !input.empty()));
   }
   // A line taken and not yet wholly answered, or another waiting.
-  bool hasWork() const { return !finished && (!requests.empty() || hasLine()); }
+  bool hasWork() const { return !finished && (session->hasCommands() || hasLine()); }
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
-  RigctlClient rigctl;
   LineRounds::ClientId id;
+  std::unique_ptr<LineSession> session;  // the line being answered, and what the protocol keeps of the client
   std::string input;
-  std::vector<RigctlRequest> requests;  // the rest of the line being answered
-  std::string reply;                    // its replies so far
   std::string output;
   bool peerDone = false;  // the client sent its end: its whole lines are still answered
   bool finished = false;  // to be closed at the end of this turn
@@ -67,14 +65,14 @@ int openSocket(const ListenAddress& address, std::string& problem) {
 
 }  // namespace
 
-std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, LineService& service, ServerLog& log,
                                                std::string& problem) {
   const int fd = openSocket(address, problem);
   if (fd < 0) return nullptr;
   return std::unique_ptr<NetListener>(new NetListener(fd, service, log));
 }
 
-NetListener::NetListener(int fd, RigctlService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
+NetListener::NetListener(int fd, LineService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
 
 NetListener::~NetListener() {
   clients_.clear();
@@ -138,6 +136,7 @@ void NetListener::acceptClients(std::int64_t nowMs) {
     // client that stops reading is found out after little.
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     clients_.push_back(std::make_unique<Client>(fd, nowMs, nextId_));
+    clients_.back()->session = service_.openSession();
     rounds_.join(nextId_++);
   }
 }
@@ -156,8 +155,8 @@ bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
     clients_.erase(silent);
     return true;
   }
-  static constexpr std::string_view kRefusal = "RPRT -9\n";
-  (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  const std::string_view refusal = service_.fullRefusal();
+  (void)::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
   log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
              std::to_string(kSilentLimitMs / 1000) + " s");
@@ -186,42 +185,35 @@ void NetListener::refuseOverlong(Client& client) {
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
   if (lineLength <= kMaxLineBytes) return;
   client.input.clear();
-  send(client, "RPRT -1\n");
+  send(client, std::string(service_.overlongRefusal()));
   client.finished = true;
 }
 
 void NetListener::takeLine(Client& client) {
   const std::size_t end = client.input.find_first_of(kLineEnds);
-  client.requests = parseRigctlLine(std::string_view(client.input).substr(0, end));
+  client.session->takeLine(std::string_view(client.input).substr(0, end));
   client.input.erase(0, end == std::string::npos ? end : end + 1);
-  std::reverse(client.requests.begin(), client.requests.end());  // the next one last, taken from the back
 }
 
 // Answers the client's commands in order while they need no exchange; true
 // when one that does waits for its turn.
 bool NetListener::answerWithoutLine(Client& client) {
   while (client.hasWork()) {
-    if (client.requests.empty()) {
+    if (!client.session->hasCommands()) {
       takeLine(client);
-      if (client.requests.empty()) continue;  // a line of blanks
+      if (!client.session->hasCommands()) continue;  // a line of blanks
     }
-    const std::optional<std::string> reply = service_.answer(client.requests.back(), client.rigctl, LineUse::NotNow);
-    if (!reply) return true;
-    answerFront(client, *reply);
+    if (!client.session->answerNext(LineUse::NotNow)) return true;
+    sendFinishedLine(client);
   }
   return false;
 }
 
-void NetListener::answerFront(Client& client, const std::string& reply) {
-  const RigctlRequest& request = client.requests.back();
-  const bool ends = request.command != nullptr && request.command->endsConnection;
-  client.reply += reply;
-  client.requests.pop_back();
-  if (!ends && !client.requests.empty()) return;
-  send(client, client.reply);
-  client.reply.clear();
-  if (ends) {
-    client.requests.clear();
+void NetListener::sendFinishedLine(Client& client) {
+  const std::optional<LineAnswer> answer = client.session->finishedLine();
+  if (!answer) return;
+  send(client, answer->reply);
+  if (answer->close) {
     client.input.clear();
     client.finished = true;
   } else {
@@ -233,11 +225,12 @@ void NetListener::answerFront(Client& client, const std::string& reply) {
 void NetListener::giveTheLine() {
   const std::optional<LineRounds::ClientId> turn = rounds_.next([this](LineRounds::ClientId id) {
     const Client* client = find(id);
-    return client != nullptr && !client->finished && !client->requests.empty();
+    return client != nullptr && !client->finished && client->session->hasCommands();
   });
   if (!turn) return;
   Client& client = *find(*turn);
-  answerFront(client, *service_.answer(client.requests.back(), client.rigctl, LineUse::Now));
+  client.session->answerNext(LineUse::Now);
+  sendFinishedLine(client);
 }
 
 NetListener::Client* NetListener::find(LineRounds::ClientId id) {

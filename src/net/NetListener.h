@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The rigctld listener, served inside the program's one wait for a key: it
+// The network front's listener, served inside the program's one wait for a key: it
 // accepts clients and reads their lines. Each serve answers every command
 // that needs no exchange with the receiver (the shared readings, the
 // protocol's own), then gives the line to one client, in the rounds of
@@ -10,7 +10,7 @@
 // a client that sends nothing, stops reading or goes away mid-line holds up
 // nobody. When every slot is taken, a new client takes the slot of the one
 // silent longest, if it has been silent kSilentLimitMs; else it is refused
-// with one RPRT -9. When the process runs out of descriptors the listening
+// in the protocol's own words. When the process runs out of descriptors the listening
 // socket rests for a while instead of waking the wait again and again.
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +20,8 @@
 
 #include "core/WaitSource.h"
 #include "net/LineRounds.h"
+#include "net/LineService.h"
 #include "net/ListenAddress.h"
-#include "net/RigctlService.h"
 #include "net/ServerLog.h"
 
 namespace frgcat {
@@ -36,7 +36,7 @@ class NetListener final : public WaitSource {
   static constexpr int kAcceptRestMs = 250;
 
   // Binds and listens; on failure nothing and the reason in problem.
-  static std::unique_ptr<NetListener> open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+  static std::unique_ptr<NetListener> open(const ListenAddress& address, LineService& service, ServerLog& log,
                                            std::string& problem);
   ~NetListener() override;
   NetListener(const NetListener&) = delete;
@@ -50,14 +50,14 @@ class NetListener final : public WaitSource {
 
  private:
   struct Client;
-  NetListener(int fd, RigctlService& service, ServerLog& log);
+  NetListener(int fd, LineService& service, ServerLog& log);
   void acceptClients(std::int64_t nowMs);
   bool takeSlot(int fd, std::int64_t nowMs);
   void readFrom(Client& client, std::int64_t nowMs);
   void refuseOverlong(Client& client);
   void takeLine(Client& client);
   bool answerWithoutLine(Client& client);
-  void answerFront(Client& client, const std::string& reply);
+  void sendFinishedLine(Client& client);
   void giveTheLine();
   Client* find(LineRounds::ClientId id);
   void send(Client& client, const std::string& bytes);
@@ -67,7 +67,7 @@ class NetListener final : public WaitSource {
   void drop(Gone gone);
 
   int fd_;
-  RigctlService& service_;
+  LineService& service_;
   ServerLog& log_;
   std::vector<std::unique_ptr<Client>> clients_;
   LineRounds rounds_;

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "net/ReceiverBackend.h"
+#include "rigctl/ReceiverBackend.h"
 #include "web/WebFront.h"
 #include "web/WebToken.h"
 #endif

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/WaitSource.h"
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 #include "net/ServerLog.h"
 #include "run/ProgramSettings.h"
 #include "run/StationLine.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 #include "web/RequestCheck.h"
 
 namespace frgcat {

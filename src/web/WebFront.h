@@ -15,7 +15,7 @@
 
 #include "core/Clock.h"
 #include "core/WaitSource.h"
-#include "net/RigBackend.h"
+#include "rigctl/RigBackend.h"
 #include "receiver/DialFollower.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"

@@ -11,8 +11,9 @@
 
 #include <memory>
 
-#include "FakeRigBackend.h"
 #include "net/NetListener.h"
+#include "rigctl/FakeRigBackend.h"
+#include "rigctl/RigctlService.h"
 #include "tests/support/FakeClock.h"
 
 namespace frgcat {

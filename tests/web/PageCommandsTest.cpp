@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/FakeRigBackend.h"
+#include "rigctl/FakeRigBackend.h"
 #include "support/FakeClock.h"
 #include "web/PageCommands.h"
 #include "web/PageState.h"
