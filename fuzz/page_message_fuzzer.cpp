@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "FuzzInput.h"
-#include "rigctl/FakeRigBackend.h"
 #include "receiver/ReceiverData.h"
+#include "rigctl/FakeRigBackend.h"
 #include "support/FakeClock.h"
 #include "web/PageCommands.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/WaitSource.h"
-#include "rigctl/RigBackend.h"
 #include "net/ServerLog.h"
+#include "rigctl/RigBackend.h"
 #include "run/ProgramSettings.h"
 #include "run/StationLine.h"
 

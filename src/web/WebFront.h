@@ -15,10 +15,10 @@
 
 #include "core/Clock.h"
 #include "core/WaitSource.h"
-#include "rigctl/RigBackend.h"
 #include "receiver/DialFollower.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
+#include "rigctl/RigBackend.h"
 #include "web/PageCommands.h"
 #include "web/PageService.h"
 #include "web/PageState.h"
