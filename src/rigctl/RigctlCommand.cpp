@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "receiver/SignalStrength.h"
 #include "rigctl/FilterChoice.h"
@@ -26,10 +27,9 @@ RigctlOutcome refused(int code) { return {code, {}}; }
 // The protocol's mode names are the receiver's own: "LSB", "USB", "CW", "AM", "FM".
 std::string nameOf(Mode mode) { return std::string(modeName(mode)); }
 
-// The names of the receiver's one VFO register. Selecting it changes nothing:
-// clients select VFO A around their reads when they connect, which must not
-// take the receiver out of memory operation. "VFO" and "MEM" choose VFO or
-// memory operation.
+// The names of the receiver's one VFO register. Selecting it is VFO
+// operation, as "VFO" is; "MEM" is memory operation, and "currVFO" leaves
+// either as it is.
 bool isMainVfo(std::string_view name) { return name == "VFOA" || name == "Main" || name == "currVFO"; }
 bool isOtherVfo(std::string_view name) {
   return name == "VFOB" || name == "VFOC" || name == "Sub" || name == "SubA" || name == "SubB" || name == "MainA" ||
@@ -82,8 +82,13 @@ RigctlOutcome setMode(RigctlSession& session, Arguments args) {
   const std::optional<Mode> mode = modeFromName(args[0]);
   const std::optional<long> passband = wholeNumber(args[1]);
   if (!mode || !passband) return refused(rprt::kInvalidParameter);
-  const std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);
+  std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);
   if (!setting) return refused(rprt::kInvalidParameter);
+  if (*passband == kPassbandNoChange) {
+    // The filter as it is, where the new mode has it.
+    const std::optional<ModeSetting> now = session.reading().setting;
+    if (now && now->filter == Filter::Narrow && hasNarrowFilter(*mode)) setting->filter = Filter::Narrow;
+  }
   session.backend.setMode(*setting);
   const std::optional<ModeSetting> after = session.readBack().setting;
   return doneWhen(!after || *after == *setting);  // a mode byte frgcat cannot read tells nothing
@@ -97,10 +102,16 @@ RigctlOutcome getMode(RigctlSession& session, Arguments) {
 
 RigctlOutcome setVfo(RigctlSession& session, Arguments args) {
   const std::string& name = args[0];
-  if (isOtherVfo(name)) return refused(rprt::kNotAvailable);
-  if (isMainVfo(name)) return ok();
+  const bool afterRefusal = std::exchange(session.client.otherVfoRefused, false);
+  if (isOtherVfo(name)) {
+    session.client.otherVfoRefused = true;
+    return refused(rprt::kNotAvailable);
+  }
+  // VFO A selected again after a VFO the receiver does not have: the
+  // selection the refusal left as it was, memory operation included.
+  if (name == "currVFO" || (isMainVfo(name) && afterRefusal)) return ok();
   const bool toMemory = name == "MEM";
-  if (!toMemory && name != "VFO") return refused(rprt::kInvalidParameter);
+  if (!toMemory && name != "VFO" && !isMainVfo(name)) return refused(rprt::kInvalidParameter);
   if (session.reading().memoryOperation == toMemory) return ok();
   if (toMemory) {
     const int channel = readStatus(session).currentChannel;
@@ -143,8 +154,12 @@ RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
 RigctlOutcome setMem(RigctlSession& session, Arguments args) {
   const std::optional<long> channel = wholeNumber(args[0]);
   if (!channel || !isChannel(*channel)) return refused(rprt::kInvalidParameter);
+  const bool wasMemory = session.reading().memoryOperation;
   session.backend.recallChannel(static_cast<int>(*channel));
-  return doneWhen(session.readBack().memoryOperation);
+  if (!session.readBack().memoryOperation) return refused(rprt::kRejected);
+  // In memory operation already, only the current channel tells whether the
+  // recall was taken (an empty channel is not).
+  return doneWhen(!wasMemory || readStatus(session).currentChannel == *channel);
 }
 
 RigctlOutcome getMem(RigctlSession& session, Arguments) {
@@ -183,6 +198,7 @@ RigctlOutcome getSplitVfo(RigctlSession&, Arguments) { return ok({"0", "VFOA"});
 RigctlOutcome zero(RigctlSession&, Arguments) { return ok({"0"}); }
 RigctlOutcome one(RigctlSession&, Arguments) { return ok({"1"}); }
 RigctlOutcome dumpState(RigctlSession&, Arguments) { return ok({std::string(rigDumpState())}); }
+RigctlOutcome vfoList(RigctlSession&, Arguments) { return ok({std::string(kVfoList)}); }
 RigctlOutcome dumpCaps(RigctlSession&, Arguments) { return ok({std::string(rigDumpCaps())}); }
 RigctlOutcome info(RigctlSession&, Arguments) { return ok({"Yaesu FRG-100"}); }
 RigctlOutcome quit(RigctlSession&, Arguments) { return ok(); }
@@ -252,7 +268,7 @@ constexpr RigctlCommand kCommands[] = {
     {0, "recv_dtmf", {}, {"Digits"}, notAvailable},
     {'*', "reset", {"Reset"}, {}, notAvailable},
     {'w', "send_cmd", {"Cmd"}, {"Reply"}, notAvailable, Values, true},
-    {'W', "send_cmd_rx", {"Cmd"}, {"Reply"}, notAvailable},
+    {'W', "send_cmd_rx", {"Cmd", "Reply Bytes"}, {"Reply"}, notAvailable},
     {'b', "send_morse", {"Morse"}, {}, notAvailable, Values, true},
     {0, "stop_morse", {}, {}, notAvailable},
     {0, "wait_morse", {}, {}, notAvailable},
@@ -272,7 +288,7 @@ constexpr RigctlCommand kCommands[] = {
     {0, "set_vfo_opt", {"Status"}, {}, notAvailable},
     {0, "get_vfo_info", {"VFO"}, {"Freq", "Mode", "Width", "Split", "SatMode"}, getVfoInfo},
     {0, "get_rig_info", {}, {"RigInfo"}, notAvailable},
-    {0, "get_vfo_list", {}, {"VFOs"}, notAvailable},
+    {0, "get_vfo_list", {}, {"VFOs"}, vfoList},
     {0, "get_modes", {}, {"Modes"}, notAvailable},
     {0, "get_mode_bandwidths", {"Mode"}, {"-"}, notAvailable},
     {0, "set_clock", {"DateTime"}, {}, notAvailable},

@@ -19,6 +19,9 @@ struct RigctlClient {
     std::uint32_t tens;
   };
   std::optional<SetFrequency> lastSet;
+  // Its last VFO selection was one this receiver does not have (rigctl's
+  // opening tries VFO B, then selects VFO A again).
+  bool otherVfoRefused = false;
 };
 
 // How old the dial lock frgcat knows may be when a client asks for it: only

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/PageFront.h"
 
-#include <cstdio>
-
 #ifdef FRGCAT_WEB
 #include <netinet/in.h>
 
@@ -97,17 +95,14 @@ std::unique_ptr<PageFront> PageFront::open(StationLine&, RigBackend*, const Prog
 
 #endif
 
-void tellPageAddress(const PageFront& front) {
-  // Not through the log: the trace is no place for the token.
-  std::fprintf(stderr, "frgcat: page at %s\n", front.pageAddress().c_str());
-  if (!front.warning().empty()) std::fprintf(stderr, "frgcat: warning: %s\n", front.warning().c_str());
-  std::fflush(stderr);
+std::string pageAddressLines(const PageFront& front) {
+  std::string lines = "frgcat: page at " + front.pageAddress() + "\n";
+  if (!front.warning().empty()) lines += "frgcat: warning: " + front.warning() + "\n";
+  return lines;
 }
 
-int cannotServePage(const ProgramSettings& settings, const std::string& problem) {
-  std::fprintf(stderr, "frgcat: %s: cannot serve the page on %s: %s\n", settings.webName.c_str(),
-               settings.web->text.c_str(), problem.c_str());
-  return 2;
+std::string cannotServePageLine(const ProgramSettings& settings, const std::string& problem) {
+  return "frgcat: " + settings.webName + ": cannot serve the page on " + settings.web->text + ": " + problem + "\n";
 }
 
 }  // namespace frgcat

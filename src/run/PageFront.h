@@ -29,9 +29,10 @@ class PageFront {
   virtual const std::string& warning() const = 0;
 };
 
-// The start's lines on stderr: the page's address, and the warning if any.
-void tellPageAddress(const PageFront& front);
-// The message for a page's front that cannot be opened; returns 2.
-int cannotServePage(const ProgramSettings& settings, const std::string& problem);
+// The start's lines for stderr: the page's address, and the warning if any.
+// Never for the trace or the log: the address holds the token.
+std::string pageAddressLines(const PageFront& front);
+// The line for a page's front that cannot be opened.
+std::string cannotServePageLine(const ProgramSettings& settings, const std::string& problem);
 
 }  // namespace frgcat

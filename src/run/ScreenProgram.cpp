@@ -90,8 +90,11 @@ int runScreenProgram(const ProgramSettings& settings) {
   if (settings.web) {
     std::string problem;
     page = PageFront::open(line, network != nullptr ? &network->backend() : nullptr, settings, log, problem);
-    if (page == nullptr) return cannotServePage(settings, problem);
-    tellPageAddress(*page);
+    if (page == nullptr) {
+      std::fputs(cannotServePageLine(settings, problem).c_str(), stderr);
+      return 2;
+    }
+    std::fputs(pageAddressLines(*page).c_str(), stderr);
   }
 
   std::string report;
