@@ -105,8 +105,7 @@ void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, in
   if (std::exchange(lateBytesMayCome_, false))
     // What an answer sends after its bound must not be read as the next one's.
     link_.discardInput(line::lineTimeMs(kFrameBytes), line::kStaleLimitMs, CatLink::Quiet::Always);
-  else
-    link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
+  else link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
   sendFrame(link_, asSent(frame, lineEnds_));
   Clock& clock = link_.clock();
   const std::int64_t deadline = clock.nowMs() + boundMs;
