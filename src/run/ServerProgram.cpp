@@ -21,6 +21,7 @@
 #include "receiver/DialFollower.h"
 #include "run/EventLogs.h"
 #include "run/NetworkFront.h"
+#include "run/PageFront.h"
 #include "run/StationLine.h"
 
 namespace frgcat {
@@ -68,7 +69,17 @@ int runServer(const ProgramSettings& settings) {
     queue.drain(kLastLinesMs);
     return 2;
   }
+  std::unique_ptr<PageFront> page;
+  if (settings.web) {
+    page = PageFront::open(line, &network->backend(), settings, log, problem);
+    if (page == nullptr) {
+      queue.add(cannotServePageLine(settings, problem));
+      queue.drain(kLastLinesMs);
+      return 2;
+    }
+  }
   log.event("started; listening on " + settings.listen->text + " for the receiver on " + quotedValue(settings.port));
+  if (page != nullptr) queue.add(pageAddressLines(*page));
 
   int status = 0;
   try {
@@ -82,6 +93,7 @@ int runServer(const ProgramSettings& settings) {
     }
     std::vector<WaitSource*> sources = network->sources();
     sources.push_back(&queue);
+    if (page != nullptr) sources.push_back(&page->source());
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
@@ -95,6 +107,7 @@ int runServer(const ProgramSettings& settings) {
     log.event(errorReport(error));
     status = 1;
   }
+  page.reset();
   network.reset();  // the clients closed
   line.link.closeLink();
   if (const std::string traceProblem = line.trace.problem(); !traceProblem.empty()) queue.add(traceProblem + "\n");
