@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "FuzzInput.h"
-#include "net/FakeRigBackend.h"
-#include "net/RigctlRequest.h"
-#include "net/RigctlService.h"
 #include "receiver/ReceiverData.h"
+#include "rigctl/FakeRigBackend.h"
+#include "rigctl/RigctlRequest.h"
+#include "rigctl/RigctlService.h"
 #include "support/FakeClock.h"
 
 namespace {

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Performance against the serial line (not part of check: it takes about
 # ten minutes and no figure is a pass or fail of the build).
-#   make bench                  the renderer's benchmark, then frgcat in tmux
+#   make bench                  the schedule lookup's and the renderer's
+#                               benchmarks, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
 #                               then the memory channels (bench/memorybench.py)
 #                               the network front (bench/netbench.py, and
@@ -19,7 +20,8 @@ BENCH_ARGS ?=
 bench: | $(BUILD)/CMakeCache.txt
 	@command -v tmux >/dev/null || { echo "bench: tmux is not installed" >&2; exit 1; }
 	@command -v python3 >/dev/null || { echo "bench: python3 is not installed" >&2; exit 1; }
-	cmake --build $(BUILD) -j $(JOBS) --target frgcat frgcat-sim frgcat-renderer-bench
+	cmake --build $(BUILD) -j $(JOBS) --target frgcat frgcat-sim frgcat-renderer-bench frgcat-schedule-bench
+	$(BUILD)/bench/frgcat-schedule-bench
 	python3 bench/frgbench.py $(BUILD) --renderer-bench $(BUILD)/bench/frgcat-renderer-bench $(BENCH_ARGS)
 	python3 bench/memorybench.py $(BUILD)
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }

@@ -20,7 +20,7 @@ int LinkRecovery::watch(std::vector<pollfd>&, std::int64_t nowMs) {
 void LinkRecovery::serve(std::span<const pollfd>, std::int64_t nowMs) {
   if (!backend_.lost() || !dueMs_ || nowMs < *dueMs_) return;
   try {
-    backend_.readOperating();
+    backend_.tryAgain();
   } catch (const RunTimeError&) {
     delayMs_ = std::min(kMaxDelayMs, delayMs_ * 2);
   }

@@ -8,23 +8,31 @@
 #include <optional>
 
 #include "core/WaitSource.h"
-#include "net/ReceiverBackend.h"
 
 namespace frgcat {
+
+// What the recovery brings back: it says whether it is lost, and tries the
+// receiver again when asked (raising what a failed exchange raises).
+class RecoverableLink {
+ public:
+  virtual ~RecoverableLink() = default;
+  virtual bool lost() const = 0;
+  virtual void tryAgain() = 0;
+};
 
 class LinkRecovery final : public WaitSource {
  public:
   static constexpr int kFirstDelayMs = 500;
   static constexpr int kMaxDelayMs = 5000;
 
-  explicit LinkRecovery(ReceiverBackend& backend) : backend_(backend) {}
+  explicit LinkRecovery(RecoverableLink& backend) : backend_(backend) {}
 
   int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
   // Raises only StopRequested.
   void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
 
  private:
-  ReceiverBackend& backend_;
+  RecoverableLink& backend_;
   std::optional<std::int64_t> dueMs_;  // set while the receiver is lost
   int delayMs_ = kFirstDelayMs;
 };

@@ -13,7 +13,7 @@
 namespace frgcat {
 
 namespace {
-// rigctld ends a command at either line end.
+// A line ends at either line end.
 constexpr std::string_view kLineEnds = "\r\n";
 }  // namespace
 
@@ -28,15 +28,17 @@ struct NetListener::Client {
     return !finished && (input.find_first_of(kLineEnds) != std::string::npos || (peerDone && !input.empty()));
   }
   // A line taken and not yet wholly answered, or another waiting.
-  bool hasWork() const { return !finished && (!requests.empty() || hasLine()); }
+  bool hasWork() const { return !finished && (session->hasCommands() || hasLine()); }
+  // Too many replies it has not read yet: nothing more is read or run for it.
+  bool backedUp() const { return output.size() >= kMaxPendingOutput; }
+  // Work to do now.
+  bool ready() const { return hasWork() && !backedUp(); }
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
-  RigctlClient rigctl;
   LineRounds::ClientId id;
+  std::unique_ptr<LineSession> session;  // the line being answered, and what the protocol keeps of the client
   std::string input;
-  std::vector<RigctlRequest> requests;  // the rest of the line being answered
-  std::string reply;                    // its replies so far
   std::string output;
   bool peerDone = false;  // the client sent its end: its whole lines are still answered
   bool finished = false;  // to be closed at the end of this turn
@@ -67,14 +69,14 @@ int openSocket(const ListenAddress& address, std::string& problem) {
 
 }  // namespace
 
-std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, RigctlService& service, ServerLog& log,
+std::unique_ptr<NetListener> NetListener::open(const ListenAddress& address, LineService& service, ServerLog& log,
                                                std::string& problem) {
   const int fd = openSocket(address, problem);
   if (fd < 0) return nullptr;
   return std::unique_ptr<NetListener>(new NetListener(fd, service, log));
 }
 
-NetListener::NetListener(int fd, RigctlService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
+NetListener::NetListener(int fd, LineService& service, ServerLog& log) : fd_(fd), service_(service), log_(log) {}
 
 NetListener::~NetListener() {
   clients_.clear();
@@ -94,14 +96,20 @@ int NetListener::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
   fds.push_back({fd_, static_cast<short>(resting ? 0 : POLLIN), 0});
   bool work = false;
   for (const auto& client : clients_) {
-    // A client with a whole line waiting is not read further until it is answered.
-    short events = client->hasWork() || client->peerDone ? 0 : POLLIN;
+    // A client with a whole line waiting is not read further until it is
+    // answered, nor one whose replies have piled up until they drain.
+    short events = client->hasWork() || client->peerDone || client->backedUp() ? 0 : POLLIN;
     if (!client->output.empty()) events |= POLLOUT;
     fds.push_back({client->fd, events, 0});
-    work = work || client->hasWork();
+    work = work || client->ready();
   }
   if (work) return 0;
-  return resting ? static_cast<int>(acceptRestUntilMs_ - nowMs) : -1;
+  std::int64_t due = resting ? acceptRestUntilMs_ - nowMs : -1;
+  for (const Refusals& told : refusals_) {
+    const std::int64_t left = std::max<std::int64_t>(0, told.sinceMs + kRefusalSumMs - nowMs);
+    if (due < 0 || left < due) due = left;
+  }
+  return static_cast<int>(due);
 }
 
 void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
@@ -116,6 +124,29 @@ void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
   giveTheLine();
   if (fds[0].revents & POLLIN) acceptClients(nowMs);
   removeFinished();
+  sumUpRefusals(nowMs);
+}
+
+void NetListener::refused(const std::string& reason, std::int64_t nowMs) {
+  for (Refusals& told : refusals_)
+    if (told.reason == reason) {
+      ++told.count;
+      return;
+    }
+  log_.event("client refused: " + reason);
+  refusals_.push_back({reason, nowMs});
+}
+
+void NetListener::sumUpRefusals(std::int64_t nowMs) {
+  std::erase_if(refusals_, [&](Refusals& told) {
+    if (nowMs - told.sinceMs < kRefusalSumMs) return false;
+    if (told.count == 0) return true;  // none since: the next one is told at once
+    log_.event("refused " + std::to_string(told.count) + (told.count == 1 ? " client" : " clients") + " in the last " +
+               std::to_string(kRefusalSumMs / 1000) + " s: " + told.reason);
+    told.sinceMs = nowMs;
+    told.count = 0;
+    return false;
+  });
 }
 
 void NetListener::acceptClients(std::int64_t nowMs) {
@@ -138,6 +169,7 @@ void NetListener::acceptClients(std::int64_t nowMs) {
     // client that stops reading is found out after little.
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     clients_.push_back(std::make_unique<Client>(fd, nowMs, nextId_));
+    clients_.back()->session = service_.openSession();
     rounds_.join(nextId_++);
   }
 }
@@ -156,11 +188,12 @@ bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
     clients_.erase(silent);
     return true;
   }
-  static constexpr std::string_view kRefusal = "RPRT -9\n";
-  (void)::send(fd, kRefusal.data(), kRefusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  const std::string_view refusal = service_.fullRefusal();
+  (void)::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
-  log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
-             std::to_string(kSilentLimitMs / 1000) + " s");
+  refused("all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
+              std::to_string(kSilentLimitMs / 1000) + " s",
+          nowMs);
   return false;
 }
 
@@ -186,42 +219,35 @@ void NetListener::refuseOverlong(Client& client) {
   const std::size_t lineLength = end == std::string::npos ? client.input.size() : end;
   if (lineLength <= kMaxLineBytes) return;
   client.input.clear();
-  send(client, "RPRT -1\n");
+  send(client, std::string(service_.overlongRefusal()));
   client.finished = true;
 }
 
 void NetListener::takeLine(Client& client) {
   const std::size_t end = client.input.find_first_of(kLineEnds);
-  client.requests = parseRigctlLine(std::string_view(client.input).substr(0, end));
+  client.session->takeLine(std::string_view(client.input).substr(0, end));
   client.input.erase(0, end == std::string::npos ? end : end + 1);
-  std::reverse(client.requests.begin(), client.requests.end());  // the next one last, taken from the back
 }
 
 // Answers the client's commands in order while they need no exchange; true
 // when one that does waits for its turn.
 bool NetListener::answerWithoutLine(Client& client) {
-  while (client.hasWork()) {
-    if (client.requests.empty()) {
+  while (client.ready()) {
+    if (!client.session->hasCommands()) {
       takeLine(client);
-      if (client.requests.empty()) continue;  // a line of blanks
+      if (!client.session->hasCommands()) continue;  // a line of blanks
     }
-    const std::optional<std::string> reply = service_.answer(client.requests.back(), client.rigctl, LineUse::NotNow);
-    if (!reply) return true;
-    answerFront(client, *reply);
+    if (!client.session->answerNext(LineUse::NotNow)) return true;
+    sendFinishedLine(client);
   }
   return false;
 }
 
-void NetListener::answerFront(Client& client, const std::string& reply) {
-  const RigctlRequest& request = client.requests.back();
-  const bool ends = request.command != nullptr && request.command->endsConnection;
-  client.reply += reply;
-  client.requests.pop_back();
-  if (!ends && !client.requests.empty()) return;
-  send(client, client.reply);
-  client.reply.clear();
-  if (ends) {
-    client.requests.clear();
+void NetListener::sendFinishedLine(Client& client) {
+  const std::optional<LineAnswer> answer = client.session->finishedLine();
+  if (!answer) return;
+  send(client, answer->reply);
+  if (answer->close) {
     client.input.clear();
     client.finished = true;
   } else {
@@ -233,11 +259,12 @@ void NetListener::answerFront(Client& client, const std::string& reply) {
 void NetListener::giveTheLine() {
   const std::optional<LineRounds::ClientId> turn = rounds_.next([this](LineRounds::ClientId id) {
     const Client* client = find(id);
-    return client != nullptr && !client->finished && !client->requests.empty();
+    return client != nullptr && !client->finished && !client->backedUp() && client->session->hasCommands();
   });
   if (!turn) return;
   Client& client = *find(*turn);
-  answerFront(client, *service_.answer(client.requests.back(), client.rigctl, LineUse::Now));
+  client.session->answerNext(LineUse::Now);
+  sendFinishedLine(client);
 }
 
 NetListener::Client* NetListener::find(LineRounds::ClientId id) {
@@ -249,7 +276,6 @@ NetListener::Client* NetListener::find(LineRounds::ClientId id) {
 void NetListener::send(Client& client, const std::string& bytes) {
   client.output += bytes;
   flush(client);
-  if (client.output.size() > kMaxPendingOutput) client.finished = true;
 }
 
 void NetListener::flush(Client& client) {

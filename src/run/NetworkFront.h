@@ -11,9 +11,9 @@
 #include "core/WaitSource.h"
 #include "net/LinkRecovery.h"
 #include "net/NetListener.h"
-#include "net/ReceiverBackend.h"
-#include "net/RigctlService.h"
 #include "net/ServerLog.h"
+#include "rigctl/ReceiverBackend.h"
+#include "rigctl/RigctlService.h"
 #include "run/StationLine.h"
 
 namespace frgcat {

@@ -3,17 +3,24 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <optional>
 
 #include "core/Signals.h"
 #include "core/StopRequest.h"
 #include "memory/LoadInterrupt.h"
 #include "memory/TextFile.h"
+#include "run/HeardScan.h"
 #include "run/ScheduleLoading.h"
+#include "schedule/MemoryPlan.h"
 #include "schedule/OnAirCsv.h"
 
 namespace frgcat {
 
 namespace {
+
+// A sweep of the whole range in 10 Hz steps is under 60 MB.
+constexpr std::size_t kLargestHeardScan = std::size_t{64} << 20;
 
 int writeOut(const std::string& path, const std::string& text) {
   try {
@@ -35,6 +42,55 @@ int runOnAir(const ScheduleCommand& command, const ScheduleIndex& index, const U
   return writeOut("", onAirCsv(hits));
 }
 
+// The readings of --heard, or the exit status once the problem is said.
+struct HeardReadings {
+  std::optional<std::map<std::uint32_t, int>> meters;
+  int status = 0;
+};
+HeardReadings heardReadings(const std::string& path) {
+  std::string text;
+  try {
+    text = readTextFile(path, {kLargestHeardScan, stopOrInterruptSignal});
+  } catch (const FileTooLarge& failure) {
+    std::fprintf(stderr, "frgcat: %s: not a scan's CSV\n", failure.what());
+    return {std::nullopt, 2};
+  } catch (const FileFailure& failure) {
+    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    return {std::nullopt, 1};
+  } catch (const StopRequested& stop) {
+    return {std::nullopt, 128 + stop.signal};
+  }
+  HeardScan heard = parseHeardScan(text);
+  if (!heard.problem.empty()) {
+    std::fprintf(stderr, "frgcat: %s: %s\n", path.c_str(), heard.problem.c_str());
+    return {std::nullopt, 2};
+  }
+  return {std::move(heard.meters), 0};
+}
+
+int runPlan(const ScheduleCommand& command, const ScheduleIndex& index, const UtcMoment& moment,
+            const ScheduleSettings& schedule) {
+  PlanOptions options;
+  options.from = command.from;
+  options.to = command.to;
+  options.language = command.language;
+  options.target = command.target;
+  options.level = command.level;
+  options.first = command.first;
+  options.tolerance = schedule.tolerance.value_or(kWideTolerance);
+  if (!command.heardPath.empty()) {
+    HeardReadings heard = heardReadings(command.heardPath);
+    if (!heard.meters) return heard.status;
+    options.heard = std::move(heard.meters);
+  }
+  const MemoryPlan plan = planMemory(index.onAir(moment), options);
+  if (plan.leftOut > 0)
+    std::fprintf(stderr, "frgcat: %d %s on the air left out: channels %d to 52 are full\n", plan.leftOut,
+                 plan.leftOut == 1 ? "frequency" : "frequencies", command.first);
+  if (plan.channels.empty()) std::fprintf(stderr, "frgcat: nothing on the air passes the filters\n");
+  return writeOut(command.outputPath, channelFileText(plan));
+}
+
 }  // namespace
 
 int runScheduleProgram(const ScheduleCommand& command, const ScheduleSettings& schedule) {
@@ -48,7 +104,7 @@ int runScheduleProgram(const ScheduleCommand& command, const ScheduleSettings& s
   const LoadedSchedule loaded = loadSchedule(schedule, moment);
   if (!loaded.index) return loaded.status;
   if (command.form == ScheduleCommand::Form::OnAir) return runOnAir(command, *loaded.index, moment, schedule);
-  return 2;
+  return runPlan(command, *loaded.index, moment, schedule);
 }
 
 }  // namespace frgcat

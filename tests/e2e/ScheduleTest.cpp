@@ -161,5 +161,50 @@ TEST_F(ScheduleTest, AScanWithABadScheduleSendsNothing) {
   EXPECT_TRUE(sim.frames().empty());
 }
 
+TEST_F(ScheduleTest, APlanFromWhatIsOnAirIsAChannelFileTheLoadTakes) {
+  const std::string plan = dir.file("plan.csv");
+  Frgcat planning({"--plan-memory", "--at", "1830", "--date", "2026-12-28", "--first", "51", "--output", plan,
+                   "--schedule", schedule},
+                  noPort);
+  ASSERT_EQ(planning.wait(), 0) << planning.err();
+  EXPECT_EQ(readFile(plan),
+            "channel,frequency_khz,mode,filter,name\n"
+            "51,5000.00,AM,wide,WWV\n"
+            "52,6070.00,AM,wide,Radio Example\n");
+  EXPECT_NE(planning.err().find("frgcat: 2 frequencies on the air left out: channels 51 to 52 are full\n"),
+            std::string::npos)
+      << planning.err();
+  Frgcat dryRun({"--load-memory", plan, "--dry-run"}, noPort);
+  ASSERT_EQ(dryRun.wait(), 0) << dryRun.err();
+  EXPECT_NE(dryRun.out().find("00 00 50 00 0A     set frequency 5000.00 kHz\n00 00 00 04 0C     mode 4 (AM wide)\n"
+                              "00 00 00 33 03     VFO to channel 51\n"),
+            std::string::npos)
+      << dryRun.out();
+  EXPECT_NE(dryRun.out().find("00 00 00 34 03     VFO to channel 52\n"), std::string::npos) << dryRun.out();
+
+  // Strongest first from a scan's CSV, the stations' columns and all.
+  writeText(dir.file("heard.csv"),
+            "frequency_khz,meter,strength_db,station,language,target\n"
+            "5000.00,60,-20,WWV,-TS,NAm\n"
+            "7210.00,180,20,,,\n"
+            "9420.00,10,-50,,,\n");
+  Frgcat heard({"--plan-memory", "--at", "1830", "--date", "2026-12-28", "--heard", dir.file("heard.csv"), "--level",
+                "50", "--schedule", schedule},
+               noPort);
+  ASSERT_EQ(heard.wait(), 0) << heard.err();
+  EXPECT_EQ(heard.out(),
+            "channel,frequency_khz,mode,filter,name\n"
+            "1,7210.00,AM,wide,R\xC3\xA9seau Fran\xC3\xA7"
+            "ais\n"
+            "2,5000.00,AM,wide,WWV\n");
+
+  writeText(dir.file("not-a-scan.csv"), "channel,frequency_khz,mode,filter,name\n");
+  Frgcat wrong({"--plan-memory", "--heard", dir.file("not-a-scan.csv"), "--schedule", schedule}, noPort);
+  EXPECT_EQ(wrong.wait(), 2);
+  EXPECT_NE(wrong.err().find("not-a-scan.csv: line 1: no frequency_khz and meter columns: not a scan's CSV\n"),
+            std::string::npos)
+      << wrong.err();
+}
+
 }  // namespace
 }  // namespace frgcat::e2e
