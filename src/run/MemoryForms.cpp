@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory/MemoryForms.h"
+#include "run/MemoryForms.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
+#include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "receiver/PossibleReadings.h"
 
 namespace frgcat {
 
@@ -148,7 +149,7 @@ std::string stepLines(const std::vector<LoadStep>& steps) {
 
 int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     const ChannelFileText file = formatChannelFile(block);
     if (!file.problems.empty()) {
@@ -170,7 +171,7 @@ int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
 
 int listMemory(Receiver& receiver, Trace& trace) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     return writeStandardOutput(trace, formatChannelListing(block));
   } catch (const RunTimeError& error) {
