@@ -12,6 +12,7 @@
 
 #include "core/StandardDescriptors.h"
 #include "memory/MemoryCommandLine.h"
+#include "run/FormChoice.h"
 #include "run/MemoryProgram.h"
 #include "run/ProgramSettings.h"
 #include "run/ScanProgram.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   const frgcat::CommandLine line =
       frgcat::readCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); });
   if (!line.error.empty()) return badCommandLine(line.error);
+  if (const std::string both = frgcat::twoFormsAtOnce(words); !both.empty()) return badCommandLine(both);
   const frgcat::ScheduleSettings schedule =
       frgcat::readScheduleSettings(line.rest, [](const char* name) -> const char* { return std::getenv(name); });
   if (!schedule.error.empty()) return badCommandLine(schedule.error);

@@ -43,10 +43,9 @@ std::string permissionAdvice(const PortFacts& facts) {
     return "This login is in the group " + group + ", and " + path + " (" + ownership(facts) +
            ") still refused it: check ls -l " + path + " and id.";
   if (facts.groupInGroupFile)
-    return "You are in the group " + group + ", but this login is not yet: log in again, or run newgrp " + group +
-           ".";
-  return "Join the group " + group + " (" + ownership(facts) + "): " +
-         asRoot(facts.rootWay, "usermod -aG " + group + " " + user) + ", then log in again.";
+    return "You are in the group " + group + ", but this login is not yet: log in again, or run newgrp " + group + ".";
+  return "Join the group " + group + " (" + ownership(facts) +
+         "): " + asRoot(facts.rootWay, "usermod -aG " + group + " " + user) + ", then log in again.";
 }
 
 bool inGroup(gid_t wanted, const std::vector<gid_t>& groups) {
@@ -121,7 +120,8 @@ std::string portAdvice(const PortFacts& facts) {
       return "The system refused " + quotedValue(facts.path) +
              " whatever its mode: a service's device rules (DeviceAllow=) or a container's device list keep it "
              "out.";
-    case PortRefusal::Held: return "Close the other program on the port, or set " + setting + " to another serial port.";
+    case PortRefusal::Held:
+      return "Close the other program on the port, or set " + setting + " to another serial port.";
     case PortRefusal::NotSerial:
       return "Set " + setting + " to your serial port, for example /dev/ttyUSB0; this one is no serial device.";
     case PortRefusal::Missing:
@@ -141,8 +141,7 @@ PortFacts gatherPortFacts(const std::string& path, const std::string& settingNam
   if (const passwd* account = getpwuid(uid); account != nullptr) listed = fileGroups(*account);
   const std::vector<gid_t> login = loginGroups();
   if (uid == 0) facts.rootWay = RootWay::Direct;
-  else if (onPath("sudo") && (sudoGroupMember(login) || sudoGroupMember(listed)))
-    facts.rootWay = RootWay::Sudo;
+  else if (onPath("sudo") && (sudoGroupMember(login) || sudoGroupMember(listed))) facts.rootWay = RootWay::Sudo;
   struct stat node {};
   if (stat(path.c_str(), &node) == 0) {
     facts.statted = true;

@@ -4,8 +4,9 @@
 // device's owner, group and mode against the user's groups, in this login
 // and in the group file, and the setting the port was given by. The advice
 // itself is pure; gatherPortFacts is its one look at the system.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace frgcat {
 
