@@ -232,12 +232,9 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   }
 }
 
-int printLoadFrames(const std::string& path) {
-  const CheckedRows checked = checkedRows(path);
-  if (!checked.rows) return checked.status;
-  const std::vector<ChannelRow>* rows = &*checked.rows;
-  const LoadPlan plan = planLoad(*rows, nullptr);
-  std::string text = "# The frames a load of " + shownName(path) + " would send; nothing is sent now.\n";
+std::string loadFramesText(const std::vector<ChannelRow>& rows, const std::string& shown) {
+  const LoadPlan plan = planLoad(rows, nullptr);
+  std::string text = "# The frames a load of " + shown + " would send; nothing is sent now.\n";
   text += frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request\n";
   text += "# Only when the receiver is in memory operation:\n";
   text += stepLines({{LoadStep::Kind::VfoOperation}});
@@ -253,8 +250,14 @@ int printLoadFrames(const std::string& path) {
   text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
   text +=
       frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
+  return text;
+}
+
+int printLoadFrames(const std::string& path) {
+  const CheckedRows checked = checkedRows(path);
+  if (!checked.rows) return checked.status;
   Trace noTrace;  // a dry run opens no port, so there is no link to trace
-  return writeStandardOutput(noTrace, text);
+  return writeStandardOutput(noTrace, loadFramesText(*checked.rows, shownName(path)));
 }
 
 }  // namespace frgcat

@@ -10,6 +10,8 @@
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "memory/ChannelFile.h"
+#include "receiver/LinkGuard.h"
+#include "web/PageMemory.h"
 
 namespace frgcat {
 
@@ -137,6 +139,27 @@ std::string PageCommands::handle(std::string_view message, Access access) {
         backend_.storeVfoToChannel(channel);
         statusWanted_ = true;
       });
+    } else if (op == "memories" || op == "upload-check" || op == "load") {
+      if (receiver_ == nullptr) throw Refusal{"the memories are not served here"};
+      if (op == "memories") {
+        const StatusBlock block =
+            withLink(*receiver_, LinkHold::AsFound, [this] { return receiver_->readStatusBlock(); });
+        reply["memories"] = memoryTable(block);
+      } else {
+        const CheckedUpload checked = checkUpload(textField(request, "csv"));
+        if (!checked.problems.empty()) {
+          std::string reasons;
+          for (const std::string& problem : checked.problems) reasons += (reasons.empty() ? "" : "; ") + problem;
+          throw Refusal{reasons};
+        }
+        if (op == "upload-check") reply["dryRun"] = checked.dryRun;
+        else
+          operate([&] {
+            reply["result"] =
+                withLink(*receiver_, LinkHold::AsFound, [&] { return loadChannels(*receiver_, checked.rows); });
+            statusWanted_ = true;
+          });
+      }
     } else {
       throw Refusal{"no such request: \"" + op + "\""};
     }

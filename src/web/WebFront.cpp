@@ -8,7 +8,7 @@
 namespace frgcat {
 
 WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs)
-    : live_(live), clock_(clock), backend_(backend), commands_(backend), followPeriodMs_(followPeriodMs) {
+    : live_(live), clock_(clock), backend_(backend), commands_(backend, &receiver), followPeriodMs_(followPeriodMs) {
   if (followPeriodMs_ == 0) {
     follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs());
     followPeriodMs_ = kPagePeriodMs;

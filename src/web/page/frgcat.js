@@ -208,6 +208,7 @@
     (window.frgcatModules || []).forEach((m) => m(page));
     connect();
   }
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
-  else start();
+  // After every script of the page has run, so that all their modules are in.
+  if (document.readyState === "complete") setTimeout(start);
+  else document.addEventListener("DOMContentLoaded", start);
 })();
