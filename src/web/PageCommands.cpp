@@ -139,6 +139,19 @@ std::string PageCommands::handle(std::string_view message, Access access) {
         backend_.storeVfoToChannel(channel);
         statusWanted_ = true;
       });
+    } else if (op == "scan") {
+      const Json& dwell = field(request, "dwell");
+      if (!dwell.is_number_integer()) throw Refusal{"\"dwell\" must be whole milliseconds"};
+      const std::string from = textField(request, "from");
+      const std::string to = textField(request, "to");
+      const std::string step = textField(request, "step");
+      const std::string dwellText = std::to_string(dwell.get<std::int64_t>());
+      const std::string_view words[] = {"--scan", from, to, step, "--dwell", dwellText};
+      ScanCommand command = parseScanCommand(words);
+      if (!command.error.empty()) throw Refusal{command.error};
+      operate([&] { scanWanted_ = std::move(command); });
+    } else if (op == "scan-stop") {
+      throw Refusal{"no band scan is running"};
     } else if (op == "memories" || op == "upload-check" || op == "load") {
       if (receiver_ == nullptr) throw Refusal{"the memories are not served here"};
       if (op == "memories") {

@@ -13,7 +13,10 @@
 // "channel":7}, {"op":"store","channel":7}; the memories: {"op":"memories"}
 // (the reply's "memories" holds the table and the channel file),
 // {"op":"upload-check","csv":...} (its "dryRun" what --load-memory --dry-run
-// prints) and {"op":"load","csv":...}. "id" is optional and echoed.
+// prints) and {"op":"load","csv":...}; the band scope: {"op":"scan",
+// "from":"9400","to":"9900","step":"5","dwell":50} (kHz as typed; dwell in
+// ms), carried out by the front once the reply is sent. "id" is optional and
+// echoed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 
 #include "receiver/Receiver.h"
 #include "rigctl/RigBackend.h"
+#include "scan/ScanCommand.h"
 #include "web/RequestCheck.h"
 
 namespace frgcat {
@@ -36,6 +40,12 @@ class PageCommands {
   std::string handle(std::string_view message, Access access);
   // True once after a command that changed what only the status block
   // holds (the channel, the lock): the front reads it again.
+  // The scan a page asked for, once.
+  std::optional<ScanCommand> takeScanWanted() {
+    std::optional<ScanCommand> wanted = std::move(scanWanted_);
+    scanWanted_.reset();
+    return wanted;
+  }
   bool takeStatusWanted() {
     const bool was = statusWanted_;
     statusWanted_ = false;
@@ -46,6 +56,7 @@ class PageCommands {
   RigBackend& backend_;
   Receiver* receiver_;
   bool statusWanted_ = false;
+  std::optional<ScanCommand> scanWanted_;
 };
 
 }  // namespace frgcat

@@ -331,6 +331,27 @@ class PageTest(unittest.TestCase):
         self.element("memories-upload").send_keys(bad)
         wait_for("the bad line said", lambda: self.text("memories-error").startswith("line 2: "))
 
+    def test_11_a_scope_scan_is_drawn_and_a_click_tunes(self):
+        self.open_page()
+        self.type_frequency("7000")
+        wait_for("7000.00", lambda: self.station.frequency() == 700000)
+        for field, value in [("scope-from", "9400"), ("scope-to", "9600"), ("scope-step", "10"), ("scope-dwell", "0")]:
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+        self.element("scope-start").click()
+        wait_for("the scan done", lambda: self.text("scope-status") == "scan done; the receiver is put back", 60)
+        self.assertEqual(self.element("scope-plot").get_attribute("data-points"), "21")
+        self.assertEqual(self.station.frequency(), 700000)  # put back
+        if DOCS:
+            self.element("scope-title").location_once_scrolled_into_view
+            self.browser.save_screenshot(os.path.join(DOCS, "web-scope.png"))
+        plot = self.element("scope-plot")
+        # 9500 kHz is half way along the plot.
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(plot, 0, 0).click().perform()
+        wait_for("tuned by the click", lambda: self.station.frequency() == 950000)
+        self.element("scope-stop").click()
+        wait_for("no scan to stop", lambda: self.text("scope-status") == "no band scan is running")
+
     def test_07_the_viewer_sees_and_cannot_tune(self):
         viewer_file = os.path.join(self.folder, "viewer-token")
         station = Station(tempfile.mkdtemp(dir=self.folder), web_args=["--web-viewer-token-file", viewer_file])
