@@ -8,9 +8,12 @@
 #                               the network front (bench/netbench.py, and
 #                               --serve: bench/servebench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
+#                               and the page in headless chromium
+#                               (bench/webbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
-# (libhamlib-utils).
+# (libhamlib-utils); the page's figures chromium, chromium-driver and
+# python3-selenium.
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -26,3 +29,4 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
+	/usr/bin/python3 bench/webbench.py $(BUILD) $(BENCH_ARGS)
