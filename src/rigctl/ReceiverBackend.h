@@ -17,7 +17,7 @@
 #include "net/ServerLog.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
-#include "rigctl/RigBackend.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 

@@ -14,6 +14,7 @@
 #include "rigctl/FilterChoice.h"
 #include "rigctl/RigDescription.h"
 #include "rigctl/RigctlSession.h"
+#include "station/ReceiverOperations.h"
 
 namespace frgcat {
 
@@ -51,8 +52,16 @@ std::string hertz(std::uint32_t tens) { return std::to_string(std::uint64_t{tens
 RigStatus readStatus(RigctlSession& session) { return session.backend.readStatus(); }
 
 // A set is read back: a receiver that ignored it (dial locked, an empty
-// channel) is told by what it holds afterwards.
-RigctlOutcome doneWhen(bool happened) { return happened ? ok() : refused(rprt::kRejected); }
+// channel) is told by what it holds afterwards; one on no channel has nothing
+// to go to.
+RigctlOutcome sayOutcome(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Done: return ok();
+    case Outcome::Ignored: return refused(rprt::kRejected);
+    case Outcome::NoChannel: return refused(rprt::kNotAvailable);
+  }
+  return refused(rprt::kRejected);
+}
 
 RigctlOutcome notAvailable(RigctlSession&, Arguments) { return refused(rprt::kNotAvailable); }
 
@@ -65,8 +74,8 @@ RigctlOutcome setFreq(RigctlSession& session, Arguments args) {
   if (tens < kLowestFrequency || tens > kHighestFrequency) return refused(rprt::kInvalidParameter);
   const auto frequency = static_cast<std::uint32_t>(tens);
   session.client.lastSet.reset();
-  session.backend.setFrequency(frequency);
-  if (session.readBack().frequency != frequency) return refused(rprt::kRejected);
+  const Outcome outcome = tune(session.backend, frequency);
+  if (outcome != Outcome::Done) return sayOutcome(outcome);
   session.client.lastSet = RigctlClient::SetFrequency{static_cast<std::uint64_t>(std::llround(hz)), frequency};
   return ok();
 }
@@ -89,9 +98,7 @@ RigctlOutcome setMode(RigctlSession& session, Arguments args) {
     const std::optional<ModeSetting> now = session.reading().setting;
     if (now && now->filter == Filter::Narrow && hasNarrowFilter(*mode)) setting->filter = Filter::Narrow;
   }
-  session.backend.setMode(*setting);
-  const std::optional<ModeSetting> after = session.readBack().setting;
-  return doneWhen(!after || *after == *setting);  // a mode byte frgcat cannot read tells nothing
+  return sayOutcome(frgcat::setMode(session.backend, *setting));
 }
 
 RigctlOutcome getMode(RigctlSession& session, Arguments) {
@@ -113,14 +120,7 @@ RigctlOutcome setVfo(RigctlSession& session, Arguments args) {
   const bool toMemory = name == "MEM";
   if (!toMemory && name != "VFO" && !isMainVfo(name)) return refused(rprt::kInvalidParameter);
   if (session.reading().memoryOperation == toMemory) return ok();
-  if (toMemory) {
-    const int channel = readStatus(session).currentChannel;
-    if (!isChannel(channel)) return refused(rprt::kNotAvailable);
-    session.backend.recallChannel(channel);
-  } else {
-    session.backend.vfoOperation();
-  }
-  return doneWhen(session.readBack().memoryOperation == toMemory);
+  return sayOutcome(toMemory ? selectMemory(session.backend) : selectVfo(session.backend));
 }
 
 RigctlOutcome getVfo(RigctlSession& session, Arguments) {
@@ -135,14 +135,13 @@ RigctlOutcome setPtt(RigctlSession&, Arguments args) {
 
 RigctlOutcome setFunc(RigctlSession& session, Arguments args) {
   if (args[0] != "LOCK" || (args[1] != "0" && args[1] != "1")) return refused(rprt::kInvalidParameter);
-  session.backend.setDialLock(args[1] == "1");
+  setDialLock(session.backend, args[1] == "1");
   return ok();
 }
 
 RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
   if (args[0] != "LOCK") return refused(rprt::kInvalidParameter);
-  const std::optional<bool> known = session.backend.knownDialLock(kDialLockMaxAgeMs);
-  return ok({(known ? *known : readStatus(session).dialLocked) ? "1" : "0"});
+  return ok({dialLocked(session.backend, kDialLockMaxAgeMs) ? "1" : "0"});
 }
 
 RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
@@ -154,12 +153,7 @@ RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
 RigctlOutcome setMem(RigctlSession& session, Arguments args) {
   const std::optional<long> channel = wholeNumber(args[0]);
   if (!channel || !isChannel(*channel)) return refused(rprt::kInvalidParameter);
-  const bool wasMemory = session.reading().memoryOperation;
-  session.backend.recallChannel(static_cast<int>(*channel));
-  if (!session.readBack().memoryOperation) return refused(rprt::kRejected);
-  // In memory operation already, only the current channel tells whether the
-  // recall was taken (an empty channel is not).
-  return doneWhen(!wasMemory || readStatus(session).currentChannel == *channel);
+  return sayOutcome(recall(session.backend, static_cast<int>(*channel), session.freshMs));
 }
 
 RigctlOutcome getMem(RigctlSession& session, Arguments) {
@@ -169,10 +163,7 @@ RigctlOutcome getMem(RigctlSession& session, Arguments) {
 RigctlOutcome vfoOp(RigctlSession& session, Arguments args) {
   const std::string& name = args[0];
   if (name == "FROM_VFO") {
-    const int channel = readStatus(session).currentChannel;
-    if (!isChannel(channel)) return refused(rprt::kNotAvailable);
-    session.backend.storeVfoToChannel(channel);
-    return ok();
+    return sayOutcome(storeVfo(session.backend));
   }
   // Memory to VFO and memory clear are not among the receiver's operations frgcat has.
   constexpr std::string_view kOthers[] = {"TO_VFO",  "MCL",       "CPY",  "XCHG",  "UP",   "DOWN",

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "rigctl/RigBackend.h"
+#include "station/ReceiverOperations.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 
@@ -43,17 +44,9 @@ struct RigctlSession {
 
   // The program's own reading while it is young enough (whoever made it: a
   // client, the dial follower), else a read now.
-  RigReading reading() {
-    if (const std::optional<RigReading> recent = backend.recentOperating(freshMs)) return *recent;
-    return backend.readOperating();
-  }
+  RigReading reading() { return currentReading(backend, freshMs); }
   // The meter likewise.
-  std::uint8_t meter() {
-    if (const std::optional<std::uint8_t> recent = backend.recentMeter(freshMs)) return *recent;
-    return backend.readMeter();
-  }
-  // A read now, whatever the age: what a set made of the receiver.
-  RigReading readBack() { return backend.readOperating(); }
+  std::uint8_t meter() { return currentMeter(backend, freshMs); }
 };
 
 }  // namespace frgcat

@@ -8,9 +8,9 @@
 
 #include "core/WaitSource.h"
 #include "net/ServerLog.h"
-#include "rigctl/RigBackend.h"
 #include "run/ProgramSettings.h"
 #include "run/StationLine.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 

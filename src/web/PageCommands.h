@@ -23,8 +23,8 @@
 #include <string_view>
 
 #include "receiver/Receiver.h"
-#include "rigctl/RigBackend.h"
 #include "scan/ScanCommand.h"
+#include "station/RigBackend.h"
 #include "web/RequestCheck.h"
 
 namespace frgcat {

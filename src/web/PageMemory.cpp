@@ -3,7 +3,7 @@
 
 #include "memory/ChannelFile.h"
 #include "memory/ChannelLoader.h"
-#include "memory/MemoryForms.h"
+#include "memory/LoadPlan.h"
 
 namespace frgcat {
 

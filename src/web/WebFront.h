@@ -20,7 +20,7 @@
 #include "receiver/DialFollower.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
-#include "rigctl/RigBackend.h"
+#include "station/RigBackend.h"
 #include "web/PageCommands.h"
 #include "web/PageService.h"
 #include "web/PageState.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "memory/ChannelFile.h"
-#include "memory/MemoryForms.h"
+#include "memory/LoadPlan.h"
 #include "receiver/ReceiverLine.h"
 #include "rigctl/FakeRigBackend.h"
 #include "support/SimulatedReceiverDevice.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory/MemoryForms.h"
+#include "run/MemoryForms.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
+#include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "receiver/PossibleReadings.h"
 
 namespace frgcat {
 
@@ -129,26 +130,11 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-std::string frameText(const CatFrame& frame) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X%s", frame.p1, frame.p2, frame.p3, frame.p4, frame.opcode,
-                frame.withLineEnd ? " 0D" : "   ");
-  return text;
-}
-
-// The frames as the load sends them: bare.
-std::string stepLines(const std::vector<LoadStep>& steps) {
-  std::string text;
-  for (const LoadStep& step : steps)
-    text += frameText(stepFrame(step, LineEnds::None)) + "  " + describeStep(step) + "\n";
-  return text;
-}
-
 }  // namespace
 
 int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     const ChannelFileText file = formatChannelFile(block);
     if (!file.problems.empty()) {
@@ -170,7 +156,7 @@ int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
 
 int listMemory(Receiver& receiver, Trace& trace) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     return writeStandardOutput(trace, formatChannelListing(block));
   } catch (const RunTimeError& error) {
@@ -230,27 +216,6 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
     say(trace, "frgcat: stopped; " + whatIsLeft(loader));
     return reportStop(trace, stop);
   }
-}
-
-std::string loadFramesText(const std::vector<ChannelRow>& rows, const std::string& shown) {
-  const LoadPlan plan = planLoad(rows, nullptr);
-  std::string text = "# The frames a load of " + shown + " would send; nothing is sent now.\n";
-  text += frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request\n";
-  text += "# Only when the receiver is in memory operation:\n";
-  text += stepLines({{LoadStep::Kind::VfoOperation}});
-  for (const ChannelSteps& channel : plan.channels) {
-    text += "# line " + std::to_string(channel.line) + ": channel " + std::to_string(channel.channel) + "\n";
-    text += stepLines(channel.steps);
-  }
-  if (plan.end) {
-    text += "# The VFO as the VFO row has it:\n" + stepLines(plan.closing(plan.channels.size()));
-  } else {
-    text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
-  }
-  text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
-  text +=
-      frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
-  return text;
 }
 
 int printLoadFrames(const std::string& path) {

@@ -33,8 +33,6 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path);
 // --dry-run: checks the file and prints the frames a load would send; opens
 // no port.
 int printLoadFrames(const std::string& path);
-// What --dry-run prints for rows, the file called shown in its first line.
-std::string loadFramesText(const std::vector<ChannelRow>& rows, const std::string& shown);
 
 // The rows of a channel file with no bad row, or the exit status once every
 // problem (the file unread or too large, each bad row with its line) is said
