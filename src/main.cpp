@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
   const frgcat::ScheduleCommand onAir = frgcat::parseScheduleCommand(schedule.rest);
   if (!onAir.error.empty()) return badCommandLine(onAir.error);
   const bool scheduling = onAir.form != frgcat::ScheduleCommand::Form::None;
-  const frgcat::WatchCommand watch =
-      scheduling ? frgcat::WatchCommand{} : frgcat::parseWatchCommand(schedule.rest);
+  const frgcat::WatchCommand watch = scheduling ? frgcat::WatchCommand{} : frgcat::parseWatchCommand(schedule.rest);
   if (!watch.error.empty()) return badCommandLine(watch.error);
   const bool watching = watch.form != frgcat::WatchCommand::Form::None;
   const frgcat::ScanCommand scan =

@@ -83,7 +83,8 @@ constexpr std::string_view kUsageAfterKeys =
 
 std::string usageText() {
   std::string text(kUsage);
-  text.insert(text.find("Keys of the menu:"), std::string(kScanUsage) + std::string(kWatchUsage) + std::string(kScheduleUsage));
+  text.insert(text.find("Keys of the menu:"),
+              std::string(kScanUsage) + std::string(kWatchUsage) + std::string(kScheduleUsage));
   return text + keyHelpLines() + std::string(kUsageAfterKeys);
 }
 

@@ -157,8 +157,7 @@ WatchCommand parseWatchCommand(std::span<const std::string_view> words) {
       if (const std::string problem = setFrequencies(command, list); !problem.empty()) return complaint(problem);
       continue;
     }
-    const auto row =
-        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
+    const auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
     std::string_view value;
     if (equals != std::string_view::npos) value = word.substr(equals + 1);

@@ -37,8 +37,8 @@ std::string putBackText(const PutBackReport& report) {
 }
 
 std::string rowText(const WatchRow& row, const ScanSchedule& schedule) {
-  std::string line = utcText(row.utcMs) + "," + formatKilohertz(row.frequency) + "," + std::to_string(row.meter) +
-                     "," + std::to_string(strengthFromMeter(row.meter));
+  std::string line = utcText(row.utcMs) + "," + formatKilohertz(row.frequency) + "," + std::to_string(row.meter) + "," +
+                     std::to_string(strengthFromMeter(row.meter));
   if (schedule.index != nullptr) {
     const ScanRow at{row.channel, row.frequency, row.setting, "", row.meter};
     line += "," + csvField(stationsAt(schedule, at, row.setting, utcMomentAt(row.utcMs / 1000)).station);
@@ -83,9 +83,7 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
                    " bytes) dropped; the rows go on after the last whole one");
   std::size_t rows = 0;
   WatchHooks hooks;
-  hooks.found = [&](const StatusBlock& block) {
-    say(trace, "frgcat: the receiver as found: " + describeFound(block));
-  };
+  hooks.found = [&](const StatusBlock& block) { say(trace, "frgcat: the receiver as found: " + describeFound(block)); };
   hooks.firstRound = [&](std::int64_t utcMs) {
     say(trace, "frgcat: the first round at " + utcText(utcMs) + ", then " + everyText(command));
   };
@@ -130,8 +128,8 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
         status = 1;
         break;
       case WatchOutcome::Result::Ended:
-        say(trace, "frgcat: ended by signal " + std::to_string(outcome.signal) + " at " + utcText(wall.utcMs()) +
-                       "; " + summary);
+        say(trace, "frgcat: ended by signal " + std::to_string(outcome.signal) + " at " + utcText(wall.utcMs()) + "; " +
+                       summary);
         status = 128 + outcome.signal;
         break;
       case WatchOutcome::Result::Done: say(trace, "frgcat: " + summary); break;

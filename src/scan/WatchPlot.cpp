@@ -70,7 +70,8 @@ std::map<std::uint32_t, std::vector<Reading>> readingsOf(std::string_view text) 
     if (first == std::string_view::npos || second == std::string_view::npos) continue;
     const std::optional<std::int64_t> seconds = secondsOf(line.substr(0, first));
     const std::optional<std::uint32_t> frequency = parseKilohertz(line.substr(first + 1, second - first - 1));
-    const std::string_view meterText = line.substr(second + 1, third == std::string_view::npos ? line.npos : third - second - 1);
+    const std::string_view meterText =
+        line.substr(second + 1, third == std::string_view::npos ? line.npos : third - second - 1);
     int meter = -1;
     const auto [at, ec] = std::from_chars(meterText.data(), meterText.data() + meterText.size(), meter);
     if (!seconds || !frequency || ec != std::errc{} || at != meterText.data() + meterText.size() || meter < 0 ||
@@ -96,7 +97,8 @@ std::int64_t usualStep(const std::vector<Reading>& readings) {
 std::string timeLabel(std::int64_t seconds, bool withDate) {
   const UtcMoment m = utcMomentAt(seconds);
   char text[32];
-  if (withDate) std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", m.year, m.month, m.day, m.minute / 60, m.minute % 60);
+  if (withDate)
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", m.year, m.month, m.day, m.minute / 60, m.minute % 60);
   else std::snprintf(text, sizeof text, "%02d:%02d", m.minute / 60, m.minute % 60);
   return text;
 }
@@ -113,15 +115,19 @@ std::string watchPlot(std::string_view logText) {
   const bool empty = series.empty();
   if (empty) first = last = 0;
   const double span = last > first ? static_cast<double>(last - first) : 1.0;
-  const auto xOf = [&](std::int64_t seconds) { return kLeft + (kRight - kLeft) * static_cast<double>(seconds - first) / span; };
+  const auto xOf = [&](std::int64_t seconds) {
+    return kLeft + (kRight - kLeft) * static_cast<double>(seconds - first) / span;
+  };
   const auto yOf = [](int meter) { return kBottom - (kBottom - kTop) * meter / kFullScale; };
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     number(kWidth) + "\" height=\"" + number(kHeight) + "\" viewBox=\"0 0 " + number(kWidth) + " " +
                     number(kHeight) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   const std::string when = empty ? "no readings yet" : timeLabel(first, true) + " to " + timeLabel(last, true) + " UTC";
-  svg += "<text class=\"title\" x=\"" + number(kWidth / 2) + "\" y=\"30\" text-anchor=\"middle\" font-size=\"15\">"
-         "frgcat watch: the S-meter, " + when + "</text>\n";
+  svg += "<text class=\"title\" x=\"" + number(kWidth / 2) +
+         "\" y=\"30\" text-anchor=\"middle\" font-size=\"15\">"
+         "frgcat watch: the S-meter, " +
+         when + "</text>\n";
   svg += "<rect x=\"" + number(kLeft) + "\" y=\"" + number(kTop) + "\" width=\"" + number(kRight - kLeft) +
          "\" height=\"" + number(kBottom - kTop) + "\" fill=\"none\" stroke=\"black\"/>\n";
   for (int meter = 0; meter <= kFullScale; meter += 50)
