@@ -8,6 +8,7 @@
 #                               the network front (bench/netbench.py, and
 #                               --serve: bench/servebench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
+#                               and a watch's visit (bench/watchbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
 # (libhamlib-utils).
@@ -26,3 +27,4 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
+	python3 bench/watchbench.py $(BUILD)

@@ -106,8 +106,8 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
     if (takePlotAsked()) writePlot(command, trace);
   };
   hooks.lost = [&](std::int64_t utcMs, const RunTimeError& error) {
-    say(trace, "frgcat: " + utcText(utcMs) + ": the receiver is gone: " + errorReport(error) +
-                   "; no rows until it answers again");
+    say(trace,
+        "frgcat: " + utcText(utcMs) + ": the receiver is gone, no rows until it answers again: " + errorReport(error));
   };
   hooks.back = [&](std::int64_t utcMs) { say(trace, "frgcat: " + utcText(utcMs) + ": the receiver answers again"); };
   Watcher watcher(receiver, clock, wall, command, hooks);

@@ -24,6 +24,7 @@ constexpr double kTop = 60;
 constexpr double kBottom = 360;
 constexpr int kFullScale = 255;
 constexpr int kXTicks = 6;
+constexpr std::int64_t kSecondsShown = 3600;  // a watch shorter than this shows seconds on its axis
 constexpr const char* kColours[] = {"#0050a0", "#c00000", "#008000", "#a06000", "#7000a0", "#008080"};
 
 struct Reading {
@@ -94,9 +95,15 @@ std::int64_t usualStep(const std::vector<Reading>& readings) {
   return steps[steps.size() / 2];
 }
 
-std::string timeLabel(std::int64_t seconds, bool withDate) {
+// "18:20", with the seconds on a short watch ("18:20:30"), or the date first.
+std::string timeLabel(std::int64_t seconds, bool withDate, bool withSeconds = false) {
   const UtcMoment m = utcMomentAt(seconds);
   char text[32];
+  if (withSeconds) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", m.minute / 60, m.minute % 60,
+                  static_cast<int>(((seconds % 60) + 60) % 60));
+    return text;
+  }
   if (withDate)
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", m.year, m.month, m.day, m.minute / 60, m.minute % 60);
   else std::snprintf(text, sizeof text, "%02d:%02d", m.minute / 60, m.minute % 60);
@@ -136,7 +143,7 @@ std::string watchPlot(std::string_view logText) {
   for (int i = 0; i <= kXTicks && !empty; ++i) {
     const std::int64_t at = first + (last - first) * i / kXTicks;
     svg += "<text class=\"x-tick\" x=\"" + number(xOf(at)) + "\" y=\"" + number(kBottom + 18) +
-           "\" text-anchor=\"middle\">" + timeLabel(at, false) + "</text>\n";
+           "\" text-anchor=\"middle\">" + timeLabel(at, false, last - first < kSecondsShown) + "</text>\n";
   }
   svg += "<text x=\"" + number((kLeft + kRight) / 2) + "\" y=\"" + number(kHeight - 18) +
          "\" text-anchor=\"middle\">UTC</text>\n";
