@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Performance against the serial line (not part of check: it takes about
-# two minutes and no figure is a pass or fail of the build).
+# ten minutes and no figure is a pass or fail of the build).
 #   make bench                  the schedule lookup's and the renderer's
 #                               benchmarks, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
@@ -8,10 +8,12 @@
 #                               the network front (bench/netbench.py, and
 #                               --serve: bench/servebench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
+#                               and --serve beside rigctld -m 1017 on the same
+#                               paced line, path by path (bench/peerbench.py),
 #                               and a watch's visit (bench/watchbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
-# Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
-# (libhamlib-utils).
+# Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl and
+# rigctld (libhamlib-utils).
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -27,4 +29,5 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
+	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/watchbench.py $(BUILD)

@@ -55,11 +55,11 @@ std::optional<std::uint8_t> parseMeterValue(std::string_view text) {
 }
 
 namespace {
-// "KHZ" or "meter VALUE": what the operator does, from the words after the
+// "KHZ", "meter VALUE" or "audio on|off": what the operator does, from the words after the
 // time. The step's time is left 0. Nothing and an empty error when the words
 // have neither shape.
 std::optional<ScriptStep> parseAction(std::span<const std::string_view> w, std::string& error) {
-  if (w.size() == 1 && w[0] != "meter") {
+  if (w.size() == 1 && w[0] != "meter" && w[0] != "audio") {
     const auto frequency = parseKilohertz(w[0]);
     if (frequency) return ScriptStep{0, ScriptStep::Kind::Dial, *frequency};
     error = "bad frequency " + std::string(w[0]) + " (kHz, 50 to 30000, up to two decimals)";
@@ -67,6 +67,9 @@ std::optional<ScriptStep> parseAction(std::span<const std::string_view> w, std::
     const auto value = parseMeterValue(w[1]);
     if (value) return ScriptStep{0, ScriptStep::Kind::Meter, *value};
     error = "bad meter value " + std::string(w[1]) + " (0 to 255)";
+  } else if (w.size() == 2 && w[0] == "audio") {
+    if (w[1] == "on" || w[1] == "off") return ScriptStep{0, ScriptStep::Kind::Audio, w[1] == "on" ? 1u : 0u};
+    error = "bad audio step " + std::string(w[1]) + " (on or off)";
   }
   return std::nullopt;
 }
@@ -83,7 +86,9 @@ ParsedScript parseDialScript(std::string_view text) {
     std::string error;
     auto step = parseAction(std::span(w).subspan(1), error);
     if (!step)
-      return failure(line.number, error.empty() ? "expected \"SECONDS KHZ\" or \"SECONDS meter VALUE\"" : error);
+      return failure(line.number, error.empty()
+                                      ? "expected \"SECONDS KHZ\", \"SECONDS meter VALUE\" or \"SECONDS audio on|off\""
+                                      : error);
     step->atNs = *at;
     script.steps.push_back(*step);
   }
@@ -94,7 +99,7 @@ ParsedControl parseControlLine(std::string_view line) {
   ParsedControl result;
   const std::vector<std::string_view> w = words(line);
   result.step = parseAction(w, result.error);
-  if (!result.step && result.error.empty()) result.error = "expected \"KHZ\" or \"meter VALUE\"";
+  if (!result.step && result.error.empty()) result.error = "expected \"KHZ\", \"meter VALUE\" or \"audio on|off\"";
   return result;
 }
 

@@ -4,6 +4,8 @@
 // watch the S-meter move, at set times. Read from a text file of lines
 //   SECONDS KHZ          turn the dial to KHZ (up to two decimals)
 //   SECONDS meter VALUE  the meter reads VALUE (0 to 255, or 0x00 to 0xFF)
+//   SECONDS audio off    the line out falls silent (no samples at all)
+//   SECONDS audio on     and comes back
 // SECONDS counts from the start of the simulator, up to six decimals, and
 // never goes back; '#' starts a comment line. The same steps without a time
 // come in through the control FIFO while the simulator runs. Pure.
@@ -16,10 +18,10 @@
 namespace frgcat::sim {
 
 struct ScriptStep {
-  enum class Kind { Dial, Meter };
+  enum class Kind { Dial, Meter, Audio };
   std::int64_t atNs;  // since start
   Kind kind;
-  std::uint32_t value;  // Dial: 10 Hz units; Meter: 0 to 255
+  std::uint32_t value;  // Dial: 10 Hz units; Meter: 0 to 255; Audio: 1 on, 0 off
   bool operator==(const ScriptStep&) const = default;
 };
 
@@ -32,7 +34,7 @@ struct ParsedScript {
 ParsedScript parseDialScript(std::string_view text);
 
 // One line written to the control FIFO: a script line without its time,
-// "KHZ" or "meter VALUE"; the step's atNs is 0.
+// "KHZ", "meter VALUE" or "audio on|off"; the step's atNs is 0.
 struct ParsedControl {
   std::optional<ScriptStep> step;
   std::string error;  // empty when step is there

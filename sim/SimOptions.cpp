@@ -43,7 +43,7 @@ bool setPath(std::string& target, std::string_view value) {
   return !value.empty();
 }
 
-constexpr std::array<OptionRow, 18> kOptions{{
+constexpr std::array<OptionRow, 19> kOptions{{
     {"--frequency", true,
      [](SimOptions& o, std::string_view v) {
        auto f = parseKilohertz(v);
@@ -83,6 +83,7 @@ constexpr std::array<OptionRow, 18> kOptions{{
     {"--dial-script", true, [](SimOptions& o, std::string_view v) { return setPath(o.dialScriptPath, v); }},
     {"--control", true, [](SimOptions& o, std::string_view v) { return setPath(o.controlPath, v); }},
     {"--signals", true, [](SimOptions& o, std::string_view v) { return setPath(o.signalsPath, v); }},
+    {"--audio", true, [](SimOptions& o, std::string_view v) { return setPath(o.audioPath, v); }},
 }};
 
 CommandLine failure(std::string message) {
@@ -168,12 +169,16 @@ std::string usageText() {
          "                             frequency field of every block, whatever the state\n"
          "  --memory FILE              start with the channels of a CSV channel plan\n"
          "  --dial-script FILE         turn the dial and move the meter at set times:\n"
-         "                             lines \"SECONDS KHZ\" and \"SECONDS meter VALUE\"\n"
+         "                             lines \"SECONDS KHZ\", \"SECONDS meter VALUE\"\n"
+         "                             and \"SECONDS audio on|off\"\n"
          "  --control FIFO             take such steps, without the time, from a named\n"
          "                             pipe while running (made if not there)\n"
          "  --meter VALUE              the S-meter value, 0 to 255 or 0x00 to 0xFF (default 0)\n"
          "  --signals FILE             stations on the air: lines \"KHZ WIDTH_KHZ LEVEL\";\n"
          "                             tuned inside one, the meter reads its level\n"
+         "  --audio FIFO               write the line out to a named pipe at real time:\n"
+         "                             48 kHz 16-bit mono, a 1 kHz tone at the meter's\n"
+         "                             level over a noise floor (made if not there)\n"
          "  --help, --version\n";
 }
 

@@ -39,6 +39,7 @@ struct SimOptions {
   std::string dialScriptPath;  // empty: nobody turns the dial
   std::string controlPath;     // empty: no control FIFO
   std::string signalsPath;     // empty: no stations, the meter reads its value everywhere
+  std::string audioPath;       // empty: no line out
   // What the input files hold, read by loadInputFiles (InputFiles.h) before the start.
   MemoryPlan memoryPlan;
   std::vector<ScriptStep> dialScript;

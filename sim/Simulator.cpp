@@ -60,6 +60,10 @@ Simulator::Simulator(const SimOptions& options)
   applyMemoryPlan(state_, options_.memoryPlan);
   if (!options_.linkPath.empty()) portSymlink_ = std::make_unique<PortSymlink>(options_.linkPath, portPath_);
   if (!options_.controlPath.empty()) control_ = std::make_unique<ControlFifo>(options_.controlPath);
+  if (!options_.audioPath.empty()) {
+    audio_ = std::make_unique<AudioFifo>(options_.audioPath);
+    nextAudioNs_ = startNs_;
+  }
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " + std::to_string(state_.operating().frequency));
   if (options_.hangupAfter == 0u) hangUp(monotonicNs());
@@ -85,6 +89,7 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if ((fds[1].revents & POLLIN) != 0) readControl(nowNs);
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
   runScript(nowNs);
+  writeAudio(nowNs);
   writeDue(nowNs);
   hangUpWhenCut(nowNs);
 }
@@ -101,6 +106,7 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   if (!outputBlocked_) earliest(schedule_.nextDueNs());
   earliest(exitAtNs_);
   earliest(hangupAtNs_);
+  if (audio_) earliest(nextAudioNs_);
   if (nextStep_ < options_.dialScript.size()) earliest(startNs_ + options_.dialScript[nextStep_].atNs);
   return deadline;
 }
@@ -236,6 +242,11 @@ void Simulator::readControl(std::int64_t nowNs) {
 }
 
 void Simulator::applyStep(const ScriptStep& step, std::int64_t nowNs) {
+  if (step.kind == ScriptStep::Kind::Audio) {
+    audioOn_ = step.value != 0;
+    log_.write(nowNs, audioOn_ ? "audio on" : "audio off");
+    return;
+  }
   if (step.kind == ScriptStep::Kind::Meter) {
     meter_ = static_cast<std::uint8_t>(step.value);
     log_.write(nowNs, "meter " + std::to_string(step.value));
@@ -251,6 +262,18 @@ void Simulator::applyStep(const ScriptStep& step, std::int64_t nowNs) {
   const std::vector<std::string> changes = stateChanges(before, describeState(state_));
   for (const std::string& change : changes) log_.write(nowNs, change);
   if (!changes.empty()) saveState();
+}
+
+void Simulator::writeAudio(std::int64_t nowNs) {
+  if (!audio_) return;
+  if (nowNs - nextAudioNs_ > kAudioCatchUpNs) nextAudioNs_ = nowNs;
+  constexpr std::size_t kChunk = AudioSynth::kRate / (1'000'000'000 / kAudioChunkNs);
+  std::array<std::int16_t, kChunk> samples;
+  for (; nextAudioNs_ <= nowNs; nextAudioNs_ += kAudioChunkNs) {
+    if (!audioOn_) continue;
+    synth_.render(meterAt(options_.signals, state_.operating().frequency, meter_), samples);
+    audio_->write(samples);
+  }
 }
 
 void Simulator::saveState() {

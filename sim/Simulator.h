@@ -12,10 +12,12 @@
 
 #include "sim/DialScript.h"
 #include "sim/SimOptions.h"
+#include "sim/model/AudioSynth.h"
 #include "sim/model/CommandTable.h"
 #include "sim/model/FrameParser.h"
 #include "sim/model/ReceiverState.h"
 #include "sim/model/SendSchedule.h"
+#include "sim/os/AudioFifo.h"
 #include "sim/os/ControlFifo.h"
 #include "sim/os/EventLog.h"
 #include "sim/os/Line.h"
@@ -37,6 +39,11 @@ class Simulator {
   // With --hangup-mid-block, how long the line stays up after the last byte,
   // so that byte reaches the program before the hang-up does.
   static constexpr std::int64_t kMidBlockHangupDelayNs = 20'000'000;
+  // The line out goes in chunks of 10 ms; after a stall longer than
+  // kAudioCatchUpNs (a stopped process) it starts again from now rather than
+  // sending what it missed in a burst.
+  static constexpr std::int64_t kAudioChunkNs = 10'000'000;
+  static constexpr std::int64_t kAudioCatchUpNs = 100'000'000;
 
   // Opens the line (its own pty, or the device of --device), the symlink,
   // the control FIFO, the log and the state file. Raises RunTimeError (68
@@ -75,6 +82,8 @@ class Simulator {
   // One step of the operator's, from the script or the FIFO; logged.
   void applyStep(const ScriptStep& step, std::int64_t nowNs);
   void saveState();
+  // Writes the line out's chunks that are due, at the level the meter reads.
+  void writeAudio(std::int64_t nowNs);
   std::optional<std::int64_t> nextDeadlineNs() const;
 
   SimOptions options_;
@@ -83,6 +92,10 @@ class Simulator {
   std::string portPath_;
   std::unique_ptr<PortSymlink> portSymlink_;
   std::unique_ptr<ControlFifo> control_;
+  std::unique_ptr<AudioFifo> audio_;
+  AudioSynth synth_;
+  bool audioOn_ = true;
+  std::int64_t nextAudioNs_ = 0;
   EventLog log_;
   ReceiverState state_;
   FrameParser parser_;

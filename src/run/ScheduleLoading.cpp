@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 #include "schedule/ScheduleFile.h"
 
 namespace frgcat {

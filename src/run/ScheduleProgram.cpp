@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 
+#include "core/LoadInterrupt.h"
 #include "core/Signals.h"
 #include "core/StopRequest.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 #include "run/HeardScan.h"
 #include "run/ScheduleLoading.h"
 #include "schedule/MemoryPlan.h"

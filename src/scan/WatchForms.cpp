@@ -5,7 +5,7 @@
 
 #include "core/ErrorAdvice.h"
 #include "memory/ChannelFile.h"
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 #include "receiver/SignalStrength.h"
 #include "scan/WatchLog.h"
 #include "scan/WatchPlot.h"

@@ -10,6 +10,10 @@ namespace {
 
 using Kind = ScriptStep::Kind;
 
+constexpr const char* kExpectedStep =
+    "line 1: expected \"SECONDS KHZ\", \"SECONDS meter VALUE\" or \"SECONDS audio on|off\"";
+constexpr const char* kExpectedControl = "expected \"KHZ\", \"meter VALUE\" or \"audio on|off\"";
+
 TEST(DialScript, GoodScriptGivesStepsInOrder) {
   const ParsedScript script = parseDialScript(
       "# a quiet start\n"
@@ -18,12 +22,16 @@ TEST(DialScript, GoodScriptGivesStepsInOrder) {
       "0.5 meter 0x80\n"
       "  1.25\t7050.5  \n"
       "1.25 meter 240\n"
+      "2 audio off\n"
+      "2.5 audio on\n"
       "3.000001 30000.00\n");
   ASSERT_EQ(script.error, "");
   EXPECT_EQ(script.steps, (std::vector<ScriptStep>{{0, Kind::Dial, 1'420'000},
                                                    {500'000'000, Kind::Meter, 0x80},
                                                    {1'250'000'000, Kind::Dial, 705'050},
                                                    {1'250'000'000, Kind::Meter, 240},
+                                                   {2'000'000'000, Kind::Audio, 0},
+                                                   {2'500'000'000, Kind::Audio, 1},
                                                    {3'000'001'000, Kind::Dial, 3'000'000}}));
   EXPECT_TRUE(parseDialScript("").steps.empty());
   EXPECT_EQ(parseDialScript("# nothing\n").error, "");
@@ -45,9 +53,11 @@ TEST(DialScript, BadLinesAreNamedByNumber) {
       {"1 7050000Hz\n", "line 1: bad frequency 7050000Hz (kHz, 50 to 30000, up to two decimals)"},
       {"1 meter 256\n", "line 1: bad meter value 256 (0 to 255)"},
       {"1 meter 0x1G\n", "line 1: bad meter value 0x1G (0 to 255)"},
-      {"1\n", "line 1: expected \"SECONDS KHZ\" or \"SECONDS meter VALUE\""},
-      {"1 meter\n", "line 1: expected \"SECONDS KHZ\" or \"SECONDS meter VALUE\""},
-      {"1 7050 LSB\n", "line 1: expected \"SECONDS KHZ\" or \"SECONDS meter VALUE\""},
+      {"1\n", kExpectedStep},
+      {"1 meter\n", kExpectedStep},
+      {"1 7050 LSB\n", kExpectedStep},
+      {"1 audio\n", kExpectedStep},
+      {"1 audio loud\n", "line 1: bad audio step loud (on or off)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -60,9 +70,12 @@ TEST(DialScript, BadLinesAreNamedByNumber) {
 TEST(DialScript, ControlLinesAreStepsWithoutTheTime) {
   EXPECT_EQ(parseControlLine("7050.25").step, (ScriptStep{0, Kind::Dial, 705'025}));
   EXPECT_EQ(parseControlLine(" meter 0xF0 ").step, (ScriptStep{0, Kind::Meter, 0xF0}));
-  EXPECT_EQ(parseControlLine("1 7050").error, "expected \"KHZ\" or \"meter VALUE\"");
-  EXPECT_EQ(parseControlLine("").error, "expected \"KHZ\" or \"meter VALUE\"");
-  EXPECT_EQ(parseControlLine("meter").error, "expected \"KHZ\" or \"meter VALUE\"");
+  EXPECT_EQ(parseControlLine("audio off").step, (ScriptStep{0, Kind::Audio, 0}));
+  EXPECT_EQ(parseControlLine("audio on").step, (ScriptStep{0, Kind::Audio, 1}));
+  EXPECT_EQ(parseControlLine("audio").error, kExpectedControl);
+  EXPECT_EQ(parseControlLine("1 7050").error, kExpectedControl);
+  EXPECT_EQ(parseControlLine("").error, kExpectedControl);
+  EXPECT_EQ(parseControlLine("meter").error, kExpectedControl);
   EXPECT_EQ(parseControlLine("40000").error, "bad frequency 40000 (kHz, 50 to 30000, up to two decimals)");
   EXPECT_EQ(parseControlLine("meter 300").error, "bad meter value 300 (0 to 255)");
 }

@@ -345,5 +345,62 @@ TEST_F(SimulatorOnPty, ControlFifoTurnsTheDialWhenWrittenTo) {
   EXPECT_THROW(Simulator{file}, RunTimeError) << "a plain file is not taken for the FIFO";
 }
 
+// The loudest sample among what the line out has written since the last call.
+int loudestFrom(int fd, std::size_t& bytes) {
+  int loudest = 0;
+  std::int16_t samples[2048];
+  for (ssize_t n; (n = read(fd, samples, sizeof samples)) > 0;) {
+    bytes += std::size_t(n);
+    for (ssize_t i = 0; i < n / 2; ++i) loudest = std::max(loudest, std::abs(int(samples[i])));
+  }
+  return loudest;
+}
+
+TEST_F(SimulatorOnPty, LineOutFollowsTheMeterAndFallsSilentWhenTurnedOff) {
+  SimOptions o = options();
+  o.controlPath = dir_.file("control");
+  o.audioPath = dir_.file("audio");
+  Simulator sim(o);
+  const int audio = open(o.audioPath.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(audio, 0) << strerror(errno);
+  const auto control = [&o](const std::string& text) {
+    const int fd = open(o.controlPath.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+    close(fd);
+  };
+  // 300 ms of serving while reading the line out: its loudest sample and bytes.
+  const auto listen = [&](std::size_t& bytes) {
+    int loudest = 0;
+    bytes = 0;
+    for (const std::int64_t end = monotonicNs() + 300'000'000; monotonicNs() < end;) {
+      sim.serviceOnce(2'000'000);
+      loudest = std::max(loudest, loudestFrom(audio, bytes));
+    }
+    return loudest;
+  };
+  std::size_t bytes = 0;
+  EXPECT_LE(listen(bytes), 100) << "the noise floor alone";
+  // At real time: 300 ms of 48 kHz 16-bit is 28800 bytes, give or take a chunk and the pipe.
+  EXPECT_NEAR(double(bytes), 28800.0, 6000.0);
+  control("meter 255\n");
+  sim.serviceOnce(2'000'000);
+  EXPECT_GT(listen(bytes), 15000) << "a tone at the meter's level";
+  control("audio off\n");
+  sim.serviceOnce(2'000'000);
+  listen(bytes);  // what was in the pipe
+  listen(bytes);
+  EXPECT_EQ(bytes, 0u);
+  control("audio on\n");
+  sim.serviceOnce(2'000'000);
+  EXPECT_GT(listen(bytes), 15000);
+  close(audio);
+  EXPECT_NE(log().find(" audio off\n"), std::string::npos) << log();
+
+  SimOptions file = options();
+  file.audioPath = dir_.file("state");
+  EXPECT_THROW(Simulator{file}, RunTimeError) << "a plain file is not taken for the FIFO";
+}
+
 }  // namespace
 }  // namespace frgcat::sim

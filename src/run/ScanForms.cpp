@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scan/ScanForms.h"
+#include "run/ScanForms.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "core/ErrorAdvice.h"
+#include "core/LoadInterrupt.h"
+#include "core/TextFile.h"
 #include "memory/ChannelFile.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/MemoryForms.h"
-#include "memory/TextFile.h"
+#include "run/MemoryForms.h"
 #include "scan/ScanPlot.h"
 #include "scan/ScanStations.h"
 #include "scan/Scanner.h"

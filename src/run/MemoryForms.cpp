@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory/MemoryForms.h"
+#include "run/MemoryForms.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
+#include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
 
 namespace frgcat {
 
