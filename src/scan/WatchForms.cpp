@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/ErrorAdvice.h"
-#include "memory/ChannelFile.h"
 #include "core/TextFile.h"
+#include "memory/ChannelFile.h"
 #include "receiver/SignalStrength.h"
 #include "scan/WatchLog.h"
 #include "scan/WatchPlot.h"
