@@ -16,6 +16,7 @@
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
+#include "receiver/PossibleReadings.h"
 
 namespace frgcat {
 
@@ -148,7 +149,7 @@ std::string stepLines(const std::vector<LoadStep>& steps) {
 
 int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     const ChannelFileText file = formatChannelFile(block);
     if (!file.problems.empty()) {
@@ -170,7 +171,7 @@ int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
 
 int listMemory(Receiver& receiver, Trace& trace) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     return writeStandardOutput(trace, formatChannelListing(block));
   } catch (const RunTimeError& error) {

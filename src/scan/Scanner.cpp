@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "memory/ChannelFile.h"
+#include "receiver/PossibleReadings.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat {
@@ -49,7 +50,7 @@ std::vector<Scanner::Point> Scanner::planPoints(const StatusBlock& block) const 
 ScanOutcome Scanner::run() {
   rows_.clear();
   changed_ = modeChanged_ = putBack_ = false;
-  const StatusBlock block = receiver_.readStatusBlock();
+  const StatusBlock block = readPossibleStatusBlock(receiver_);
   foundBlock_ = block;
   points_ = planPoints(block);
   found_(block);
@@ -171,7 +172,7 @@ PutBackReport Scanner::putBack() {
 void Scanner::readBack(PutBackReport& report) {
   const StatusBlock& found = *foundBlock_;
   try {
-    const OperatingData now = receiver_.readOperatingData();
+    const OperatingData now = readPossibleOperatingData(receiver_);
     if (now.operating.frequency != found.operating().frequency)
       report.notDone.push_back("the receiver reads back " + formatKilohertz(now.operating.frequency) + " kHz, not " +
                                formatKilohertz(found.operating().frequency) + " kHz");
