@@ -32,6 +32,14 @@ constexpr std::string_view kLicenceLines =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// Where a bug goes: the home address the build was given, or what to send.
+std::string reportingLines() {
+  constexpr std::string_view home = FRGCAT_HOME_URL;
+  if (!home.empty()) return "Home page and bug reports: " + std::string(home) + "\n";
+  return "To report a bug, send this version, the trace file (--trace) and the steps\n"
+         "that led to it; the README's \"Reporting bugs\" says more.\n";
+}
+
 // The usage or the version on standard output; a failed write is exit 1.
 int printOrFail(std::string_view text, const char* what) {
   errno = 0;
@@ -74,7 +82,8 @@ int main(int argc, char** argv) {
     for (const std::string_view word : schedule.rest) {
       if (word == "--help" || word == "-h") return printOrFail(frgcat::usageText(), "usage");
       if (word == "--version")
-        return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
+        return printOrFail(
+            "frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines) + reportingLines(), "version");
       return badCommandLine("unexpected argument " + std::string(word) + " (try --help)");
     }
   }
