@@ -12,6 +12,6 @@
 int main(int argc, char** argv) {
   frgcat::openClosedStandardDescriptors();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  return frgcat::runCommandLine(
-      words, [](const char* name) -> const char* { return std::getenv(name); }, FRGCAT_VERSION);
+  return frgcat::runCommandLine(words, [](const char* name) -> const char* { return std::getenv(name); },
+                                {FRGCAT_VERSION, FRGCAT_HOME_URL});
 }

@@ -15,6 +15,8 @@
 #include "run/ScreenProgram.h"
 #include "run/ServerProgram.h"
 #include "run/Usage.h"
+#include "run/WatchProgram.h"
+#include "scan/WatchCommand.h"
 #include "schedule/ScheduleCommand.h"
 #include "schedule/ScheduleSettings.h"
 
@@ -28,6 +30,13 @@ constexpr std::string_view kLicenceLines =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// Where a bug goes: the home address the build was given, or what to send.
+std::string reportingLines(std::string_view home) {
+  if (!home.empty()) return "Home page and bug reports: " + std::string(home) + "\n";
+  return "To report a bug, send this version, the trace file (--trace) and the steps\n"
+         "that led to it; the README's \"Reporting bugs\" says more.\n";
+}
+
 // The usage or the version on standard output; a failed write is exit 1.
 int printOrFail(std::string_view text, const char* what) {
   errno = 0;
@@ -39,27 +48,29 @@ int printOrFail(std::string_view text, const char* what) {
 
 }  // namespace
 
-int runCommandLine(std::span<const std::string_view> words, Environment environment, std::string_view version) {
-  const CommandLine line =
-      readCommandLine(words, environment);
+int runCommandLine(std::span<const std::string_view> words, Environment environment, const ProgramBuild& build) {
+  const CommandLine line = readCommandLine(words, environment);
   if (!line.error.empty()) return badCommandLine(line.error);
-  const ScheduleSettings schedule =
-      readScheduleSettings(line.rest, environment);
+  const ScheduleSettings schedule = readScheduleSettings(line.rest, environment);
   if (!schedule.error.empty()) return badCommandLine(schedule.error);
   const ScheduleCommand onAir = parseScheduleCommand(schedule.rest);
   if (!onAir.error.empty()) return badCommandLine(onAir.error);
   const bool scheduling = onAir.form != ScheduleCommand::Form::None;
-  const ScanCommand scan = scheduling ? ScanCommand{} : parseScanCommand(schedule.rest);
+  const WatchCommand watch = scheduling ? WatchCommand{} : parseWatchCommand(schedule.rest);
+  if (!watch.error.empty()) return badCommandLine(watch.error);
+  const bool watching = watch.form != WatchCommand::Form::None;
+  const ScanCommand scan = scheduling || watching ? ScanCommand{} : parseScanCommand(schedule.rest);
   if (!scan.error.empty()) return badCommandLine(scan.error);
   const bool scanning = scan.form != ScanCommand::Form::None;
-  const MemoryCommand memory =
-      scanning || scheduling ? MemoryCommand{} : parseMemoryCommand(schedule.rest);
+  const MemoryCommand memory = scanning || scheduling || watching ? MemoryCommand{} : parseMemoryCommand(schedule.rest);
   if (!memory.error.empty()) return badCommandLine(memory.error);
-  if (!scheduling && !scanning && memory.form == MemoryCommand::Form::None) {
+  if (!scheduling && !watching && !scanning && memory.form == MemoryCommand::Form::None) {
     for (const std::string_view word : schedule.rest) {
       if (word == "--help" || word == "-h") return printOrFail(usageText(), "usage");
       if (word == "--version")
-        return printOrFail("frgcat " + std::string(version) + "\n" + std::string(kLicenceLines), "version");
+        return printOrFail(
+            "frgcat " + std::string(build.version) + "\n" + std::string(kLicenceLines) + reportingLines(build.homeUrl),
+            "version");
       return badCommandLine("unexpected argument " + std::string(word) + " (try --help)");
     }
   }
@@ -69,8 +80,12 @@ int runCommandLine(std::span<const std::string_view> words, Environment environm
     if (settings.serve) return badCommandLine("--serve and the schedule's forms go one at a time");
     return runScheduleProgram(onAir, schedule);
   }
+  if (watching) {
+    if (settings.serve) return badCommandLine("--serve and the watch go one at a time");
+    return runWatchProgram(watch, settings, schedule);
+  }
   if (schedule.pathByFlag && !scanning)
-    return badCommandLine("--schedule goes with --on-air, --plan-memory and the scans");
+    return badCommandLine("--schedule goes with --on-air, --plan-memory, the scans and the watch");
   if (scanning) {
     if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
     return runScanProgram(scan, settings, schedule);

@@ -12,6 +12,12 @@
 
 namespace frgcat {
 
-int runCommandLine(std::span<const std::string_view> words, Environment environment, std::string_view version);
+// What the build says of itself, for --version.
+struct ProgramBuild {
+  std::string_view version;
+  std::string_view homeUrl;  // empty: none
+};
+
+int runCommandLine(std::span<const std::string_view> words, Environment environment, const ProgramBuild& build);
 
 }  // namespace frgcat
