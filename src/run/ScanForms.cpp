@@ -13,6 +13,7 @@
 
 #include "core/ErrorAdvice.h"
 #include "core/LoadInterrupt.h"
+#include "core/Signals.h"
 #include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "run/MemoryForms.h"
@@ -202,7 +203,14 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;
   const std::string when = utcNow();
-  scanner.onStopAsked([&output] { return interruptAsked() || output.failed(); });
+  // Any stop signal stops the scan between points, as Ctrl+C does: it is
+  // taken, so that the frames that put the receiver back can still go out,
+  // and the form ends with it.
+  int stoppedBy = 0;
+  scanner.onStopAsked([&output, &stoppedBy] {
+    if (const int signal = takeStopSignal(); signal != 0 && stoppedBy == 0) stoppedBy = signal;
+    return stoppedBy != 0 || interruptAsked() || output.failed();
+  });
   scanner.onFound([&](const StatusBlock& block) {
     found = block;
     say(trace, "frgcat: the receiver as found: " + describeFound(block));
@@ -231,8 +239,9 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
                        "; the receiver stays there; " + pointsRead(scanner));
         break;
       case ScanOutcome::Result::Interrupted:
+        if (stoppedBy != 0) trace.event("stopped by signal " + std::to_string(stoppedBy));
         say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
-        status = 128 + SIGINT;
+        status = 128 + (stoppedBy != 0 ? stoppedBy : SIGINT);
         break;
       case ScanOutcome::Result::Done:
         say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
@@ -242,6 +251,10 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
       say(trace, "frgcat: " + errorReport(*outcome.putBack.error));
       status = 1;
     }
+    if (!outcome.putBack.left.empty())
+      say(trace, "frgcat: the receiver was not put back: it is on " + outcome.putBack.left);
+    // What could not be put back is a failure, whatever else ended the scan.
+    if (!outcome.putBack.notDone.empty() && status == 0) status = 1;
   } catch (const RunTimeError& error) {
     progress.end();
     say(trace, "frgcat: " + errorReport(error));
@@ -249,10 +262,19 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
     say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(report));
     status = 1;
   } catch (const StopRequested& stop) {
+    // Stopped in the middle of an exchange: taken, and the receiver put back.
     progress.end();
-    trace.event("stopped by signal " + std::to_string(stop.signal));
-    say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; the receiver is not put back");
-    status = 128 + stop.signal;
+    const int signal = stoppedBy != 0 ? stoppedBy : stop.signal;
+    takeStopSignal();
+    trace.event("stopped by signal " + std::to_string(signal));
+    try {
+      const PutBackReport report = scanner.putBack();
+      say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; " + putBackText(report));
+      if (report.error) say(trace, "frgcat: " + errorReport(*report.error));
+    } catch (const StopRequested&) {
+      say(trace, "frgcat: stopped again; " + pointsRead(scanner) + "; the receiver is not put back");
+    }
+    status = 128 + signal;
   }
   if (!found) return status;
   // Both are written even when the first fails.
