@@ -9,7 +9,8 @@
 #                               --serve: bench/servebench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
 #                               and --serve beside rigctld -m 1017 on the same
-#                               paced line, path by path (bench/peerbench.py)
+#                               paced line, path by path (bench/peerbench.py),
+#                               and a watch's visit (bench/watchbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl and
 # rigctld (libhamlib-utils).
@@ -29,3 +30,4 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
 	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/watchbench.py $(BUILD)

@@ -19,6 +19,8 @@
 #include "run/ScreenProgram.h"
 #include "run/ServerProgram.h"
 #include "run/Usage.h"
+#include "run/WatchProgram.h"
+#include "scan/WatchCommand.h"
 #include "schedule/ScheduleCommand.h"
 #include "schedule/ScheduleSettings.h"
 
@@ -29,6 +31,14 @@ constexpr std::string_view kLicenceLines =
     "License GPL-3.0-or-later <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// Where a bug goes: the home address the build was given, or what to send.
+std::string reportingLines() {
+  constexpr std::string_view home = FRGCAT_HOME_URL;
+  if (!home.empty()) return "Home page and bug reports: " + std::string(home) + "\n";
+  return "To report a bug, send this version, the trace file (--trace) and the steps\n"
+         "that led to it; the README's \"Reporting bugs\" says more.\n";
+}
 
 // The usage or the version on standard output; a failed write is exit 1.
 int printOrFail(std::string_view text, const char* what) {
@@ -58,17 +68,22 @@ int main(int argc, char** argv) {
   const frgcat::ScheduleCommand onAir = frgcat::parseScheduleCommand(schedule.rest);
   if (!onAir.error.empty()) return badCommandLine(onAir.error);
   const bool scheduling = onAir.form != frgcat::ScheduleCommand::Form::None;
-  const frgcat::ScanCommand scan = scheduling ? frgcat::ScanCommand{} : frgcat::parseScanCommand(schedule.rest);
+  const frgcat::WatchCommand watch = scheduling ? frgcat::WatchCommand{} : frgcat::parseWatchCommand(schedule.rest);
+  if (!watch.error.empty()) return badCommandLine(watch.error);
+  const bool watching = watch.form != frgcat::WatchCommand::Form::None;
+  const frgcat::ScanCommand scan =
+      scheduling || watching ? frgcat::ScanCommand{} : frgcat::parseScanCommand(schedule.rest);
   if (!scan.error.empty()) return badCommandLine(scan.error);
   const bool scanning = scan.form != frgcat::ScanCommand::Form::None;
   const frgcat::MemoryCommand memory =
-      scanning || scheduling ? frgcat::MemoryCommand{} : frgcat::parseMemoryCommand(schedule.rest);
+      scanning || scheduling || watching ? frgcat::MemoryCommand{} : frgcat::parseMemoryCommand(schedule.rest);
   if (!memory.error.empty()) return badCommandLine(memory.error);
-  if (!scheduling && !scanning && memory.form == frgcat::MemoryCommand::Form::None) {
+  if (!scheduling && !watching && !scanning && memory.form == frgcat::MemoryCommand::Form::None) {
     for (const std::string_view word : schedule.rest) {
       if (word == "--help" || word == "-h") return printOrFail(frgcat::usageText(), "usage");
       if (word == "--version")
-        return printOrFail("frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines), "version");
+        return printOrFail(
+            "frgcat " + std::string(FRGCAT_VERSION) + "\n" + std::string(kLicenceLines) + reportingLines(), "version");
       return badCommandLine("unexpected argument " + std::string(word) + " (try --help)");
     }
   }
@@ -78,8 +93,12 @@ int main(int argc, char** argv) {
     if (settings.serve) return badCommandLine("--serve and the schedule's forms go one at a time");
     return frgcat::runScheduleProgram(onAir, schedule);
   }
+  if (watching) {
+    if (settings.serve) return badCommandLine("--serve and the watch go one at a time");
+    return frgcat::runWatchProgram(watch, settings, schedule);
+  }
   if (schedule.pathByFlag && !scanning)
-    return badCommandLine("--schedule goes with --on-air, --plan-memory and the scans");
+    return badCommandLine("--schedule goes with --on-air, --plan-memory, the scans and the watch");
   if (scanning) {
     if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
     return frgcat::runScanProgram(scan, settings, schedule);
