@@ -245,8 +245,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
       report(trace, errorReport(*outcome.putBack.error));
       status = 1;
     }
-    if (!outcome.putBack.left.empty())
-      report(trace, "the receiver was not put back: it is on " + outcome.putBack.left);
+    if (!outcome.putBack.left.empty()) report(trace, "the receiver was not put back: it is on " + outcome.putBack.left);
     // What could not be put back is a failure, whatever else ended the scan.
     if (!outcome.putBack.notDone.empty() && status == 0) status = 1;
   } catch (const RunTimeError& error) {
