@@ -99,7 +99,7 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
       {{"--on-air", "--serve", "--schedule", schedule}, 2, "frgcat: --on-air and --serve go one at a time\n"},
       {{"--list-memory", "--schedule", schedule},
        2,
-       "frgcat: --schedule goes with --on-air, --plan-memory and the scans\n"},
+       "frgcat: --schedule goes with --on-air, --plan-memory, the scans and the watch\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, noPort);

@@ -15,6 +15,7 @@ TEST(FormChoice, TwoFormsAtOnceAreNamedTogether) {
       {{"--scan", "5900", "6200", "5", "--save-memory", "x.csv"}, "--scan and --save-memory go one at a time"},
       {{"--save-memory=x.csv", "--scan", "5900", "6200", "5"}, "--save-memory and --scan go one at a time"},
       {{"--list-memory", "--scan-memory"}, "--list-memory and --scan-memory go one at a time"},
+      {{"--watch", "7050", "--scan-memory"}, "--watch and --scan-memory go one at a time"},
       {{"--serve", "--port", "/dev/ttyUSB0", "--on-air"}, "--serve and --on-air go one at a time"},
       {{"--plan-memory", "--load-memory", "-", "--list-memory"}, "--plan-memory and --load-memory go one at a time"},
       {{"--scan", "5900", "6200", "5", "--mode", "AM", "--output", "x.csv"}, ""},

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Kilohertz.h"
 #include "sim/SimOptions.h"
 
 namespace frgcat::sim {
