@@ -7,9 +7,9 @@
 namespace frgcat {
 
 namespace {
-constexpr std::array<std::string_view, 10> kForms{
-    "--serve",       "--save-memory", "--list-memory", "--load-memory", "--scan",
-    "--scan-memory", "--on-air",      "--plan-memory", "--watch",       "--watch-memory"};
+constexpr std::array<std::string_view, 10> kForms{"--serve", "--save-memory", "--list-memory", "--load-memory",
+                                                  "--scan",  "--scan-memory", "--on-air",      "--plan-memory",
+                                                  "--watch", "--watch-memory"};
 }  // namespace
 
 std::string twoFormsAtOnce(std::span<const std::string_view> words) {
