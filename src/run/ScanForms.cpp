@@ -15,6 +15,7 @@
 #include "core/LoadInterrupt.h"
 #include "core/TextFile.h"
 #include "memory/ChannelFile.h"
+#include "run/FormReport.h"
 #include "run/MemoryForms.h"
 #include "scan/ScanPlot.h"
 #include "scan/ScanStations.h"
@@ -23,11 +24,6 @@
 namespace frgcat {
 
 namespace {
-
-void say(Trace& trace, const std::string& text) {
-  trace.event(text);
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text;
@@ -66,9 +62,9 @@ bool writeUserFile(const std::string& path, const std::string& text, Trace& trac
     writeTextFile(path, text, stopOrInterruptSignal);
     return true;
   } catch (const FileFailure& failure) {
-    say(trace, std::string("frgcat: ") + failure.what());
+    report(trace, failure.what());
   } catch (const StopRequested&) {
-    say(trace, "frgcat: " + path + ": not written, stopped by a signal");
+    report(trace, path + ": not written, stopped by a signal");
   }
   return false;
 }
@@ -79,8 +75,8 @@ class ProgressLine {
       : terminal_(isatty(STDERR_FILENO) == 1), rowsHere_(rowsOnStandardOutput && isatty(STDOUT_FILENO) == 1) {}
   void show(const ScanProgress& p) {
     if (!terminal_) return;
-    std::fprintf(stderr, "\rfrgcat: point %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
-                 formatKilohertz(p.frequency).c_str(), p.secondsLeft);
+    const std::string line = "\r" + reportLine("point %zu of %zu, %s kHz, %.1f s left  ");
+    std::fprintf(stderr, line.c_str(), p.point, p.count, formatKilohertz(p.frequency).c_str(), p.secondsLeft);
     shown_ = true;
   }
   // The line is ended before anything else is said.
@@ -130,7 +126,7 @@ class CsvOutput {
     errno = 0;
     if (failed_ == 0 && std::fflush(stdout) != 0) failed_ = errno != 0 ? errno : EIO;
     if (failed_ == 0) return true;
-    say(trace, std::string("frgcat: standard output: ") + std::strerror(failed_));
+    report(trace, std::string("standard output: ") + std::strerror(failed_));
     return false;
   }
 
@@ -205,7 +201,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   scanner.onStopAsked([&output] { return interruptAsked() || output.failed(); });
   scanner.onFound([&](const StatusBlock& block) {
     found = block;
-    say(trace, "frgcat: the receiver as found: " + describeFound(block));
+    report(trace, "the receiver as found: " + describeFound(block));
     if (!block.dialLocked()) output.begin();
   });
   scanner.onProgress([&](const ScanProgress& p) { progress.show(p); });
@@ -224,35 +220,33 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
     progress.end();
     switch (outcome.result) {
       case ScanOutcome::Result::DialLocked:
-        say(trace, "frgcat: the dial is locked: unlock it (key 8) and scan again; nothing sent");
+        report(trace, "the dial is locked: unlock it (key 8) and scan again; nothing sent");
         return 1;
       case ScanOutcome::Result::StoppedAtLevel:
-        say(trace, "frgcat: meter " + std::to_string(*command.stopAt) + " or more at " + lastRow(scanner, command) +
-                       "; the receiver stays there; " + pointsRead(scanner));
+        report(trace, "meter " + std::to_string(*command.stopAt) + " or more at " + lastRow(scanner, command) +
+                          "; the receiver stays there; " + pointsRead(scanner));
         break;
       case ScanOutcome::Result::Interrupted:
-        say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
-        status = 128 + SIGINT;
+        report(trace, "stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
+        status = stopExitStatus(SIGINT);
         break;
-      case ScanOutcome::Result::Done:
-        say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
-        break;
+      case ScanOutcome::Result::Done: report(trace, pointsRead(scanner) + "; " + putBackText(outcome.putBack)); break;
     }
     if (outcome.putBack.error) {
-      say(trace, "frgcat: " + errorReport(*outcome.putBack.error));
+      report(trace, errorReport(*outcome.putBack.error));
       status = 1;
     }
   } catch (const RunTimeError& error) {
     progress.end();
-    say(trace, "frgcat: " + errorReport(error));
-    const PutBackReport report = scanner.putBack();
-    say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(report));
+    report(trace, errorReport(error));
+    const PutBackReport putBack = scanner.putBack();
+    report(trace, pointsRead(scanner) + "; " + putBackText(putBack));
     status = 1;
   } catch (const StopRequested& stop) {
     progress.end();
     trace.event("stopped by signal " + std::to_string(stop.signal));
-    say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; the receiver is not put back");
-    status = 128 + stop.signal;
+    report(trace, "stopped; " + pointsRead(scanner) + "; the receiver is not put back");
+    status = stopExitStatus(stop.signal);
   }
   if (!found) return status;
   // Both are written even when the first fails.

@@ -22,7 +22,7 @@ LoadedSchedule loadSchedule(const ScheduleSettings& settings, const UtcMoment& m
     std::fprintf(stderr, "frgcat: %s\n", failure.what());
     return {std::nullopt, 1};
   } catch (const StopRequested& stop) {
-    return {std::nullopt, 128 + stop.signal};
+    return {std::nullopt, stopExitStatus(stop.signal)};
   }
   ScheduleFile file = parseSchedule(text);
   if (file.badLines > 0)

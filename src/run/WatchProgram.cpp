@@ -8,7 +8,7 @@
 #include "core/WallClock.h"
 #include "run/ScheduleLoading.h"
 #include "run/StationLine.h"
-#include "scan/WatchForms.h"
+#include "run/WatchForms.h"
 #include "scan/WatchSignals.h"
 
 namespace frgcat {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scan/WatchForms.h"
+#include "run/WatchForms.h"
 
 #include <cstdio>
 
@@ -7,6 +7,7 @@
 #include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "receiver/SignalStrength.h"
+#include "run/FormReport.h"
 #include "scan/WatchLog.h"
 #include "scan/WatchPlot.h"
 #include "scan/WatchSignals.h"
@@ -16,11 +17,6 @@
 namespace frgcat {
 
 namespace {
-
-void say(Trace& trace, const std::string& text) {
-  trace.event(text);
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text;
@@ -53,9 +49,9 @@ bool writePlot(const WatchCommand& command, Trace& trace) {
     writeTextFile(command.plotPath, watchPlot(readTextFile(command.outputPath, {})), watchStopSignal);
     return true;
   } catch (const FileFailure& failure) {
-    say(trace, std::string("frgcat: ") + failure.what());
+    report(trace, failure.what());
   } catch (const StopRequested&) {
-    say(trace, "frgcat: " + command.plotPath + ": not written, stopped by a signal");
+    report(trace, command.plotPath + ": not written, stopped by a signal");
   }
   return false;
 }
@@ -75,21 +71,21 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
   if (schedule.index != nullptr) header += ",station";
   WatchLog log(command.outputPath, header);
   if (const std::string problem = log.open(); !problem.empty()) {
-    say(trace, "frgcat: " + problem + "; nothing sent");
+    report(trace, problem + "; nothing sent");
     return log.wrongHeader() ? 2 : 1;
   }
   if (log.droppedBytes() > 0)
-    say(trace, "frgcat: " + command.outputPath + ": a last row cut short (" + std::to_string(log.droppedBytes()) +
-                   " bytes) dropped; the rows go on after the last whole one");
+    report(trace, command.outputPath + ": a last row cut short (" + std::to_string(log.droppedBytes()) +
+                      " bytes) dropped; the rows go on after the last whole one");
   std::size_t rows = 0;
   WatchHooks hooks;
-  hooks.found = [&](const StatusBlock& block) { say(trace, "frgcat: the receiver as found: " + describeFound(block)); };
+  hooks.found = [&](const StatusBlock& block) { report(trace, "the receiver as found: " + describeFound(block)); };
   hooks.firstRound = [&](std::int64_t utcMs) {
-    say(trace, "frgcat: the first round at " + utcText(utcMs) + ", then " + everyText(command));
+    report(trace, "the first round at " + utcText(utcMs) + ", then " + everyText(command));
   };
   hooks.row = [&](const WatchRow& row) {
     if (const std::string problem = log.append(rowText(row, schedule)); !problem.empty()) {
-      say(trace, "frgcat: " + problem);
+      report(trace, problem);
       return false;
     }
     ++rows;
@@ -100,16 +96,15 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
   hooks.idle = [&] {
     if (takeReopenAsked()) {
       const std::string problem = log.reopen();
-      say(trace, problem.empty() ? "frgcat: " + command.outputPath + " opened again" : "frgcat: " + problem);
+      report(trace, problem.empty() ? command.outputPath + " opened again" : problem);
       logLost = !problem.empty();
     }
     if (takePlotAsked()) writePlot(command, trace);
   };
   hooks.lost = [&](std::int64_t utcMs, const RunTimeError& error) {
-    say(trace,
-        "frgcat: " + utcText(utcMs) + ": the receiver is gone, no rows until it answers again: " + errorReport(error));
+    report(trace, utcText(utcMs) + ": the receiver is gone, no rows until it answers again: " + errorReport(error));
   };
-  hooks.back = [&](std::int64_t utcMs) { say(trace, "frgcat: " + utcText(utcMs) + ": the receiver answers again"); };
+  hooks.back = [&](std::int64_t utcMs) { report(trace, utcText(utcMs) + ": the receiver answers again"); };
   Watcher watcher(receiver, clock, wall, command, hooks);
   int status = 0;
   try {
@@ -118,33 +113,31 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
                                 command.outputPath + "; " + putBackText(outcome.putBack);
     switch (outcome.result) {
       case WatchOutcome::Result::DialLocked:
-        say(trace, "frgcat: the dial is locked: unlock it (key 8) and watch again; nothing sent");
+        report(trace, "the dial is locked: unlock it (key 8) and watch again; nothing sent");
         return 1;
-      case WatchOutcome::Result::NothingToVisit:
-        say(trace, "frgcat: no stored channel to visit; nothing sent");
-        return 1;
+      case WatchOutcome::Result::NothingToVisit: report(trace, "no stored channel to visit; nothing sent"); return 1;
       case WatchOutcome::Result::OutputFailed:
-        say(trace, "frgcat: the log failed: " + summary);
+        report(trace, "the log failed: " + summary);
         status = 1;
         break;
       case WatchOutcome::Result::Ended:
-        say(trace, "frgcat: ended by signal " + std::to_string(outcome.signal) + " at " + utcText(wall.utcMs()) + "; " +
-                       summary);
-        status = 128 + outcome.signal;
+        report(trace,
+               "ended by signal " + std::to_string(outcome.signal) + " at " + utcText(wall.utcMs()) + "; " + summary);
+        status = stopExitStatus(outcome.signal);
         break;
-      case WatchOutcome::Result::Done: say(trace, "frgcat: " + summary); break;
+      case WatchOutcome::Result::Done: report(trace, summary); break;
     }
     if (outcome.putBack.error) {
-      say(trace, "frgcat: " + errorReport(*outcome.putBack.error));
+      report(trace, errorReport(*outcome.putBack.error));
       if (status == 0) status = 1;
     }
   } catch (const RunTimeError& error) {
-    say(trace, "frgcat: " + errorReport(error) + "; nothing sent but the status request");
+    report(trace, errorReport(error) + "; nothing sent but the status request");
     return 1;
   } catch (const StopRequested& stop) {
     trace.event("stopped by signal " + std::to_string(stop.signal));
-    say(trace, "frgcat: stopped; " + std::to_string(rows) + " rows written; the receiver is not put back");
-    status = 128 + stop.signal;
+    report(trace, "stopped; " + std::to_string(rows) + " rows written; the receiver is not put back");
+    status = stopExitStatus(stop.signal);
   }
   if (logLost && status == 0) status = 1;
   if (!writePlot(command, trace) && status == 0) status = 1;
