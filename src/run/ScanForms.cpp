@@ -13,6 +13,7 @@
 
 #include "core/ErrorAdvice.h"
 #include "core/LoadInterrupt.h"
+#include "core/Signals.h"
 #include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "run/FormReport.h"
@@ -198,7 +199,14 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;
   const std::string when = utcNow();
-  scanner.onStopAsked([&output] { return interruptAsked() || output.failed(); });
+  // Any stop signal stops the scan between points, as Ctrl+C does: it is
+  // taken, so that the frames that put the receiver back can still go out,
+  // and the form ends with it.
+  int stoppedBy = 0;
+  scanner.onStopAsked([&output, &stoppedBy] {
+    if (const int signal = takeStopSignal(); signal != 0 && stoppedBy == 0) stoppedBy = signal;
+    return stoppedBy != 0 || interruptAsked() || output.failed();
+  });
   scanner.onFound([&](const StatusBlock& block) {
     found = block;
     report(trace, "the receiver as found: " + describeFound(block));
@@ -227,8 +235,9 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
                           "; the receiver stays there; " + pointsRead(scanner));
         break;
       case ScanOutcome::Result::Interrupted:
+        if (stoppedBy != 0) trace.event("stopped by signal " + std::to_string(stoppedBy));
         report(trace, "stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
-        status = stopExitStatus(SIGINT);
+        status = stopExitStatus(stoppedBy != 0 ? stoppedBy : SIGINT);
         break;
       case ScanOutcome::Result::Done: report(trace, pointsRead(scanner) + "; " + putBackText(outcome.putBack)); break;
     }
@@ -236,6 +245,9 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
       report(trace, errorReport(*outcome.putBack.error));
       status = 1;
     }
+    if (!outcome.putBack.left.empty()) report(trace, "the receiver was not put back: it is on " + outcome.putBack.left);
+    // What could not be put back is a failure, whatever else ended the scan.
+    if (!outcome.putBack.notDone.empty() && status == 0) status = 1;
   } catch (const RunTimeError& error) {
     progress.end();
     report(trace, errorReport(error));
@@ -243,10 +255,19 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
     report(trace, pointsRead(scanner) + "; " + putBackText(putBack));
     status = 1;
   } catch (const StopRequested& stop) {
+    // Stopped in the middle of an exchange: taken, and the receiver put back.
     progress.end();
-    trace.event("stopped by signal " + std::to_string(stop.signal));
-    report(trace, "stopped; " + pointsRead(scanner) + "; the receiver is not put back");
-    status = stopExitStatus(stop.signal);
+    const int signal = stoppedBy != 0 ? stoppedBy : stop.signal;
+    takeStopSignal();
+    trace.event("stopped by signal " + std::to_string(signal));
+    try {
+      const PutBackReport putBack = scanner.putBack();
+      report(trace, "stopped; " + pointsRead(scanner) + "; " + putBackText(putBack));
+      if (putBack.error) report(trace, errorReport(*putBack.error));
+    } catch (const StopRequested&) {
+      report(trace, "stopped again; " + pointsRead(scanner) + "; the receiver is not put back");
+    }
+    status = stopExitStatus(signal);
   }
   if (!found) return status;
   // Both are written even when the first fails.

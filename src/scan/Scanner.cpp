@@ -142,6 +142,17 @@ std::vector<Scanner::PutBackStep> Scanner::putBackSteps() const {
     const auto channel = static_cast<std::uint8_t>(block.currentChannel());
     steps.push_back({"memory operation on channel " + std::to_string(channel),
                      [this, channel] { receiver_.recallChannel(channel); }});
+    // Tuned off the channel in memory operation: the tuning and the mode as
+    // found, over the channel's own.
+    const Record operating = block.operating();
+    const std::optional<Record> stored = block.channel(channel);
+    if (!stored || stored->frequency != operating.frequency)
+      steps.push_back({"memory tuning to " + formatKilohertz(operating.frequency) + " kHz",
+                       [this, operating] { receiver_.setFrequency(operating.frequency); }});
+    if (!stored || stored->setting() != operating.setting()) {
+      if (const std::optional<ModeSetting> setting = operating.setting())
+        steps.push_back({"mode " + scanModeName(*setting), [this, setting] { receiver_.setMode(*setting); }});
+    }
   }
   return steps;
 }
@@ -179,6 +190,12 @@ void Scanner::readBack(PutBackReport& report) {
     if (now.memoryOperation != found.memoryOperation())
       report.notDone.push_back(std::string("the receiver reads back ") +
                                (now.memoryOperation ? "memory operation" : "VFO operation"));
+    if (!report.notDone.empty()) {
+      const std::optional<ModeSetting> setting = now.operating.setting();
+      report.left = formatKilohertz(now.operating.frequency) + " " +
+                    (setting ? scanModeName(*setting) : std::string("an unknown mode")) + " in " +
+                    (now.memoryOperation ? "memory operation" : "VFO operation");
+    }
   } catch (const RunTimeError& error) {
     report.error = error;
     report.notDone.emplace_back("the read-back");

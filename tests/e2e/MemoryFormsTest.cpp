@@ -37,7 +37,7 @@ std::set<std::string> filesIn(const std::string& folder) {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The state's "memory" lines, all of them (Simulator::state keeps one a key);
+// The state's "memory" lines, all of them, in order;
 // the state file lies beside the port.
 std::vector<std::string> memoryState(const Simulator& sim) {
   const std::string stateText = readFile(sim.port().substr(0, sim.port().rfind('/')) + "/state");
