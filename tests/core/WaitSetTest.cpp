@@ -38,10 +38,10 @@ TEST(WaitSet, TheEarliestDeadlineBoundsTheWait) {
   const Case cases[] = {
       {-1, {}, -1},          // nothing asks: no bound
       {-1, {-1, 250}, 250},  // the server's wait: the one deadline
-      {-1, {400, 30}, 30},
+      {-1, {400, 30}, 30},   // the earliest of two
       {100, {-1, -1}, 100},  // the console's own bound stands
-      {100, {250}, 100},
-      {100, {0, 250}, 0},  // work waiting: no wait at all
+      {100, {250}, 100},     // a later deadline does not stretch it
+      {100, {0, 250}, 0},    // work waiting: no wait at all
   };
   for (const Case& c : cases) {
     std::vector<RecordingSource> sources;
