@@ -8,7 +8,10 @@ each holding every "N to M" range --help gives. Whatever is missing is named
 with where it goes, and a flag the man page or the README names that --help
 does not is named too.
 
-    help-man-readme.py FRGCAT MAN_PAGE README
+The service's settings file, where it explains a setting, gives its
+ranges as --help does.
+
+    help-man-readme.py FRGCAT MAN_PAGE README SETTINGS_FILE
 """
 import re
 import subprocess
@@ -118,8 +121,24 @@ def readme_rows(readme):
     return rows
 
 
+def settings_blocks(text):
+    """{setting: its comment block} of the service's settings file: the
+    comment lines above each #SETTING= line."""
+    blocks, comment = {}, []
+    for line in text.splitlines():
+        found = re.match(r"^#(FRGCAT_[A-Z_]+)=", line)
+        if found:
+            blocks[found.group(1)] = " ".join(comment)
+            comment = []
+        elif line.startswith("#"):
+            comment.append(line.lstrip("# "))
+        else:
+            comment = []
+    return blocks
+
+
 def main():
-    frgcat, man_path, readme_path = sys.argv[1:4]
+    frgcat, man_path, readme_path, defaults_path = sys.argv[1:5]
     shown = subprocess.run([frgcat, "--help"], capture_output=True, text=True, check=True).stdout
     flags = help_flags(shown)
     if len(flags) < 10 or "--port" not in flags:
@@ -154,6 +173,12 @@ def main():
                        for r in ranges if r not in rows[flag]]
             faults += [f"the README's row for {flag} does not name {s}, as --help does"
                        for s in settings if s not in rows[flag]]
+    defaults = settings_blocks(open(defaults_path, encoding="utf-8").read())
+    for flag, (settings, ranges) in sorted(flags.items()):
+        for setting in settings:
+            if setting in defaults:
+                faults += [f"{defaults_path} explains {setting} without its range {r}, as --help gives it"
+                           for r in ranges if r not in defaults[setting]]
     faults += [f"frgcat(1) has an entry for {name}, which --help does not list"
                for name in sorted(man) if name.startswith("-") and name not in flags and name != "-h"]
     faults += [f'the README has a row for {flag} in "Flags and settings", which --help does not list'
