@@ -22,13 +22,15 @@ std::string versionText(const ProgramBuild& build, int& status) {
   ::dup2(pipeFds[1], STDOUT_FILENO);
   ::close(pipeFds[1]);
   const std::vector<std::string_view> words{"--version"};
-  status = runCommandLine(words, [](const char*) -> const char* { return nullptr; }, build);
+  status = runCommandLine(
+      words, [](const char*) -> const char* { return nullptr; }, build);
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);
   std::string text;
   char buffer[1024];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   ::close(pipeFds[0]);
   return text;
 }
