@@ -9,7 +9,8 @@ with where it goes, and a flag the man page or the README names that --help
 does not is named too.
 
 The service's settings file, where it explains a setting, gives its
-ranges as --help does.
+ranges as --help does. The README's contents list names every section, and
+every link within the README finds its section.
 
     help-man-readme.py FRGCAT MAN_PAGE README SETTINGS_FILE
 """
@@ -137,6 +138,27 @@ def settings_blocks(text):
     return blocks
 
 
+def readme_contents_faults(readme):
+    """The sections missing from the contents list, and the links to a
+    section that is not there, as GitHub makes a heading's anchor."""
+    headings, fence = [], False
+    for line in readme.splitlines():
+        if line.startswith("```"):
+            fence = not fence
+        found = None if fence else re.match(r"^(##+) (.*)$", line)
+        if found and found.group(2) != "Contents":
+            headings.append(found.group(2))
+    anchor = lambda title: re.sub(r"[^\w\- ]", "", title.replace("`", "").lower()).replace(" ", "-")
+    anchors = {anchor(title) for title in headings}
+    contents = re.search(r"^## Contents\n(.*?)^## ", readme, re.S | re.M)
+    listed = set(re.findall(r"\(#([^)]+)\)", contents.group(1))) if contents else set()
+    faults = [f'the README\'s contents list has no line for "{title}"' for title in headings
+              if anchor(title) not in listed]
+    faults += [f"the README links #{link}, which no heading makes" for link in
+               sorted(set(re.findall(r"\]\(#([^)]+)\)", readme))) if link not in anchors]
+    return faults
+
+
 def main():
     frgcat, man_path, readme_path, defaults_path = sys.argv[1:5]
     shown = subprocess.run([frgcat, "--help"], capture_output=True, text=True, check=True).stdout
@@ -173,6 +195,7 @@ def main():
                        for r in ranges if r not in rows[flag]]
             faults += [f"the README's row for {flag} does not name {s}, as --help does"
                        for s in settings if s not in rows[flag]]
+    faults += readme_contents_faults(open(readme_path, encoding="utf-8").read())
     defaults = settings_blocks(open(defaults_path, encoding="utf-8").read())
     for flag, (settings, ranges) in sorted(flags.items()):
         for setting in settings:
