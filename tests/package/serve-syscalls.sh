@@ -66,7 +66,7 @@ start_sim() {
   die "frgcat-sim made no link"
 }
 wait_log() {
-  for _ in $(seq 200); do grep -Eq "$1" "$work/serve.log" 2>/dev/null && return; sleep 0.05; done
+  for _ in $(seq 400); do grep -Eq "$1" "$work/serve.log" 2>/dev/null && return; sleep 0.05; done
   die "the server never said \"$1\""
 }
 # One command line to the server and its first reply line.
@@ -103,7 +103,13 @@ sleep 0.5   # the dial followed a few times
 
 # The receiver unplugged, then back: the port closed and opened again.
 kill "$sim_pid"; wait "$sim_pid" 2>/dev/null
-ask 'f' > /dev/null
+# Asked until the line is found gone (a reading may still be fresh enough to
+# serve), however slow a loaded machine makes the traced server.
+for _ in $(seq 100); do
+  grep -q "receiver lost" "$work/serve.log" && break
+  ask 'f' > /dev/null
+  sleep 0.2
+done
 wait_log "receiver lost"
 rm -f "$work/frg"
 start_sim
