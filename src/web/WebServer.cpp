@@ -20,7 +20,7 @@ namespace frgcat {
 namespace {
 
 constexpr std::size_t kHeaderRoom = 2048;
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{16} * 1024;
 
 // Where libwebsockets' own errors go while a server is open.
 ServerLog* libraryLog = nullptr;
@@ -253,7 +253,7 @@ void WebServer::broadcast(const std::string& message) {
   runLoop();
 }
 
-void WebServer::queue(Page& page, std::string message, bool binary) {
+void WebServer::queue(Page& page, const std::string& message, bool binary) {
   if (page.dropped) return;
   page.queuedBytes += message.size();
   if (page.queuedBytes > kMaxQueuedBytes) {
@@ -430,7 +430,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       page->access = access;
       *slot = page;
       pages_.push_back(page);
-      for (std::string& message : service_.welcome(access)) queue(*page, std::move(message));
+      for (const std::string& message : service_.welcome(access)) queue(*page, message);
       return 0;
     }
     case LWS_CALLBACK_RECEIVE: {

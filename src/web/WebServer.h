@@ -81,7 +81,7 @@ class WebServer final : public WaitSource {
   bool start(const WebServerSettings& settings, std::string& problem);
   void runLoop();
   void carryOutOne();
-  void queue(Page& page, std::string message, bool binary = false);
+  void queue(Page& page, const std::string& message, bool binary = false);
   int answerHttp(lws* wsi, Transfer& transfer, const char* uri);
   int refuse(lws* wsi, int status, const char* text);
   int checkRequest(lws* wsi, bool upgrade, Access& access, bool& tokenInQuery);
