@@ -127,21 +127,6 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-std::string frameText(const CatFrame& frame) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X%s", frame.p1, frame.p2, frame.p3, frame.p4, frame.opcode,
-                frame.withLineEnd ? " 0D" : "   ");
-  return text;
-}
-
-// The frames as the load sends them: bare.
-std::string stepLines(const std::vector<LoadStep>& steps) {
-  std::string text;
-  for (const LoadStep& step : steps)
-    text += frameText(stepFrame(step, LineEnds::None)) + "  " + describeStep(step) + "\n";
-  return text;
-}
-
 }  // namespace
 
 int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
@@ -232,26 +217,8 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
 int printLoadFrames(const std::string& path) {
   const CheckedRows checked = checkedRows(path);
   if (!checked.rows) return checked.status;
-  const std::vector<ChannelRow>* rows = &*checked.rows;
-  const LoadPlan plan = planLoad(*rows, nullptr);
-  std::string text = "# The frames a load of " + shownName(path) + " would send; nothing is sent now.\n";
-  text += frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request\n";
-  text += "# Only when the receiver is in memory operation:\n";
-  text += stepLines({{LoadStep::Kind::VfoOperation}});
-  for (const ChannelSteps& channel : plan.channels) {
-    text += "# line " + std::to_string(channel.line) + ": channel " + std::to_string(channel.channel) + "\n";
-    text += stepLines(channel.steps);
-  }
-  if (plan.end) {
-    text += "# The VFO as the VFO row has it:\n" + stepLines(plan.closing(plan.channels.size()));
-  } else {
-    text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
-  }
-  text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
-  text +=
-      frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
   Trace noTrace;  // a dry run opens no port, so there is no link to trace
-  return writeStandardOutput(noTrace, text);
+  return writeStandardOutput(noTrace, loadFramesText(*checked.rows, shownName(path)));
 }
 
 }  // namespace frgcat
