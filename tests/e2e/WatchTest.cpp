@@ -128,7 +128,7 @@ TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {
            ": not a log of this watch; nothing sent\n"},
       {{"--watch", "5000", "--every", "1", "--output", log, "--serve"},
        2,
-       "frgcat: --serve and the watch go one at a time\n"},
+       "frgcat: --watch and --serve go one at a time\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, sim.port());
