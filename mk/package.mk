@@ -27,7 +27,7 @@ DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
 deb:
 	@command -v dpkg-buildflags >/dev/null || { echo "deb: dpkg-buildflags not found (apt-get install dpkg-dev)" >&2; exit 1; }
-	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFRGCAT_TESTS=OFF \
+	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFRGCAT_TESTS=OFF -DFRGCAT_REQUIRE_WEB=ON \
 	  "-DCMAKE_CXX_FLAGS=$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  '-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG' "-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS)

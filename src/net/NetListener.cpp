@@ -29,6 +29,10 @@ struct NetListener::Client {
   }
   // A line taken and not yet wholly answered, or another waiting.
   bool hasWork() const { return !finished && (session->hasCommands() || hasLine()); }
+  // Too many replies it has not read yet: nothing more is read or run for it.
+  bool backedUp() const { return output.size() >= kMaxPendingOutput; }
+  // Work to do now.
+  bool ready() const { return hasWork() && !backedUp(); }
 
   int fd;
   std::int64_t heardAtMs;  // the last bytes from it, or its connection
@@ -92,14 +96,20 @@ int NetListener::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
   fds.push_back({fd_, static_cast<short>(resting ? 0 : POLLIN), 0});
   bool work = false;
   for (const auto& client : clients_) {
-    // A client with a whole line waiting is not read further until it is answered.
-    short events = client->hasWork() || client->peerDone ? 0 : POLLIN;
+    // A client with a whole line waiting is not read further until it is
+    // answered, nor one whose replies have piled up until they drain.
+    short events = client->hasWork() || client->peerDone || client->backedUp() ? 0 : POLLIN;
     if (!client->output.empty()) events |= POLLOUT;
     fds.push_back({client->fd, events, 0});
-    work = work || client->hasWork();
+    work = work || client->ready();
   }
   if (work) return 0;
-  return resting ? static_cast<int>(acceptRestUntilMs_ - nowMs) : -1;
+  std::int64_t due = resting ? acceptRestUntilMs_ - nowMs : -1;
+  for (const Refusals& told : refusals_) {
+    const std::int64_t left = std::max<std::int64_t>(0, told.sinceMs + kRefusalSumMs - nowMs);
+    if (due < 0 || left < due) due = left;
+  }
+  return static_cast<int>(due);
 }
 
 void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
@@ -114,6 +124,29 @@ void NetListener::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
   giveTheLine();
   if (fds[0].revents & POLLIN) acceptClients(nowMs);
   removeFinished();
+  sumUpRefusals(nowMs);
+}
+
+void NetListener::refused(const std::string& reason, std::int64_t nowMs) {
+  for (Refusals& told : refusals_)
+    if (told.reason == reason) {
+      ++told.count;
+      return;
+    }
+  log_.event("client refused: " + reason);
+  refusals_.push_back({reason, nowMs});
+}
+
+void NetListener::sumUpRefusals(std::int64_t nowMs) {
+  std::erase_if(refusals_, [&](Refusals& told) {
+    if (nowMs - told.sinceMs < kRefusalSumMs) return false;
+    if (told.count == 0) return true;  // none since: the next one is told at once
+    log_.event("refused " + std::to_string(told.count) + (told.count == 1 ? " client" : " clients") + " in the last " +
+               std::to_string(kRefusalSumMs / 1000) + " s: " + told.reason);
+    told.sinceMs = nowMs;
+    told.count = 0;
+    return false;
+  });
 }
 
 void NetListener::acceptClients(std::int64_t nowMs) {
@@ -158,8 +191,9 @@ bool NetListener::takeSlot(int fd, std::int64_t nowMs) {
   const std::string_view refusal = service_.fullRefusal();
   (void)::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::close(fd);
-  log_.event("client refused: all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
-             std::to_string(kSilentLimitMs / 1000) + " s");
+  refused("all " + std::to_string(kMaxClients) + " slots taken by clients heard within " +
+              std::to_string(kSilentLimitMs / 1000) + " s",
+          nowMs);
   return false;
 }
 
@@ -198,7 +232,7 @@ void NetListener::takeLine(Client& client) {
 // Answers the client's commands in order while they need no exchange; true
 // when one that does waits for its turn.
 bool NetListener::answerWithoutLine(Client& client) {
-  while (client.hasWork()) {
+  while (client.ready()) {
     if (!client.session->hasCommands()) {
       takeLine(client);
       if (!client.session->hasCommands()) continue;  // a line of blanks
@@ -225,7 +259,7 @@ void NetListener::sendFinishedLine(Client& client) {
 void NetListener::giveTheLine() {
   const std::optional<LineRounds::ClientId> turn = rounds_.next([this](LineRounds::ClientId id) {
     const Client* client = find(id);
-    return client != nullptr && !client->finished && client->session->hasCommands();
+    return client != nullptr && !client->finished && !client->backedUp() && client->session->hasCommands();
   });
   if (!turn) return;
   Client& client = *find(*turn);
@@ -242,7 +276,6 @@ NetListener::Client* NetListener::find(LineRounds::ClientId id) {
 void NetListener::send(Client& client, const std::string& bytes) {
   client.output += bytes;
   flush(client);
-  if (client.output.size() > kMaxPendingOutput) client.finished = true;
 }
 
 void NetListener::flush(Client& client) {

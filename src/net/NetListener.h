@@ -8,9 +8,14 @@
 // flight, and a client that pipelines many commands takes one exchange a
 // round like everyone else. A line's reply goes out in one piece. Every socket is non-blocking;
 // a client that sends nothing, stops reading or goes away mid-line holds up
-// nobody. When every slot is taken, a new client takes the slot of the one
-// silent longest, if it has been silent kSilentLimitMs; else it is refused
-// in the protocol's own words. When the process runs out of descriptors the listening
+// nobody. A client that sends far ahead and reads slowly is held back: while
+// its unsent replies are beyond kMaxPendingOutput its commands are not read
+// nor carried out, and they go on when the replies drain; every reply goes
+// out, in order. When every slot is taken, a new client takes the slot of the
+// one silent longest, if it has been silent kSilentLimitMs; else it is refused
+// in the protocol's own words, and the log says the first refusal at once and
+// sums up the rest, one line per reason every kRefusalSumMs at most, so that a
+// flood of clients cannot flood the log. When the process runs out of descriptors the listening
 // socket rests for a while instead of waking the wait again and again.
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +39,7 @@ class NetListener final : public WaitSource {
   static constexpr std::size_t kMaxPendingOutput = std::size_t{64} * 1024;
   static constexpr std::int64_t kSilentLimitMs = 30'000;
   static constexpr int kAcceptRestMs = 250;
+  static constexpr std::int64_t kRefusalSumMs = 10'000;
 
   // Binds and listens; on failure nothing and the reason in problem.
   static std::unique_ptr<NetListener> open(const ListenAddress& address, LineService& service, ServerLog& log,
@@ -65,6 +71,15 @@ class NetListener final : public WaitSource {
   void removeFinished();
   template <typename Gone>
   void drop(Gone gone);
+  void refused(const std::string& reason, std::int64_t nowMs);
+  void sumUpRefusals(std::int64_t nowMs);
+
+  // The refusals of one reason since the line that last told of it.
+  struct Refusals {
+    std::string reason;
+    std::int64_t sinceMs;
+    std::size_t count = 0;
+  };
 
   int fd_;
   LineService& service_;
@@ -74,6 +89,7 @@ class NetListener final : public WaitSource {
   LineRounds::ClientId nextId_ = 0;
   std::int64_t acceptRestUntilMs_ = 0;  // out of descriptors: the listening socket unwatched until then
   bool toldOutOfDescriptors_ = false;
+  std::vector<Refusals> refusals_;  // one a reason, while its time runs
 };
 
 }  // namespace frgcat

@@ -32,8 +32,10 @@ int passbandOf(ModeSetting setting) {
   return kSsbWidth;
 }
 
+bool hasNarrowFilter(Mode mode) { return narrowWidth(mode).has_value(); }
+
 std::optional<ModeSetting> settingForPassband(Mode mode, long passband) {
-  if (passband < -1) return std::nullopt;
+  if (passband < kPassbandNoChange) return std::nullopt;
   ModeSetting setting{mode, Filter::Wide};
   const std::optional<int> narrow = narrowWidth(mode);
   if (narrow && passband > 0 && passband <= *narrow) setting.filter = Filter::Narrow;

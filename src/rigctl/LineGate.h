@@ -6,7 +6,7 @@
 // is answered. So a command is first tried with the gate shut: one that
 // needs no exchange is answered at once, whoever's turn it is; one that does
 // waits for its client's turn on the line.
-#include "rigctl/RigBackend.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 

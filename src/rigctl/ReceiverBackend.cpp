@@ -22,7 +22,7 @@ ReceiverBackend::ReceiverBackend(Receiver& receiver, const Clock& clock, ServerL
 // The status read leaves the link open; the operator's code may have had it
 // closed, and finds it so again. Any answer clears "no answer" on the band.
 template <typename Operation>
-auto ReceiverBackend::exchange(Operation operation) {
+auto ReceiverBackend::exchange(Operation operation, Answer answer) {
   // Every frame of the network front goes out bare, whatever the screen's
   // commands send on the same receiver.
   const LineEnds screens = receiver_.lineEnds();
@@ -33,8 +33,11 @@ auto ReceiverBackend::exchange(Operation operation) {
     reopen_ = false;
     const LinkGuard held(receiver_, LinkHold::AsFound);
     auto result = operation();
-    if (lost_) log_.event("the receiver answers again");
-    lost_ = false;
+    // A frame that went out tells nothing of a receiver that is switched off.
+    if (answer == Answer::Read) {
+      if (lost_) log_.event("the receiver answers again");
+      lost_ = false;
+    }
     return result;
   } catch (const RunTimeError& error) {
     failed(error);
@@ -57,7 +60,7 @@ void ReceiverBackend::failed(const RunTimeError& error) {
 
 void ReceiverBackend::holdOpen() {
   reopen_ = true;
-  exchange([] { return 0; });
+  exchange([] { return 0; }, Answer::None);
 }
 
 std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
@@ -66,14 +69,16 @@ std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
 }
 
 RigReading ReceiverBackend::readOperating() {
-  return exchange([this] {
-    // Stamped at the request: no reading served is older than its limit,
-    // counted from when the receiver was asked.
-    const std::int64_t askedAtMs = clock_.nowMs();
-    const OperatingData data = receiver_.readOperatingData();
-    live_.setOperating(data, askedAtMs);
-    return readingOf(data);
-  });
+  return exchange(
+      [this] {
+        // Stamped at the request: no reading served is older than its limit,
+        // counted from when the receiver was asked.
+        const std::int64_t askedAtMs = clock_.nowMs();
+        const OperatingData data = receiver_.readOperatingData();
+        live_.setOperating(data, askedAtMs);
+        return readingOf(data);
+      },
+      Answer::Read);
 }
 
 std::optional<std::uint8_t> ReceiverBackend::recentMeter(int maxAgeMs) {
@@ -82,46 +87,52 @@ std::optional<std::uint8_t> ReceiverBackend::recentMeter(int maxAgeMs) {
 }
 
 std::uint8_t ReceiverBackend::readMeter() {
-  return exchange([this] {
-    const std::int64_t askedAtMs = clock_.nowMs();  // as the operating data's
-    const MeterReading reading = receiver_.readMeter();
-    live_.setMeter(reading, askedAtMs);
-    return reading.value;
-  });
+  return exchange(
+      [this] {
+        const std::int64_t askedAtMs = clock_.nowMs();  // as the operating data's
+        const MeterReading reading = receiver_.readMeter();
+        live_.setMeter(reading, askedAtMs);
+        return reading.value;
+      },
+      Answer::Read);
 }
 
 RigStatus ReceiverBackend::readStatus() {
-  return exchange([this] {
-    const std::int64_t askedAtMs = clock_.nowMs();
-    const StatusBlock block = receiver_.readStatusBlock();
-    // The block holds the operating record too: the band shows it, and the
-    // clients' next f and m need no read of their own.
-    live_.setOperating(OperatingData{block.memoryOperation(), block.operating(), {}}, askedAtMs);
-    return RigStatus{block.dialLocked(), block.currentChannel()};
-  });
+  return exchange(
+      [this] {
+        const std::int64_t askedAtMs = clock_.nowMs();
+        const StatusBlock block = receiver_.readStatusBlock();
+        // The block holds the operating record too: the band shows it, and the
+        // clients' next f and m need no read of their own.
+        live_.setOperating(OperatingData{block.memoryOperation(), block.operating(), {}}, askedAtMs);
+        return RigStatus{block.dialLocked(), block.currentChannel()};
+      },
+      Answer::Read);
 }
 
 void ReceiverBackend::setFrequency(std::uint32_t frequency) {
-  exchange([&] { return receiver_.setFrequency(frequency), 0; });
+  exchange([&] { return receiver_.setFrequency(frequency), 0; }, Answer::None);
 }
 void ReceiverBackend::setMode(ModeSetting setting) {
-  exchange([&] { return receiver_.setMode(setting), 0; });
+  exchange([&] { return receiver_.setMode(setting), 0; }, Answer::None);
 }
 void ReceiverBackend::vfoOperation() {
-  exchange([&] { return receiver_.vfoOperation(), 0; });
+  exchange([&] { return receiver_.vfoOperation(), 0; }, Answer::None);
 }
 void ReceiverBackend::recallChannel(int channel) {
-  exchange([&] { return receiver_.recallChannel(static_cast<std::uint8_t>(channel)), 0; });
+  exchange([&] { return receiver_.recallChannel(static_cast<std::uint8_t>(channel)), 0; }, Answer::None);
 }
 void ReceiverBackend::storeVfoToChannel(int channel) {
-  exchange([&] { return receiver_.storeVfoToChannel(static_cast<std::uint8_t>(channel)), 0; });
+  exchange([&] { return receiver_.storeVfoToChannel(static_cast<std::uint8_t>(channel)), 0; }, Answer::None);
 }
 void ReceiverBackend::setDialLock(bool locked) {
-  exchange([&] {
-    if (locked) receiver_.lockDial();
-    else receiver_.unlockDial();
-    return 0;
-  });
+  exchange(
+      [&] {
+        if (locked) receiver_.lockDial();
+        else receiver_.unlockDial();
+        return 0;
+      },
+      Answer::None);
 }
 
 }  // namespace frgcat

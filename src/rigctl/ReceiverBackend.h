@@ -17,7 +17,7 @@
 #include "net/ServerLog.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
-#include "rigctl/RigBackend.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 
@@ -41,14 +41,17 @@ class ReceiverBackend final : public RigBackend, public RecoverableLink {
 
   // The port opened for good (the server holds it from the start).
   void holdOpen();
-  // True from a failed exchange until one succeeds.
+  // True from a failed exchange until a read is answered.
   bool lost() const override { return lost_; }
   // A read of the operating data, the cheapest exchange that shows the receiver answers.
   void tryAgain() override { readOperating(); }
 
  private:
+  enum class Answer { Read, None };
+  // answer: whether the receiver answers the exchange; only an answer shows
+  // that it is back.
   template <typename Operation>
-  auto exchange(Operation operation);
+  auto exchange(Operation operation, Answer answer);
   void failed(const RunTimeError& error);
 
   Receiver& receiver_;

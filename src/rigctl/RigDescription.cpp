@@ -3,14 +3,15 @@
 
 namespace frgcat {
 
-// Mode bits: AM 0x1, CW 0x2, USB 0x4, LSB 0x8, FM 0x20; the VFO mask is VFO A,
-// memory and VFO operation; function bit 16 is the dial lock; level bits 26 and 30 are the
+// Mode bits: AM 0x1, CW 0x2, USB 0x4, LSB 0x8, FM 0x20; the VFO mask is VFO A
+// (0x1), VFO operation (0x08000000) and memory operation (0x10000000), the
+// names of kVfoList; function bit 16 is the dial lock; level bits 26 and 30 are the
 // raw meter and the strength; operation 0x4 stores the VFO in a channel.
 std::string_view rigDumpState() {
   return "1\n"
          "2\n"
          "0\n"
-         "50000.000000 30000000.000000 0x2f -1 -1 0x30000001 0x0\n"
+         "50000.000000 30000000.000000 0x2f -1 -1 0x18000001 0x0\n"
          "0 0 0 0 0 0 0\n"
          "0 0 0 0 0 0 0\n"
          "0x2f 10\n"

@@ -7,6 +7,9 @@
 
 namespace frgcat {
 
+// The VFO names the state dump's mask holds, as \get_vfo_list gives them.
+inline constexpr std::string_view kVfoList = "VFOA VFO MEM";
+
 std::string_view rigDumpState();
 // Without the closing RPRT line, which the reply adds.
 std::string_view rigDumpCaps();

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "receiver/SignalStrength.h"
 #include "rigctl/FilterChoice.h"
 #include "rigctl/RigDescription.h"
 #include "rigctl/RigctlSession.h"
+#include "station/ReceiverOperations.h"
 
 namespace frgcat {
 
@@ -26,10 +28,9 @@ RigctlOutcome refused(int code) { return {code, {}}; }
 // The protocol's mode names are the receiver's own: "LSB", "USB", "CW", "AM", "FM".
 std::string nameOf(Mode mode) { return std::string(modeName(mode)); }
 
-// The names of the receiver's one VFO register. Selecting it changes nothing:
-// clients select VFO A around their reads when they connect, which must not
-// take the receiver out of memory operation. "VFO" and "MEM" choose VFO or
-// memory operation.
+// The names of the receiver's one VFO register. Selecting it is VFO
+// operation, as "VFO" is; "MEM" is memory operation, and "currVFO" leaves
+// either as it is.
 bool isMainVfo(std::string_view name) { return name == "VFOA" || name == "Main" || name == "currVFO"; }
 bool isOtherVfo(std::string_view name) {
   return name == "VFOB" || name == "VFOC" || name == "Sub" || name == "SubA" || name == "SubB" || name == "MainA" ||
@@ -51,8 +52,16 @@ std::string hertz(std::uint32_t tens) { return std::to_string(std::uint64_t{tens
 RigStatus readStatus(RigctlSession& session) { return session.backend.readStatus(); }
 
 // A set is read back: a receiver that ignored it (dial locked, an empty
-// channel) is told by what it holds afterwards.
-RigctlOutcome doneWhen(bool happened) { return happened ? ok() : refused(rprt::kRejected); }
+// channel) is told by what it holds afterwards; one on no channel has nothing
+// to go to.
+RigctlOutcome sayOutcome(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Done: return ok();
+    case Outcome::Ignored: return refused(rprt::kRejected);
+    case Outcome::NoChannel: return refused(rprt::kNotAvailable);
+  }
+  return refused(rprt::kRejected);
+}
 
 RigctlOutcome notAvailable(RigctlSession&, Arguments) { return refused(rprt::kNotAvailable); }
 
@@ -65,8 +74,8 @@ RigctlOutcome setFreq(RigctlSession& session, Arguments args) {
   if (tens < kLowestFrequency || tens > kHighestFrequency) return refused(rprt::kInvalidParameter);
   const auto frequency = static_cast<std::uint32_t>(tens);
   session.client.lastSet.reset();
-  session.backend.setFrequency(frequency);
-  if (session.readBack().frequency != frequency) return refused(rprt::kRejected);
+  const Outcome outcome = tune(session.backend, frequency);
+  if (outcome != Outcome::Done) return sayOutcome(outcome);
   session.client.lastSet = RigctlClient::SetFrequency{static_cast<std::uint64_t>(std::llround(hz)), frequency};
   return ok();
 }
@@ -82,11 +91,14 @@ RigctlOutcome setMode(RigctlSession& session, Arguments args) {
   const std::optional<Mode> mode = modeFromName(args[0]);
   const std::optional<long> passband = wholeNumber(args[1]);
   if (!mode || !passband) return refused(rprt::kInvalidParameter);
-  const std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);
+  std::optional<ModeSetting> setting = settingForPassband(*mode, *passband);
   if (!setting) return refused(rprt::kInvalidParameter);
-  session.backend.setMode(*setting);
-  const std::optional<ModeSetting> after = session.readBack().setting;
-  return doneWhen(!after || *after == *setting);  // a mode byte frgcat cannot read tells nothing
+  if (*passband == kPassbandNoChange) {
+    // The filter as it is, where the new mode has it.
+    const std::optional<ModeSetting> now = session.reading().setting;
+    if (now && now->filter == Filter::Narrow && hasNarrowFilter(*mode)) setting->filter = Filter::Narrow;
+  }
+  return sayOutcome(frgcat::setMode(session.backend, *setting));
 }
 
 RigctlOutcome getMode(RigctlSession& session, Arguments) {
@@ -97,19 +109,18 @@ RigctlOutcome getMode(RigctlSession& session, Arguments) {
 
 RigctlOutcome setVfo(RigctlSession& session, Arguments args) {
   const std::string& name = args[0];
-  if (isOtherVfo(name)) return refused(rprt::kNotAvailable);
-  if (isMainVfo(name)) return ok();
-  const bool toMemory = name == "MEM";
-  if (!toMemory && name != "VFO") return refused(rprt::kInvalidParameter);
-  if (session.reading().memoryOperation == toMemory) return ok();
-  if (toMemory) {
-    const int channel = readStatus(session).currentChannel;
-    if (!isChannel(channel)) return refused(rprt::kNotAvailable);
-    session.backend.recallChannel(channel);
-  } else {
-    session.backend.vfoOperation();
+  const bool afterRefusal = std::exchange(session.client.otherVfoRefused, false);
+  if (isOtherVfo(name)) {
+    session.client.otherVfoRefused = true;
+    return refused(rprt::kNotAvailable);
   }
-  return doneWhen(session.readBack().memoryOperation == toMemory);
+  // VFO A selected again after a VFO the receiver does not have: the
+  // selection the refusal left as it was, memory operation included.
+  if (name == "currVFO" || (isMainVfo(name) && afterRefusal)) return ok();
+  const bool toMemory = name == "MEM";
+  if (!toMemory && name != "VFO" && !isMainVfo(name)) return refused(rprt::kInvalidParameter);
+  if (session.reading().memoryOperation == toMemory) return ok();
+  return sayOutcome(toMemory ? selectMemory(session.backend) : selectVfo(session.backend));
 }
 
 RigctlOutcome getVfo(RigctlSession& session, Arguments) {
@@ -124,14 +135,13 @@ RigctlOutcome setPtt(RigctlSession&, Arguments args) {
 
 RigctlOutcome setFunc(RigctlSession& session, Arguments args) {
   if (args[0] != "LOCK" || (args[1] != "0" && args[1] != "1")) return refused(rprt::kInvalidParameter);
-  session.backend.setDialLock(args[1] == "1");
+  setDialLock(session.backend, args[1] == "1");
   return ok();
 }
 
 RigctlOutcome getFunc(RigctlSession& session, Arguments args) {
   if (args[0] != "LOCK") return refused(rprt::kInvalidParameter);
-  const std::optional<bool> known = session.backend.knownDialLock(kDialLockMaxAgeMs);
-  return ok({(known ? *known : readStatus(session).dialLocked) ? "1" : "0"});
+  return ok({dialLocked(session.backend, kDialLockMaxAgeMs) ? "1" : "0"});
 }
 
 RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
@@ -143,8 +153,7 @@ RigctlOutcome getLevel(RigctlSession& session, Arguments args) {
 RigctlOutcome setMem(RigctlSession& session, Arguments args) {
   const std::optional<long> channel = wholeNumber(args[0]);
   if (!channel || !isChannel(*channel)) return refused(rprt::kInvalidParameter);
-  session.backend.recallChannel(static_cast<int>(*channel));
-  return doneWhen(session.readBack().memoryOperation);
+  return sayOutcome(recall(session.backend, static_cast<int>(*channel), session.freshMs));
 }
 
 RigctlOutcome getMem(RigctlSession& session, Arguments) {
@@ -154,10 +163,7 @@ RigctlOutcome getMem(RigctlSession& session, Arguments) {
 RigctlOutcome vfoOp(RigctlSession& session, Arguments args) {
   const std::string& name = args[0];
   if (name == "FROM_VFO") {
-    const int channel = readStatus(session).currentChannel;
-    if (!isChannel(channel)) return refused(rprt::kNotAvailable);
-    session.backend.storeVfoToChannel(channel);
-    return ok();
+    return sayOutcome(storeVfo(session.backend));
   }
   // Memory to VFO and memory clear are not among the receiver's operations frgcat has.
   constexpr std::string_view kOthers[] = {"TO_VFO",  "MCL",       "CPY",  "XCHG",  "UP",   "DOWN",
@@ -183,6 +189,7 @@ RigctlOutcome getSplitVfo(RigctlSession&, Arguments) { return ok({"0", "VFOA"});
 RigctlOutcome zero(RigctlSession&, Arguments) { return ok({"0"}); }
 RigctlOutcome one(RigctlSession&, Arguments) { return ok({"1"}); }
 RigctlOutcome dumpState(RigctlSession&, Arguments) { return ok({std::string(rigDumpState())}); }
+RigctlOutcome vfoList(RigctlSession&, Arguments) { return ok({std::string(kVfoList)}); }
 RigctlOutcome dumpCaps(RigctlSession&, Arguments) { return ok({std::string(rigDumpCaps())}); }
 RigctlOutcome info(RigctlSession&, Arguments) { return ok({"Yaesu FRG-100"}); }
 RigctlOutcome quit(RigctlSession&, Arguments) { return ok(); }
@@ -252,7 +259,7 @@ constexpr RigctlCommand kCommands[] = {
     {0, "recv_dtmf", {}, {"Digits"}, notAvailable},
     {'*', "reset", {"Reset"}, {}, notAvailable},
     {'w', "send_cmd", {"Cmd"}, {"Reply"}, notAvailable, Values, true},
-    {'W', "send_cmd_rx", {"Cmd"}, {"Reply"}, notAvailable},
+    {'W', "send_cmd_rx", {"Cmd", "Reply Bytes"}, {"Reply"}, notAvailable},
     {'b', "send_morse", {"Morse"}, {}, notAvailable, Values, true},
     {0, "stop_morse", {}, {}, notAvailable},
     {0, "wait_morse", {}, {}, notAvailable},
@@ -272,7 +279,7 @@ constexpr RigctlCommand kCommands[] = {
     {0, "set_vfo_opt", {"Status"}, {}, notAvailable},
     {0, "get_vfo_info", {"VFO"}, {"Freq", "Mode", "Width", "Split", "SatMode"}, getVfoInfo},
     {0, "get_rig_info", {}, {"RigInfo"}, notAvailable},
-    {0, "get_vfo_list", {}, {"VFOs"}, notAvailable},
+    {0, "get_vfo_list", {}, {"VFOs"}, vfoList},
     {0, "get_modes", {}, {"Modes"}, notAvailable},
     {0, "get_mode_bandwidths", {"Mode"}, {"-"}, notAvailable},
     {0, "set_clock", {"DateTime"}, {}, notAvailable},

@@ -11,9 +11,9 @@
 
 #include "net/LineService.h"
 #include "rigctl/LineGate.h"
-#include "rigctl/RigBackend.h"
 #include "rigctl/RigctlReply.h"
 #include "rigctl/RigctlSession.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "rigctl/RigBackend.h"
+#include "station/ReceiverOperations.h"
+#include "station/RigBackend.h"
 
 namespace frgcat {
 
@@ -19,6 +20,9 @@ struct RigctlClient {
     std::uint32_t tens;
   };
   std::optional<SetFrequency> lastSet;
+  // Its last VFO selection was one this receiver does not have (rigctl's
+  // opening tries VFO B, then selects VFO A again).
+  bool otherVfoRefused = false;
 };
 
 // How old the dial lock frgcat knows may be when a client asks for it: only
@@ -40,17 +44,9 @@ struct RigctlSession {
 
   // The program's own reading while it is young enough (whoever made it: a
   // client, the dial follower), else a read now.
-  RigReading reading() {
-    if (const std::optional<RigReading> recent = backend.recentOperating(freshMs)) return *recent;
-    return backend.readOperating();
-  }
+  RigReading reading() { return currentReading(backend, freshMs); }
   // The meter likewise.
-  std::uint8_t meter() {
-    if (const std::optional<std::uint8_t> recent = backend.recentMeter(freshMs)) return *recent;
-    return backend.readMeter();
-  }
-  // A read now, whatever the age: what a set made of the receiver.
-  RigReading readBack() { return backend.readOperating(); }
+  std::uint8_t meter() { return currentMeter(backend, freshMs); }
 };
 
 }  // namespace frgcat

@@ -2,10 +2,12 @@
 #pragma once
 // Where the network front's events go: under the screen only into the trace
 // (the terminal is the screen's); in the server also on standard error, one
-// "frgcat: ..." line each, for the journal.
-#include <cstdio>
+// "frgcat: ..." line each, for the journal, through a queue the server's wait
+// writes only as standard error takes it.
 #include <string>
 
+#include "core/LogQueue.h"
+#include "core/LogText.h"
 #include "core/Trace.h"
 #include "net/ServerLog.h"
 
@@ -22,15 +24,16 @@ class TraceLog final : public ServerLog {
 
 class StderrLog final : public ServerLog {
  public:
-  explicit StderrLog(Trace& trace) : trace_(trace) {}
+  StderrLog(Trace& trace, LogQueue& queue) : trace_(trace), queue_(queue) {}
   void event(const std::string& text) override {
-    std::fprintf(stderr, "frgcat: %s\n", text.c_str());
-    std::fflush(stderr);
-    trace_.event("server: " + text);
+    const std::string line = printableLine(text);
+    queue_.add("frgcat: " + line + "\n");
+    trace_.event("server: " + line);
   }
 
  private:
   Trace& trace_;
+  LogQueue& queue_;
 };
 
 }  // namespace frgcat

@@ -16,13 +16,32 @@ struct SettingName {
   std::string_view flag;
   const char* variable;
 };
-enum Setting : std::size_t { kPort, kTrace, kFollow, kListen, kFresh, kSettingCount };
+enum Setting : std::size_t {
+  kPort,
+  kTrace,
+  kFollow,
+  kListen,
+  kFresh,
+  kWeb,
+  kWebTokenFile,
+  kWebViewerTokenFile,
+  kWebCert,
+  kWebKey,
+  kWebHost,
+  kSettingCount
+};
 constexpr std::array<SettingName, kSettingCount> kSettings{{
     {"--port", "FRGCAT_PORT"},
     {"--trace", "FRGCAT_TRACE"},
     {"--follow", "FRGCAT_FOLLOW"},
     {"--listen", "FRGCAT_LISTEN"},
     {"--fresh", "FRGCAT_FRESH"},
+    {"--web", "FRGCAT_WEB"},
+    {"--web-token-file", "FRGCAT_WEB_TOKEN_FILE"},
+    {"--web-viewer-token-file", "FRGCAT_WEB_VIEWER_TOKEN_FILE"},
+    {"--web-cert", "FRGCAT_WEB_CERT"},
+    {"--web-key", "FRGCAT_WEB_KEY"},
+    {"--web-host", "FRGCAT_WEB_HOST"},
 }};
 constexpr std::string_view kServe = "--serve";
 
@@ -104,6 +123,31 @@ std::string checkListen(Given listen, ProgramSettings& settings) {
   return {};
 }
 
+std::string checkWeb(const std::array<std::optional<std::string>, kSettingCount>& flags, Environment environment,
+                     ProgramSettings& settings) {
+  const Given web = given(kWeb, flags, environment);
+  settings.webName = web.byFlag ? "--web" : "FRGCAT_WEB";
+  settings.webTokenFile = given(kWebTokenFile, flags, environment).value;
+  settings.webViewerTokenFile = given(kWebViewerTokenFile, flags, environment).value;
+  settings.webCert = given(kWebCert, flags, environment).value;
+  settings.webKey = given(kWebKey, flags, environment).value;
+  std::string_view hosts = given(kWebHost, flags, environment).value;
+  const std::string names = std::string(hosts);
+  for (std::string_view rest = names; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (!name.empty()) settings.webHosts.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (settings.webCert.empty() != settings.webKey.empty()) return "--web-cert and --web-key go together";
+  if (web.value.empty()) return {};
+  auto parsed = parseListenAddress(web.value, web.byFlag ? "--web " : "FRGCAT_WEB=");
+  if (const std::string* problem = std::get_if<std::string>(&parsed)) return *problem;
+  settings.web = std::get<ListenAddress>(parsed);
+  return {};
+}
+
 }  // namespace
 
 CommandLine readCommandLine(std::span<const std::string_view> words, Environment environment) {
@@ -117,6 +161,7 @@ CommandLine readCommandLine(std::span<const std::string_view> words, Environment
   line.badValue = checkFollow(given(kFollow, flags, environment), settings);
   if (line.badValue.empty()) line.badValue = checkListen(given(kListen, flags, environment), settings);
   if (line.badValue.empty()) line.badValue = checkFresh(given(kFresh, flags, environment), settings);
+  if (line.badValue.empty()) line.badValue = checkWeb(flags, environment, settings);
   return line;
 }
 

@@ -12,6 +12,9 @@
 //                                  of a read (network 200 ms, screen a read a round;
 //                                  50 to 2000 ms)
 //   --serve                        the network front alone, without a screen
+//   --web ADDR      FRGCAT_WEB     the page's front (off; ADDR as for --listen)
+//   --web-token-file FILE, --web-viewer-token-file FILE, --web-cert FILE,
+//   --web-key FILE, --web-host NAME[,NAME]: its token files, TLS and names
 // "--flag VALUE" and "--flag=VALUE" both work. Pure but for the environment,
 // which is handed in.
 #include <optional>
@@ -37,6 +40,13 @@ struct ProgramSettings {
   std::optional<ListenAddress> listen;
   std::string listenName = "FRGCAT_LISTEN";  // how the address was given, for messages
   bool serve = false;
+  std::optional<ListenAddress> web;
+  std::string webName = "FRGCAT_WEB";
+  std::string webTokenFile;        // empty: the default place
+  std::string webViewerTokenFile;  // empty: no viewer token
+  std::string webCert;             // with webKey: https and wss
+  std::string webKey;
+  std::vector<std::string> webHosts;
 };
 
 struct CommandLine {

@@ -17,6 +17,7 @@
 #include "core/Signals.h"
 #include "run/EventLogs.h"
 #include "run/NetworkFront.h"
+#include "run/PageFront.h"
 #include "run/StationLine.h"
 
 namespace frgcat {
@@ -24,7 +25,8 @@ namespace frgcat {
 namespace {
 
 // Runs the program on the terminal; returns the exit status.
-int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFront* network, std::string& report) {
+int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFront* network, PageFront* page,
+                  std::string& report) {
   PosixTerminal terminal;
   Console console(terminal, line.clock);
   Program program{console, line.link, line.trace, line.receiver, line.live};
@@ -32,6 +34,7 @@ int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFro
   program.freshMs = settings.freshMs;
   if (network != nullptr)
     for (WaitSource* source : network->sources()) console.addWaitSource(*source);
+  if (page != nullptr) console.addWaitSource(page->source());
   try {
     try {
       runMainCycle(program);
@@ -83,11 +86,21 @@ int runScreenProgram(const ProgramSettings& settings) {
     }
     log.event("listening on " + settings.listen->text);
   }
+  std::unique_ptr<PageFront> page;
+  if (settings.web) {
+    std::string problem;
+    page = PageFront::open(line, network != nullptr ? &network->backend() : nullptr, settings, log, problem);
+    if (page == nullptr) {
+      std::fputs(cannotServePageLine(settings, problem).c_str(), stderr);
+      return 2;
+    }
+    std::fputs(pageAddressLines(*page).c_str(), stderr);
+  }
 
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(line, settings, network.get(), report);
+    status = runOnTerminal(line, settings, network.get(), page.get(), report);
   } catch (const RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + errorLine(error);
   }

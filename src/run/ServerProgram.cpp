@@ -13,17 +13,24 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LogQueue.h"
+#include "core/LogText.h"
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "core/StopRequest.h"
 #include "receiver/DialFollower.h"
 #include "run/EventLogs.h"
 #include "run/NetworkFront.h"
+#include "run/PageFront.h"
 #include "run/StationLine.h"
 
 namespace frgcat {
 
 namespace {
+
+// How long the last log lines may wait for standard error at the end: a stop
+// signal ends the server within a second whatever standard error does.
+constexpr int kLastLinesMs = 300;
 
 // The server's one wait: every source's descriptors in one poll, bounded by
 // the earliest deadline (none: it sleeps until there is work), then each
@@ -52,16 +59,27 @@ namespace {
 
 int runServer(const ProgramSettings& settings) {
   installSignalHandlers();
+  LogQueue queue(STDERR_FILENO);
   StationLine line(settings, LineEnds::None);
-  StderrLog log(line.trace);
+  StderrLog log(line.trace, queue);
   std::string problem;
   std::unique_ptr<NetworkFront> network = NetworkFront::open(line, settings, log, problem);
   if (network == nullptr) {
-    std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
-                 settings.listen->text.c_str(), problem.c_str());
+    queue.add("frgcat: " + settings.listenName + ": cannot listen on " + settings.listen->text + ": " + problem + "\n");
+    queue.drain(kLastLinesMs);
     return 2;
   }
-  log.event("started; listening on " + settings.listen->text + " for the receiver on " + settings.port);
+  std::unique_ptr<PageFront> page;
+  if (settings.web) {
+    page = PageFront::open(line, &network->backend(), settings, log, problem);
+    if (page == nullptr) {
+      queue.add(cannotServePageLine(settings, problem));
+      queue.drain(kLastLinesMs);
+      return 2;
+    }
+  }
+  log.event("started; listening on " + settings.listen->text + " for the receiver on " + quotedValue(settings.port));
+  if (page != nullptr) queue.add(pageAddressLines(*page));
 
   int status = 0;
   try {
@@ -69,11 +87,13 @@ int runServer(const ProgramSettings& settings) {
     // cannot be had yet is tried again in the background.
     try {
       network->backend().holdOpen();
-      log.event("port " + settings.port + " opened");
+      log.event("port " + quotedValue(settings.port) + " opened");
     } catch (const RunTimeError&) {
       // told as the receiver lost
     }
     std::vector<WaitSource*> sources = network->sources();
+    sources.push_back(&queue);
+    if (page != nullptr) sources.push_back(&page->source());
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
@@ -87,8 +107,12 @@ int runServer(const ProgramSettings& settings) {
     log.event(errorReport(error));
     status = 1;
   }
+  page.reset();
   network.reset();  // the clients closed
-  return line.finish(status);
+  line.link.closeLink();
+  if (const std::string traceProblem = line.trace.problem(); !traceProblem.empty()) queue.add(traceProblem + "\n");
+  queue.drain(kLastLinesMs);
+  return status;
 }
 
 }  // namespace frgcat

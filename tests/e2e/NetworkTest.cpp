@@ -145,8 +145,11 @@ TEST_F(Network, HamlibsClientDrivesTheReceiver) {
       {"U LOCK 0", "u LOCK", "0\n", {"00 00 00 00 04"}, {}},
       {"G FROM_VFO", "v", "VFOA\n", {S, "00 00 00 01 03"}, {}},
       {"E 1", "v", "MEM\n", {"00 00 00 01 02"}, {}},
-      {"f", "v", "MEM\n", {}, {}},  // a client's opening selects VFO A: memory operation stays
-      {"V VFO", "v", "VFOA\n", {"00 00 00 00 05"}, {}},
+      // A client's opening in memory operation reads VFO A's frequency and
+      // goes back: VFO operation, then the channel recalled; the VFO A it
+      // selects after trying VFO B changes nothing.
+      {"f", "v", "MEM\n", {"00 00 00 00 05", S, "00 00 00 01 02"}, {}},
+      {"V VFO", "v", "VFOA\n", {"00 00 00 00 05", S, "00 00 00 01 02", "00 00 00 00 05"}, {}},
       {"V MEM", "v", "MEM\n", {S, "00 00 00 01 02"}, {}},
   };
   for (const ClientCase& c : cases) {
@@ -280,8 +283,9 @@ TEST_F(Network, TheBandShowsWhatANetworkCommandChanged) {
 // stdin from /dev/null, stderr to a file.
 class Server {
  public:
-  // The shell line, when given, runs first and then execs the server (the pid stays).
-  explicit Server(const std::vector<std::string>& arguments, const std::string& shellFirst = "") {
+  // The shell line, when given, runs first and then execs the server (the pid
+  // stays). Standard error goes to a file of its own, or to stderrFd.
+  explicit Server(const std::vector<std::string>& arguments, const std::string& shellFirst = "", int stderrFd = -1) {
     std::vector<std::string> argv{frgcatBinary(), "--serve"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     if (!shellFirst.empty()) {
@@ -296,7 +300,9 @@ class Server {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dir_.file("stdout").c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir_.file("stderr").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+    else
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir_.file("stderr").c_str(), O_WRONLY | O_CREAT, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -348,7 +354,7 @@ TEST_F(Network, TheServerRunsWithoutATerminalAndEndsOnSigterm) {
   sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "14200"});
   const std::string found = sttyOf(sim->device());
   Server server({"--port", sim->port(), "--listen", std::to_string(port)});
-  ASSERT_TRUE(server.logSays("frgcat: port " + sim->port() + " opened\n")) << server.log();
+  ASSERT_TRUE(server.logSays("frgcat: port \"" + sim->port() + "\" opened\n")) << server.log();
   EXPECT_EQ(server.log().rfind("frgcat: started; listening on 127.0.0.1:" + std::to_string(port), 0), 0u)
       << server.log();
   auto values = [&](const std::string& commands) {
@@ -413,6 +419,128 @@ TEST(NetworkServer, OutOfDescriptorsItRestsAndSaysSoOnce) {
   EXPECT_EQ(log.find("cannot take a client"), log.rfind("cannot take a client")) << log;
   clients.front()->send("f\n");
   EXPECT_EQ(clients.front()->readUntil("\n"), "14200000\n");
+}
+
+// Standard error on a pipe nobody reads, full from the start: 32 clients
+// holding every place and a flood of refused ones, and still the held ones are
+// answered and a stop signal ends the server within a second. Read at last,
+// the pipe has the refusals summed up.
+TEST(NetworkServer, AStandardErrorNobodyReadsNeverStopsIt) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Simulator receiver;
+    const int port = freePort();
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    std::size_t filler = 0;
+    for (ssize_t wrote; (wrote = ::write(ends[1], std::string(4096, 'x').data(), 4096)) > 0;)
+      filler += std::size_t(wrote);
+    ::fcntl(ends[1], F_SETFL, 0);
+    Server server({"--port", receiver.port(), "--listen", std::to_string(port)}, "", ends[1]);
+    ::close(ends[1]);
+    std::vector<std::unique_ptr<LineClient>> held;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          auto client = std::make_unique<LineClient>(port);
+          if (client->connected()) held.push_back(std::move(client));
+          return !held.empty();
+        },
+        5000));
+    while (held.size() < 32) held.push_back(std::make_unique<LineClient>(port));
+    for (auto& client : held) {
+      client->send("f\n");
+      ASSERT_EQ(client->readUntil("\n", 5000), "14200000\n");
+    }
+    for (int i = 0; i < 3000; ++i) LineClient refused(port);
+    held.back()->send("f\n");
+    EXPECT_EQ(held.back()->readUntil("\n", 5000), "14200000\n") << "the held clients are answered";
+
+    const auto before = std::chrono::steady_clock::now();
+    const int status = server.stop(signal, 3000);
+    const auto took = std::chrono::steady_clock::now() - before;
+    ASSERT_NE(status, -1) << "still running after the signal";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    std::string log;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) log.append(buffer, std::size_t(got));
+    ::close(ends[0]);
+    ASSERT_GE(log.size(), filler);
+    log.erase(0, filler);
+    EXPECT_EQ(log, "") << "nothing got through a pipe nobody read";
+  }
+}
+
+// The same flood with standard error read: one line for the first refusal,
+// not one a client.
+TEST(NetworkServer, AFloodOfRefusedClientsIsOneLine) {
+  Simulator receiver;
+  const int port = freePort();
+  Server server({"--port", receiver.port(), "--listen", std::to_string(port)});
+  ASSERT_TRUE(server.logSays(" opened\n")) << server.log();
+  std::vector<std::unique_ptr<LineClient>> held;
+  while (held.size() < 32) held.push_back(std::make_unique<LineClient>(port));
+  held.back()->send("f\n");
+  ASSERT_EQ(held.back()->readUntil("\n", 5000), "14200000\n");
+  for (int i = 0; i < 3000; ++i) LineClient refused(port);
+  held.back()->send("f\n");
+  ASSERT_EQ(held.back()->readUntil("\n", 5000), "14200000\n");
+  const std::string log = server.log();
+  const std::string refusal = "frgcat: client refused: all 32 slots taken by clients heard within 30 s\n";
+  EXPECT_NE(log.find(refusal), std::string::npos) << log;
+  EXPECT_EQ(log.find(refusal), log.rfind("client refused") - 8) << log;
+}
+
+// A client with an 8 KiB receive buffer sends its commands far ahead, all at
+// once, and reads 4 KiB every 5 ms: it is held back, never dropped, and gets
+// every reply in order.
+TEST(NetworkServer, AClientSendingFarAheadGetsEveryReply) {
+  Simulator receiver({"--frequency", "14200"});
+  const int port = freePort();
+  Server server({"--port", receiver.port(), "--listen", std::to_string(port)});
+  ASSERT_TRUE(server.logSays(" opened\n")) << server.log();
+  struct Case {
+    std::string line, ending;
+    int times;
+  };
+  for (const Case& c : {Case{"+\\dump_caps", "RPRT 0\n", 200}, Case{"+f +m +v", "VFO: VFOA\nRPRT 0\n", 2000}}) {
+    SCOPED_TRACE(c.line);
+    LineClient once(port);
+    once.send(c.line + "\n");
+    const std::string one = once.readUntil(c.ending);
+    ASSERT_TRUE(one.ends_with(c.ending)) << one;
+    std::string ahead, expected;
+    for (int i = 0; i < c.times; ++i) ahead += c.line + "\n", expected += one;
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int size = 8192;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_EQ(::send(fd, ahead.data(), ahead.size(), MSG_NOSIGNAL), ssize_t(ahead.size()));
+    std::string got;
+    bool closed = false;
+    waitUntil(
+        [&] {
+          char buffer[4096];
+          const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (n > 0) got.append(buffer, std::size_t(n));
+          closed = n == 0 || (n < 0 && errno != EAGAIN);
+          if (closed || got.size() >= expected.size()) return true;
+          usleep(5000);
+          return false;
+        },
+        60'000);
+    ::close(fd);
+    EXPECT_FALSE(closed) << "closed after " << got.size() << " bytes";
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "every reply, in order";
+  }
 }
 
 TEST(NetworkServer, ABusyAddressOrABadSettingIsOneMessageAndExit2) {

@@ -58,6 +58,14 @@ class TestClient {
       out.append(buffer, static_cast<std::size_t>(got));
     }
   }
+  // At most limit bytes of what has arrived, without waiting.
+  std::string receiveSome(std::size_t limit) {
+    std::string out(limit, '\0');
+    const ssize_t got = ::recv(fd_, out.data(), limit, MSG_DONTWAIT);
+    if (got == 0) closedByPeer_ = true;
+    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return out;
+  }
   bool closedByPeer() const { return closedByPeer_; }
   void shutdownWrite() { ::shutdown(fd_, SHUT_WR); }
   void close() {
@@ -87,11 +95,11 @@ struct ListenerFixture : ::testing::Test {
     listener = NetListener::open(address, service, log, problem);
     ASSERT_NE(listener, nullptr) << problem;
   }
-  // One turn of the wait: watch, poll up to 20 ms, serve. Returns watch's deadline.
-  int turn() {
+  // One turn of the wait: watch, poll up to idleMs, serve. Returns watch's deadline.
+  int turn(int idleMs = 20) {
     std::vector<pollfd> fds;
     const int due = listener->watch(fds, clock.nowMs());
-    ::poll(fds.data(), fds.size(), due == 0 ? 0 : 20);
+    ::poll(fds.data(), fds.size(), due == 0 ? 0 : idleMs);
     listener->serve(fds, clock.nowMs());
     return due;
   }
@@ -188,23 +196,57 @@ TEST_F(ListenerFixture, SilentGoneAndNonReadingClientsHoldUpNobody) {
   turn();
   leaving->send("F 7000");  // half a command, then gone
   leaving->close();
-  // A client that asks and never reads: its replies pile up until it is dropped.
+  // A client that asks and never reads: its commands wait once its replies
+  // have piled up, and nobody else waits for it.
   const std::string dumps = [] {
     std::string many;
     for (int i = 0; i < 40; ++i) many += "\\dump_state\n";
     return many;
   }();
-  for (int round = 0; round < 100 && listener->clientCount() > 2; ++round) {
+  for (int round = 0; round < 10; ++round) {
     hog->sendSome(dumps);
     turns(40);
   }
-  EXPECT_EQ(listener->clientCount(), 2u) << "the one gone mid-command and the one not reading are dropped";
+  EXPECT_EQ(listener->clientCount(), 3u) << "the one gone mid-command is dropped, the one not reading held back";
   good->send("f\n");
   turns(3);
   EXPECT_EQ(good->received(), "14200000\n");
   EXPECT_EQ(silent->received(), "");
   EXPECT_FALSE(silent->closedByPeer());
   EXPECT_EQ(std::count(backend.calls.begin(), backend.calls.end(), "setFrequency 700"), 0);
+}
+
+TEST_F(ListenerFixture, AClientSendingFarAheadAndReadingSlowlyGetsEveryReplyInOrder) {
+  struct Case {
+    const char* line;
+    int times;
+  };
+  for (const Case c : {Case{"+\\dump_caps", 200}, Case{"+f +m +v", 2000}}) {
+    SCOPED_TRACE(c.line);
+    FakeRigBackend other{clock};
+    RigctlService reference{other};
+    const std::string one = reference.handleLine(c.line).reply;
+    std::string ahead, expected;
+    for (int i = 0; i < c.times; ++i) {
+      ahead += std::string(c.line) + "\n";
+      expected += one;
+    }
+    auto slow = connect(true);
+    slow->send(ahead);  // all at once
+    // 4 KiB read while about 40 KiB of replies are made, or when the
+    // listener has nothing it can do.
+    const std::size_t readEvery = 40'000 / one.size();
+    std::string got;
+    for (std::size_t round = 0; round < 200'000 && got.size() < expected.size() && !slow->closedByPeer(); ++round) {
+      const bool stalled = turn(1) != 0;
+      if (stalled || round % readEvery == 0) got += slow->receiveSome(4096);
+    }
+    EXPECT_FALSE(slow->closedByPeer());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "every reply, in order";
+    slow.reset();
+    turns(2);
+  }
 }
 
 TEST_F(ListenerFixture, ServesManyClientsWithOneReadOfTheReceiver) {
@@ -249,6 +291,40 @@ TEST_F(ListenerFixture, ANewClientTakesTheSlotOfOneSilentLongEnoughOrIsRefused) 
   ASSERT_EQ(log.events.size(), 2u);
   EXPECT_EQ(log.events[0].rfind("client refused: ", 0), 0u) << log.events[0];
   EXPECT_EQ(log.events[1].rfind("client slots full: closed the one silent for 30 s", 0), 0u) << log.events[1];
+}
+
+TEST_F(ListenerFixture, AFloodOfRefusedClientsIsSummedUpOnceEveryTenSeconds) {
+  std::vector<std::unique_ptr<TestClient>> held;
+  for (std::size_t i = 0; i < NetListener::kMaxClients; ++i) held.push_back(connect());
+  const std::string reason = "all 32 slots taken by clients heard within 30 s";
+  auto flood = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      TestClient refused(listener->port());
+      turn();
+    }
+  };
+  flood(300);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"client refused: " + reason}));
+  clock.advance(NetListener::kRefusalSumMs - 1);
+  turns(2);
+  EXPECT_EQ(log.events.size(), 1u);
+  clock.advance(1);
+  EXPECT_EQ(turn(), 0) << "the sum is due";
+  flood(5);  // a new period has begun
+  clock.advance(NetListener::kRefusalSumMs);
+  turn();
+  for (auto& client : held) client->send("\\chk_vfo\n");  // heard: none of them silent long enough to make room
+  turns(40);
+  for (auto& client : held) EXPECT_EQ(client->received(), "0\n");
+  clock.advance(NetListener::kRefusalSumMs);
+  turn();  // none in the last period: nothing said
+  flood(1);
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"client refused: " + reason, "refused 299 clients in the last 10 s: " + reason,
+                                      "refused 5 clients in the last 10 s: " + reason, "client refused: " + reason}));
+  held.front()->send("f\n");
+  turns(3);
+  EXPECT_EQ(held.front()->received(), "14200000\n");
 }
 
 TEST_F(ListenerFixture, OutOfDescriptorsTheListenerRestsInsteadOfSpinning) {

@@ -11,7 +11,7 @@
 
 #include "core/Clock.h"
 #include "core/RunTimeError.h"
-#include "rigctl/RigBackend.h"
+#include "station/RigBackend.h"
 
 namespace frgcat::testing {
 

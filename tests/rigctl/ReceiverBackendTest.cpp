@@ -65,6 +65,11 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].rfind("receiver lost: error 24 Device timeout", 0), 0u) << log.events[0];
   EXPECT_FALSE(link.isOpen());  // as it was found: opened for the exchange only
+  // A set goes out, but nothing answers it: still lost.
+  backend.setFrequency(705'000);
+  backend.setDialLock(false);
+  EXPECT_TRUE(backend.lost());
+  EXPECT_EQ(log.events.size(), 1u);
   // Any answer brings it back, the status block's too: the band's "no answer"
   // goes, and the block's operating record is what the band and f show.
   Bytes block(StatusBlock::kSize, 0x00);

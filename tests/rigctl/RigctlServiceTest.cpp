@@ -37,7 +37,7 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"F 30000000", "RPRT 0\n", {"setFrequency 3000000", "readOperating"}},
       {"m", "USB\n2400\n", {"readOperating"}},
       {"M AM 0", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
-      {"M AM -1", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
+      {"M AM -1", "RPRT 0\n", {"readOperating", "setMode 3 wide", "readOperating"}},  // the filter as it is
       {"M AM 6000", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
       {"M AM 2401", "RPRT 0\n", {"setMode 3 wide", "readOperating"}},
       {"M AM 2400", "RPRT 0\n", {"setMode 3 narrow", "readOperating"}},
@@ -46,7 +46,10 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"M USB 300", "RPRT 0\n", {"setMode 1 wide", "readOperating"}},
       {"M FM 0", "RPRT 0\n", {"setMode 4 wide", "readOperating"}},
       {"v", "VFOA\n", {"readOperating"}},
-      {"V VFOA", "RPRT 0\n", {}},                // the one VFO: nothing to change
+      {"V VFOA", "RPRT 0\n", {"readOperating"}},               // VFO operation already: nothing sent
+      {"V VFOB s V VFOA", "RPRT -11\n0\nVFOA\nRPRT 0\n", {}},  // rigctl's opening changes nothing
+      {"V currVFO", "RPRT 0\n", {}},
+      {"\\get_vfo_list", "VFOA VFO MEM\n", {}},
       {"V VFO", "RPRT 0\n", {"readOperating"}},  // already in VFO operation: nothing sent
       {"V MEM", "RPRT 0\n", {"readOperating", "readStatus", "recallChannel 7", "readOperating"}},
       {"V VFOB", "RPRT -11\n", {}},
@@ -57,7 +60,7 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"u LOCK", "0\n", {"readStatus"}},
       {"l RAWSTR", "120\n", {"readMeter"}},
       {"l STRENGTH", "0\n", {"readMeter"}},
-      {"E 12", "RPRT 0\n", {"recallChannel 12", "readOperating"}},
+      {"E 12", "RPRT 0\n", {"readOperating", "recallChannel 12", "readOperating"}},
       {"e", "7\n", {"readStatus"}},
       {"G FROM_VFO", "RPRT 0\n", {"readStatus", "storeVfoToChannel 7"}},
       {"G TO_VFO", "RPRT -11\n", {}},
@@ -85,7 +88,8 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"D 23", "RPRT -11\n", {}},
       {"B 1", "RPRT -11\n", {}},
       {"w FA; E 3", "RPRT -11\n", {}},  // a command for the rig takes the rest of the line
-      {"\\send_dtmf 123 E 3", "RPRT -11\nRPRT 0\n", {"recallChannel 3", "readOperating"}},
+      {"\\send_dtmf 123 E 3", "RPRT -11\nRPRT 0\n", {"readOperating", "recallChannel 3", "readOperating"}},
+      {"W FA; 10", "RPRT -11\n", {}},  // raw bytes and the count to read: one reply
       {"S 1 VFOB", "RPRT -11\n", {}},
       {"I 14200000", "RPRT -11\n", {}},
       {"X USB 2400", "RPRT -11\n", {}},
@@ -94,7 +98,7 @@ TEST_F(ServiceFixture, CommandsAnswerAndDriveTheReceiver) {
       {"xyz E 3", "RPRT -1\n", {}},
       {"f \\set_nothing E 3 f", "14200000\nRPRT -1\n", {"readOperating"}},
       // Sets the receiver ignored, told by the read-back.
-      {"E 9", "RPRT -9\n", {"recallChannel 9", "readOperating"}},
+      {"E 9", "RPRT -9\n", {"readOperating", "recallChannel 9", "readOperating"}},
       // Refused before anything goes to the receiver.
       {"F 49990", "RPRT -1\n", {}},
       {"F 30000010", "RPRT -1\n", {}},
@@ -139,11 +143,16 @@ TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
 
   backend.state.memoryOperation = true;
   clock.advance(kOperatingMaxAgeMs + 1);
-  // Selecting VFO A, as clients do when they connect, leaves memory operation alone.
-  EXPECT_EQ(service.handleLine("v V VFOA v V MEM").reply, "MEM\nRPRT 0\nMEM\nRPRT 0\n");
-  EXPECT_EQ(service.handleLine("V VFO v").reply, "RPRT 0\nVFOA\n");
-  EXPECT_EQ(backend.calls.back(), "readOperating");
-  EXPECT_EQ(backend.calls.end()[-2], "vfoOperation");
+  // rigctl's opening tries VFO B and selects VFO A again: memory operation stays.
+  EXPECT_EQ(service.handleLine("v V VFOB s V VFOA v V MEM").reply, "MEM\nRPRT -11\n0\nVFOA\nRPRT 0\nMEM\nRPRT 0\n");
+  for (const char* vfo : {"VFO", "VFOA"}) {  // grig's M/V switch, either way
+    SCOPED_TRACE(vfo);
+    backend.state.memoryOperation = true;
+    clock.advance(kOperatingMaxAgeMs + 1);
+    EXPECT_EQ(service.handleLine(std::string("V ") + vfo + " v").reply, "RPRT 0\nVFOA\n");
+    EXPECT_EQ(backend.calls.back(), "readOperating");
+    EXPECT_EQ(backend.calls.end()[-2], "vfoOperation");
+  }
 }
 
 TEST_F(ServiceFixture, ASetTheReceiverIgnoredIsRejected) {
@@ -156,6 +165,24 @@ TEST_F(ServiceFixture, ASetTheReceiverIgnoredIsRejected) {
   EXPECT_EQ(service.handleLine("V MEM").reply, "RPRT -9\n");
   backend.channel = 4;
   EXPECT_EQ(service.handleLine("V MEM v").reply, "RPRT 0\nMEM\n");
+  // In memory operation an empty channel's recall changes nothing either.
+  EXPECT_EQ(service.handleLine("E 9 e").reply, "RPRT -9\n4\n");
+  EXPECT_EQ(service.handleLine("E 5 e").reply, "RPRT 0\n5\n");
+}
+
+TEST_F(ServiceFixture, APassbandOfMinusOneKeepsTheFilter) {
+  RigctlService service = makeService();
+  const CommandCase cases[] = {
+      {"M CW 500 M CW -1 m", "RPRT 0\nRPRT 0\nCW\n500\n", {}},
+      {"M AM -1 m", "RPRT 0\nAM\n2400\n", {}},  // narrow still, as AM has it
+      {"M USB -1 m", "RPRT 0\nUSB\n2400\n", {}},
+      {"M CW -1 m", "RPRT 0\nCW\n2400\n", {}},                   // USB had no narrow filter
+      {"M AM 2400 M AM 0 m", "RPRT 0\nRPRT 0\nAM\n6000\n", {}},  // 0: the mode's normal filter
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(service.handleLine(c.line).reply, c.reply);
+  }
 }
 
 TEST_F(ServiceFixture, TheDialLockComesFromWhatFrgcatLastLearned) {
@@ -277,7 +304,8 @@ TEST(RigDescription, StateDumpHasTheShapeClientsRead) {
   }
   ASSERT_GE(lines.size(), 27u);
   EXPECT_EQ(lines[0], "1");  // protocol version: the key=value lines follow
-  EXPECT_EQ(lines[3], "50000.000000 30000000.000000 0x2f -1 -1 0x30000001 0x0");
+  // VFO A, VFO operation and memory operation, as \get_vfo_list names them.
+  EXPECT_EQ(lines[3], "50000.000000 30000000.000000 0x2f -1 -1 0x18000001 0x0");
   EXPECT_EQ(lines[4], "0 0 0 0 0 0 0");
   EXPECT_EQ(lines[5], "0 0 0 0 0 0 0");  // no transmit range
   EXPECT_EQ(lines.back(), "done");

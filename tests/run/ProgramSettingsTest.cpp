@@ -109,5 +109,35 @@ TEST(ProgramSettings, BadFlagsAndValuesAreToldByHowTheyWereGiven) {
   }
 }
 
+TEST(ProgramSettings, ThePagesFrontItsFilesAndNames) {
+  EXPECT_FALSE(read({}).settings.web);
+  const CommandLine web = read({"--web", "8073", "--web-token-file=/t/tok", "--web-viewer-token-file", "/t/view",
+                                "--web-host", "shack.lan,radio", "--web-cert", "/t/c.pem", "--web-key", "/t/k.pem"});
+  ASSERT_TRUE(web.settings.web);
+  EXPECT_EQ(web.settings.web->text, "127.0.0.1:8073");
+  EXPECT_EQ(web.settings.webName, "--web");
+  EXPECT_EQ(web.settings.webTokenFile, "/t/tok");
+  EXPECT_EQ(web.settings.webViewerTokenFile, "/t/view");
+  EXPECT_EQ(web.settings.webHosts, (std::vector<std::string>{"shack.lan", "radio"}));
+  EXPECT_EQ(web.settings.webCert, "/t/c.pem");
+  EXPECT_EQ(web.settings.webKey, "/t/k.pem");
+  const CommandLine fromEnv = read({}, {{"FRGCAT_WEB", "[::1]:8074"}});
+  ASSERT_TRUE(fromEnv.settings.web);
+  EXPECT_EQ(fromEnv.settings.web->text, "[::1]:8074");
+
+  const struct {
+    std::vector<std::string_view> words;
+    std::string badValue;
+  } bad[] = {
+      {{"--web", "nowhere"}, "--web "},
+      {{"--web", "8073", "--web-cert", "/t/c.pem"}, "--web-cert and --web-key go together"},
+      {{"--web", "8073", "--web-key", "/t/k.pem"}, "--web-cert and --web-key go together"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.badValue);
+    EXPECT_TRUE(read(c.words).badValue.starts_with(c.badValue)) << read(c.words).badValue;
+  }
+}
+
 }  // namespace
 }  // namespace frgcat

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "web/WebFront.h"
+
+#include <algorithm>
+
+#include "core/RunTimeError.h"
+
+namespace frgcat {
+
+WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs)
+    : live_(live), clock_(clock), backend_(backend), commands_(backend), followPeriodMs_(followPeriodMs) {
+  if (followPeriodMs_ == 0) {
+    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs());
+    followPeriodMs_ = kPagePeriodMs;
+  }
+}
+
+bool WebFront::open(const WebServerSettings& settings, ServerLog& log, std::string& problem) {
+  server_ = WebServer::open(settings, *this, log, problem);
+  return server_ != nullptr;
+}
+
+std::vector<std::string> WebFront::welcome(Access access) {
+  statusDue_ = true;  // a new page wants the lock and the channel
+  std::string hello =
+      std::string(R"({"type":"hello","access":")") + (access == Access::Operator ? "operator" : "viewer") + R"("})";
+  return {hello, stateMessage(view(clock_.nowMs()))};
+}
+
+std::string WebFront::handleText(std::string_view message, Access access) {
+  std::string reply = commands_.handle(message, access);
+  if (commands_.takeStatusWanted()) statusDue_ = true;
+  return reply;
+}
+
+std::string WebFront::handleBinary(std::string_view, Access) {
+  return R"({"type":"error","reason":"binary messages are not understood here"})";
+}
+
+PageView WebFront::view(std::int64_t nowMs) const {
+  PageView view;
+  view.operating = live_.latestOperating();
+  view.meter = live_.latestMeter();
+  view.locked = backend_.knownDialLock(static_cast<int>(kStatusPeriodMs * 2));
+  view.channel = channel_;
+  view.followPeriodMs = followPeriodMs_;
+  if (!live_.answering())
+    view.answering = silentSinceMs_ && nowMs - *silentSinceMs_ >= kLostAfterMs ? Answering::Lost : Answering::NoAnswer;
+  return view;
+}
+
+void WebFront::readStatus(std::int64_t nowMs) {
+  statusDue_ = false;
+  statusReadAtMs_ = nowMs;
+  try {
+    channel_ = backend_.readStatus().currentChannel;
+  } catch (const RunTimeError&) {
+    // told to the pages as the receiver not answering
+  }
+}
+
+int WebFront::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
+  int wanted = server_->watch(fds, nowMs);
+  if (server_->pageCount() == 0) return wanted;
+  const auto sooner = [&wanted](int ms) { wanted = wanted < 0 ? ms : std::min(wanted, ms); };
+  if (statusDue_) sooner(0);
+  if (follower_) {
+    std::vector<pollfd> none;
+    sooner(follower_->watch(none, nowMs));
+  }
+  // A change made by another source in this pass is sent within this bound.
+  sooner(100);
+  return wanted;
+}
+
+void WebFront::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
+  server_->serve(fds, nowMs);
+  const std::size_t pages = server_->pageCount();
+  if (pages > 0) {
+    if (statusDue_ || nowMs - statusReadAtMs_ >= kStatusPeriodMs) readStatus(nowMs);
+    else if (follower_) follower_->serve({}, nowMs);
+  }
+  if (live_.answering()) silentSinceMs_.reset();
+  else if (!silentSinceMs_) silentSinceMs_ = nowMs;
+  const PageView now = view(nowMs);
+  if (pages > 0 && (!shown_ || !(*shown_ == now))) {
+    server_->broadcast(stateMessage(now));
+    shown_ = now;
+  }
+}
+
+}  // namespace frgcat

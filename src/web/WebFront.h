@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The page's front on the program's one receiver and live state: the server,
+// the page's commands on the same backend as the rigctld front's, and the
+// state every page shows, sent to them all when it changes. While a page is
+// open and the program follows the dial for no one else, it follows it
+// itself, every kPagePeriodMs; the status block (the lock, the channel) is
+// read when a page opens, after a command that changes it, and once every
+// kStatusPeriodMs while pages are open.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/WaitSource.h"
+#include "receiver/DialFollower.h"
+#include "receiver/LiveState.h"
+#include "receiver/Receiver.h"
+#include "station/RigBackend.h"
+#include "web/PageCommands.h"
+#include "web/PageService.h"
+#include "web/PageState.h"
+#include "web/WebServer.h"
+
+namespace frgcat {
+
+class WebFront final : public PageService, public WaitSource {
+ public:
+  static constexpr int kPagePeriodMs = 500;
+  static constexpr std::int64_t kStatusPeriodMs = 60'000;
+  // Without an answer for this long, "no answer" becomes "receiver lost".
+  static constexpr std::int64_t kLostAfterMs = 2'000;
+
+  // followPeriodMs: the period the program follows the dial at for others
+  // (0: it does not, and the front follows it while pages are open).
+  WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs);
+  // Nothing, and the reason in problem, when the server cannot listen.
+  bool open(const WebServerSettings& settings, ServerLog& log, std::string& problem);
+
+  WebServer& server() { return *server_; }
+
+  std::vector<std::string> welcome(Access access) override;
+  std::string handleText(std::string_view message, Access access) override;
+  std::string handleBinary(std::string_view message, Access access) override;
+
+  int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
+  void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
+
+ private:
+  PageView view(std::int64_t nowMs) const;
+  void readStatus(std::int64_t nowMs);
+
+  LiveState& live_;
+  Clock& clock_;
+  RigBackend& backend_;
+  PageCommands commands_;
+  int followPeriodMs_;
+  std::optional<DialFollower> follower_;
+  std::unique_ptr<WebServer> server_;
+  std::optional<PageView> shown_;
+  int channel_ = 0;
+  bool statusDue_ = false;
+  std::int64_t statusReadAtMs_ = 0;
+  std::optional<std::int64_t> silentSinceMs_;
+};
+
+}  // namespace frgcat

@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The page in a real browser: Debian's chromium, headless, driven through
+# the DevTools protocol by selenium and chromedriver, against frgcat --serve
+# --web on frgcat-sim. Usage: page_test.py BUILD_DIR [DOCS_DIR]
+# (screenshots go to DOCS_DIR when given). Exit 0 passed or skipped (the
+# reason printed), 1 failed.
+import http.client
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
+DOCS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+FRGCAT = os.path.join(BUILD, "frgcat")
+SIM = os.path.join(BUILD, "frgcat-sim")
+WAIT_S = 10
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as e:  # pragma: no cover
+    webdriver = None
+    IMPORT_PROBLEM = str(e)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(what, check, seconds=WAIT_S):
+    deadline = time.monotonic() + seconds
+    last = None
+    while time.monotonic() < deadline:
+        try:
+            last = check()
+            if last:
+                return last
+        except Exception as e:  # the page may be reloading
+            last = e
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for %s (last: %r)" % (what, last))
+
+
+def browser(folder):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=900,1100",
+                 "--user-data-dir=" + folder):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # chromium's sandbox will not run as root
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class Station:
+    """frgcat-sim on a pty and frgcat --serve --web on it, in one folder."""
+
+    def __init__(self, folder, sim_args=(), web_args=()):
+        self.folder = folder
+        self.port = os.path.join(folder, "port")
+        self.state = os.path.join(folder, "state")
+        self.control = os.path.join(folder, "control")
+        self.token_file = os.path.join(folder, "token")
+        self.rigctl_port = free_port()
+        self.web_port = free_port()
+        self.sim_args = list(sim_args)
+        self.web_args = list(web_args)
+        self.sim = None
+        self.server = None
+        self.start_sim()
+        self.start_server()
+
+    def start_sim(self):
+        self.sim = subprocess.Popen([SIM, "--link", self.port, "--state", self.state, "--control", self.control]
+                                    + self.sim_args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the simulator's port", lambda: os.path.exists(self.port) and os.path.exists(self.control))
+
+    def start_server(self):
+        self.log = open(os.path.join(self.folder, "server.log"), "ab")
+        env = dict(os.environ, FRGCAT_PORT=self.port)
+        self.server = subprocess.Popen(
+            [FRGCAT, "--serve", "--listen", "127.0.0.1:%d" % self.rigctl_port, "--web", "127.0.0.1:%d" % self.web_port,
+             "--web-token-file", self.token_file] + self.web_args, env=env, stdout=self.log, stderr=self.log)
+        wait_for("the page's front", lambda: self.answers())
+        with open(self.token_file) as f:
+            self.token = f.read().strip()
+
+    def answers(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.web_port), timeout=1):
+                return True
+        except OSError:
+            return False
+
+    def stop(self, which):
+        process = getattr(self, which)
+        if process and process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            process.wait(10)
+        setattr(self, which, None)
+        if which == "server":
+            self.log.close()
+
+    def close(self):
+        self.stop("server")
+        self.stop("sim")
+
+    def sim_state(self):
+        with open(self.state) as f:
+            return dict(line.split(" ", 1) for line in f.read().splitlines() if " " in line)
+
+    def frequency(self):
+        return int(self.sim_state()["frequency"].split()[0])
+
+    def turn_dial(self, line):
+        with open(self.control, "w") as f:
+            f.write(line + "\n")
+
+    def url(self, path="/", token=True):
+        query = "?token=" + self.token if token else ""
+        return "http://127.0.0.1:%d%s%s" % (self.web_port, path, query)
+
+    def request(self, path, headers):
+        connection = http.client.HTTPConnection("127.0.0.1", self.web_port, timeout=5)
+        connection.putrequest("GET", path, skip_host=True)
+        for name, value in headers.items():
+            connection.putheader(name, value)
+        connection.endheaders()
+        response = connection.getresponse()
+        body = response.read()
+        connection.close()
+        return response.status, body
+
+
+def upgrade_headers(host, origin, cookie):
+    headers = {"Host": host, "Upgrade": "websocket", "Connection": "Upgrade", "Sec-WebSocket-Version": "13",
+               "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Protocol": "frgcat"}
+    if origin:
+        headers["Origin"] = origin
+    if cookie:
+        headers["Cookie"] = cookie
+    return headers
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="frgcat-web-")
+        signals = os.path.join(cls.folder, "signals")
+        with open(signals, "w") as f:
+            f.write("9500.00 10 200\n")
+        cls.station = Station(cls.folder, sim_args=["--signals", signals])
+        try:
+            cls.browser = browser(os.path.join(cls.folder, "chromium"))
+        except WebDriverException as e:
+            cls.station.close()
+            raise unittest.SkipTest("chromium cannot start here: %s" % str(e).splitlines()[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.station.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def element(self, id):
+        return self.browser.find_element(By.ID, id)
+
+    def text(self, id):
+        return self.element(id).text
+
+    def open_page(self):
+        self.browser.get(self.station.url())
+        wait_for("the page live", lambda: self.text("link").startswith("live") or self.text("link").endswith("back"))
+
+    def shown_frequency(self):
+        return self.text("frequency")
+
+    def type_frequency(self, text):
+        entry = self.element("khz")
+        entry.clear()
+        entry.send_keys(text + Keys.ENTER)
+
+    def test_01_the_token_is_needed_and_then_kept_in_a_cookie(self):
+        status, body = self.station.request("/", {"Host": "127.0.0.1:%d" % self.station.web_port})
+        self.assertEqual((status, body), (401, b""))
+        status, _ = self.station.request("/page.js", {"Host": "127.0.0.1:%d" % self.station.web_port,
+                                                      "Cookie": "frgcat_token=" + "0" * 32})
+        self.assertEqual(status, 401)
+        self.open_page()
+        self.assertEqual(self.browser.current_url, self.station.url(token=False))  # the token left the address
+        self.assertEqual(self.browser.execute_script("return document.cookie"), "")  # HttpOnly
+        cookie = self.browser.get_cookie("frgcat_token")
+        self.assertEqual((cookie["value"], cookie["httpOnly"], cookie["sameSite"]), (self.station.token, True, "Strict"))
+        self.browser.refresh()  # the cookie alone lets it in
+        wait_for("the page live again", lambda: self.text("link").startswith("live"))
+
+    def test_02_foreign_host_and_origin_are_refused(self):
+        own = "127.0.0.1:%d" % self.station.web_port
+        cookie = "frgcat_token=" + self.station.token
+        cases = [
+            ("a foreign Host", "/", {"Host": "attacker.example:%d" % self.station.web_port, "Cookie": cookie}, 421),
+            ("localhost", "/", {"Host": "localhost:%d" % self.station.web_port, "Cookie": cookie}, 200),
+            ("another port", "/", {"Host": "127.0.0.1:1", "Cookie": cookie}, 421),
+            ("a foreign Origin", "/ws", upgrade_headers(own, "http://attacker.example", cookie), 403),
+            ("its own Origin", "/ws", upgrade_headers(own, "http://" + own, cookie), 101),
+            ("an upgrade without the token", "/ws", upgrade_headers(own, "http://" + own, None), 401),
+        ]
+        for name, path, headers, expected in cases:
+            with self.subTest(name):
+                status, _ = self.station.request(path, headers)
+                self.assertEqual(status, expected)
+
+    def test_03_the_frequency_follows_the_dial_and_a_rigctl_client(self):
+        self.open_page()
+        wait_for("14200.00 shown", lambda: self.shown_frequency() == "14200.00")
+        self.station.turn_dial("7050.00")
+        wait_for("the dial's 7050.00", lambda: self.shown_frequency() == "7050.00")
+        subprocess.run(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % self.station.rigctl_port, "F", "6070000"],
+                       check=True, timeout=20, stdout=subprocess.DEVNULL)
+        wait_for("rigctl's 6070.00", lambda: self.shown_frequency() == "6070.00")
+
+    def test_04_typed_frequency_tunes_and_an_impossible_one_is_refused(self):
+        self.open_page()
+        self.type_frequency("9500")
+        wait_for("the receiver on 9500.00", lambda: self.station.frequency() == 950000)
+        wait_for("9500.00 shown", lambda: self.shown_frequency() == "9500.00")
+        for typed, reason in [("35000", "the receiver tunes 50.00 to 30000.00 kHz"),
+                              ("9500.123", "type kHz, such as 14200.00 (at most two decimals)")]:
+            with self.subTest(typed):
+                self.type_frequency(typed)
+                wait_for("the reason", lambda: self.text("entry-error") == reason)
+                self.assertEqual(self.station.frequency(), 950000)
+
+    def test_05_steps_by_key_and_mode_buttons(self):
+        self.open_page()
+        self.type_frequency("9000")
+        wait_for("9000.00", lambda: self.station.frequency() == 900000)
+        self.element("frequency").send_keys(Keys.PAGE_UP)
+        wait_for("one MHz up", lambda: self.station.frequency() == 1000000)
+        self.element("frequency").send_keys(Keys.ARROW_DOWN)
+        wait_for("one fine step down", lambda: self.station.frequency() == 999999)
+        self.browser.find_element(By.CSS_SELECTOR, '[data-mode="AM"][data-filter="narrow"]').click()
+        wait_for("AM narrow shown", lambda: (self.text("mode"), self.text("filter")) == ("AM", "narrow"))
+        self.assertEqual(self.station.sim_state()["mode"], "5")
+
+    def test_06_the_meter_follows_the_signals(self):
+        self.open_page()
+        self.type_frequency("9500")
+        wait_for("a strong signal shown", lambda: self.text("sunits").startswith("S9+"))
+        if DOCS:
+            time.sleep(3)  # a few seconds of the meter's strip
+            self.browser.save_screenshot(os.path.join(DOCS, "web-page.png"))
+        self.type_frequency("9600")
+        wait_for("no signal shown", lambda: self.text("sunits") == "S0")
+
+    def test_07_the_viewer_sees_and_cannot_tune(self):
+        viewer_file = os.path.join(self.folder, "viewer-token")
+        station = Station(tempfile.mkdtemp(dir=self.folder), web_args=["--web-viewer-token-file", viewer_file])
+        try:
+            with open(viewer_file) as f:
+                viewer = f.read().strip()
+            self.browser.get("http://127.0.0.1:%d/?token=%s" % (station.web_port, viewer))
+            wait_for("view only", lambda: "view only" in self.text("link"))
+            wait_for("the frequency", lambda: self.shown_frequency() == "14200.00")
+            self.type_frequency("7000")
+            wait_for("the refusal", lambda: "may look but not tune" in self.text("entry-error"))
+            self.assertEqual(station.frequency(), 1420000)
+        finally:
+            station.close()
+
+    def test_08_the_receiver_lost_and_back(self):
+        self.open_page()
+        self.station.stop("sim")
+        wait_for("receiver lost", lambda: self.text("link") == "receiver lost")
+        self.station.start_sim()
+        wait_for("the receiver back", lambda: self.text("link") == "the receiver is back")
+
+    def test_09_the_page_reconnects_to_a_restarted_server(self):
+        self.open_page()
+        self.station.stop("server")
+        wait_for("reconnecting", lambda: self.text("link") == "reconnecting…")
+        self.station.start_server()
+        wait_for("live again", lambda: self.text("link").startswith("live"), seconds=20)
+        self.station.turn_dial("5000.00")
+        wait_for("the dial followed again", lambda: self.shown_frequency() == "5000.00")
+
+
+if __name__ == "__main__":
+    if webdriver is None:
+        print("check-web: skipped: python3-selenium cannot be imported (%s)" % IMPORT_PROBLEM)
+        sys.exit(0)
+    for program in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
+        if not os.access(program, os.X_OK):
+            print("check-web: skipped: %s is not installed" % program)
+            sys.exit(0)
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    sys.exit(0 if result.wasSuccessful() else 1)
