@@ -71,7 +71,10 @@
   window.harness = {
     page,
     sent,
-    startPage: () => (window.frgcatModules || []).forEach((m) => m(page)),
+    startPage: () => {
+      (window.frgcatModules || []).forEach((m) => m(page));
+      (listeners.audio || []).forEach((f) => f({ type: "audio", on: true, text: "audio on" }));
+    },
     emit: (type, m) => (listeners[type] || []).forEach((f) => f(m)),
     play: async (levels) => feed(await encode(levels)),
   };

@@ -21,7 +21,7 @@ PAGE = os.path.join(HERE, "..", "..", "src", "web", "page", "audio")
 ROUTES = {
     "/": [os.path.join(HERE, "audio-harness.html")],
     "/harness.js": [os.path.join(HERE, "audio-harness.js")],
-    "/audio.js": [os.path.join(PAGE, "audio.js")],
+    "/audio.js": [os.path.join(PAGE, "..", "audio.js")],
     "/audio-worklet.js": [os.path.join(PAGE, "jitter-buffer.js"), os.path.join(PAGE, "audio-worklet.js")],
 }
 
@@ -112,10 +112,9 @@ class AudioPage(unittest.TestCase):
         self.listen([0.5] * 1500)
         time.sleep(2)
         self.assertLess(self.state()["delayMs"], 300)
-        self.browser.execute_cdp_cmd("Debugger.enable", {})
-        self.browser.execute_cdp_cmd("Debugger.pause", {})
-        time.sleep(10)
-        self.browser.execute_cdp_cmd("Debugger.resume", {})
+        # The page's thread held for 10 s, as a tab in the background or a
+        # debugger holds it; the audio thread plays on, dry.
+        self.browser.execute_script("const end = Date.now() + 10000; while (Date.now() < end) {}")
         resumed = time.monotonic()
         wait_for("the delay back under 300 ms",
                  lambda: (self.state()["delayMs"] or 10_000) < 300, seconds=2)

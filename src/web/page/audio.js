@@ -2,7 +2,7 @@
 // The receiver's audio on the page: the front's binary frames (Opus, with
 // their capture time) decoded by the browser's own decoder (WebCodecs
 // AudioDecoder) and played through an audio worklet with the jitter buffer.
-// It adds its controls beside the S-meter: Listen, Mute, Volume, the audio
+// Once the front says it has audio, it adds its controls beside the S-meter: Listen, Mute, Volume, the audio
 // level and the delay ("audio delay 180 ms"), and says plainly why there is
 // no audio (the front's reason, or a page that is not a secure context, or a
 // browser without WebCodecs) while the rest of the page works.
@@ -60,6 +60,9 @@
     ui.levelFill.style.height = "100%";
     ui.levelFill.style.width = "0";
     ui.levelFill.style.background = "#4aa3ff";
+    // Shown once the front says it has audio at all (frgcat --audio).
+    ui.section.hidden = true;
+    ui.level.hidden = true;
     const meterBar = document.getElementById("meter-bar");
     if (meterBar) meterBar.after(ui.level);
     else ui.section.append(ui.level);
@@ -214,6 +217,8 @@
     ui.volume.addEventListener("input", setVolume);
     page.onBinary(onFrame);
     page.on("audio", (m) => {
+      ui.section.hidden = false;
+      ui.level.hidden = false;
       serverStatus = m.text;
       if (!lacking) show(m.text);
     });
