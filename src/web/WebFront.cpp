@@ -94,9 +94,11 @@ void WebFront::readStatus(std::int64_t nowMs) {
 }
 
 int WebFront::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
+  const std::size_t first = fds.size();
   int wanted = server_->watch(fds, nowMs);
   const auto sooner = [&wanted](int ms) { wanted = wanted < 0 ? ms : std::min(wanted, ms); };
-  audioFdsFrom_ = fds.size();
+  // serve is handed this source's own descriptors: the capture's follow the server's.
+  audioFdsFrom_ = fds.size() - first;
   if (audio_) {
     const int capture = audio_->capture().watch(fds, nowMs);
     if (capture >= 0) sooner(capture);

@@ -79,6 +79,7 @@
       targetMs: 0,
       droppedMs: 0,
       frames: 0,
+      received: 0,
     };
     let context = null;
     let player = null;
@@ -110,6 +111,7 @@
     }
 
     function onFrame(buffer) {
+      state.received += 1;
       if (!state.listening || !decoder || decoder.state !== "configured") return;
       const view = new DataView(buffer);
       if (buffer.byteLength <= kHeader || view.getUint8(0) !== kMessageType) return;
@@ -118,14 +120,15 @@
       const nowMs = Date.now();
       const offset = serverToLocal(sentUs / 1000, nowMs);
       const chunk = new EncodedAudioChunk({ type: "key", timestamp: captureUs, data: new Uint8Array(buffer, kHeader) });
-      pendingTimes.set(captureUs, { captureMs: captureUs / 1000 + offset, arrivalMs: nowMs });
+      pendingTimes.push({ captureMs: captureUs / 1000 + offset, arrivalMs: nowMs });
       decoder.decode(chunk);
     }
-    const pendingTimes = new Map();
+    // The decoder gives its frames back in order, one for each packet, with
+    // timestamps of its own making: the times go through beside it.
+    const pendingTimes = [];
 
     function onDecoded(data) {
-      const times = pendingTimes.get(data.timestamp);
-      pendingTimes.delete(data.timestamp);
+      const times = pendingTimes.shift();
       const samples = new Float32Array(data.numberOfFrames);
       data.copyTo(samples, { planeIndex: 0, format: "f32-planar" });
       data.close();
@@ -179,7 +182,7 @@
       decoder = null;
       player = null;
       context = null;
-      pendingTimes.clear();
+      pendingTimes.length = 0;
       clockOffsets = [];
       state.delayMs = null;
       ui.delay.textContent = "";
@@ -227,7 +230,7 @@
       if (state.listening) page.send({ op: "listen", on: true });
     });
 
-    window.frgcatAudio = { state: () => Object.assign({}, state) };
+    window.frgcatAudio = { state: () => Object.assign({ decoder: decoder && decoder.state }, state) };
   }
 
   (window.frgcatModules = window.frgcatModules || []).push(module);
