@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Performance against the serial line (not part of check: it takes about
-# two minutes and no figure is a pass or fail of the build).
+# ten minutes and no figure is a pass or fail of the build).
 #   make bench                  the schedule lookup's and the renderer's
 #                               benchmarks, then frgcat in tmux
 #                               against frgcat-sim at line speed: one table
@@ -8,9 +8,14 @@
 #                               the network front (bench/netbench.py, and
 #                               --serve: bench/servebench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
+#                               and --serve beside rigctld -m 1017 on the same
+#                               paced line, path by path (bench/peerbench.py),
+#                               a watch's visit (bench/watchbench.py) and
+#                               the page in headless chromium (bench/webbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
-# Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl
-# (libhamlib-utils).
+# Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl and
+# rigctld (libhamlib-utils); the page's figures chromium, chromium-driver
+# and python3-selenium.
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -26,3 +31,6 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
+	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/watchbench.py $(BUILD)
+	/usr/bin/python3 bench/webbench.py $(BUILD) $(BENCH_ARGS)

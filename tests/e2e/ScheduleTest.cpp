@@ -101,7 +101,7 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
        "frgcat: --serve and the schedule's forms go one at a time\n"},
       {{"--list-memory", "--schedule", schedule},
        2,
-       "frgcat: --schedule goes with --on-air, --plan-memory and the scans\n"},
+       "frgcat: --schedule goes with --on-air, --plan-memory, the scans and the watch\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, noPort);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "sim/Kilohertz.h"
 #include "sim/SimOptions.h"
 
 namespace frgcat::sim {
