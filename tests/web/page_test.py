@@ -238,6 +238,29 @@ class PageTest(unittest.TestCase):
                 status, _ = self.station.request(path, headers)
                 self.assertEqual(status, expected)
 
+    def test_12_the_33rd_page_is_told_there_is_no_room(self):
+        own = "127.0.0.1:%d" % self.station.web_port
+        cookie = "frgcat_token=" + self.station.token
+        sockets = []
+        try:
+            while True:  # the browser's page may hold one slot already
+                s = socket.create_connection(("127.0.0.1", self.station.web_port), timeout=5)
+                sockets.append(s)
+                request = "GET /ws HTTP/1.1\r\n" + "".join(
+                    "%s: %s\r\n" % kv for kv in upgrade_headers(own, "http://" + own, cookie).items()) + "\r\n"
+                s.sendall(request.encode())
+                status = s.recv(4096).split(b" ", 2)[1]
+                if status != b"101":
+                    self.assertEqual(status, b"503")
+                    break
+                self.assertLessEqual(len(sockets), 32)
+            status, body = self.station.request("/", {"Host": own, "Cookie": cookie})
+            self.assertEqual(status, 503)
+            self.assertIn(b"32 pages are open already", body)
+        finally:
+            for s in sockets:
+                s.close()
+
     def test_03_the_frequency_follows_the_dial_and_a_rigctl_client(self):
         self.open_page()
         wait_for("14200.00 shown", lambda: self.shown_frequency() == "14200.00")
