@@ -6,6 +6,7 @@
 # (screenshots go to DOCS_DIR when given). Exit 0 passed or skipped (the
 # reason printed), 1 failed.
 import http.client
+import ssl
 import os
 import shutil
 import signal
@@ -74,6 +75,7 @@ def browser(folder):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium's sandbox will not run as root
+    options.set_capability("acceptInsecureCerts", True)  # the TLS case's certificate is its own
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
@@ -145,14 +147,21 @@ class Station:
         query = "?token=" + self.token if token else ""
         return "http://127.0.0.1:%d%s%s" % (self.web_port, path, query)
 
-    def request(self, path, headers):
-        connection = http.client.HTTPConnection("127.0.0.1", self.web_port, timeout=5)
+    def request(self, path, headers, tls=False):
+        if tls:
+            context = ssl.create_default_context()
+            context.check_hostname = False
+            context.verify_mode = ssl.CERT_NONE
+            connection = http.client.HTTPSConnection("127.0.0.1", self.web_port, timeout=5, context=context)
+        else:
+            connection = http.client.HTTPConnection("127.0.0.1", self.web_port, timeout=5)
         connection.putrequest("GET", path, skip_host=True)
         for name, value in headers.items():
             connection.putheader(name, value)
         connection.endheaders()
         response = connection.getresponse()
         body = response.read()
+        self.last_headers = response.getheaders()
         connection.close()
         return response.status, body
 
@@ -387,6 +396,30 @@ class PageTest(unittest.TestCase):
             self.type_frequency("7000")
             wait_for("the refusal", lambda: "may look but not tune" in self.text("entry-error"))
             self.assertEqual(station.frequency(), 1420000)
+        finally:
+            station.close()
+
+    def test_13_tls_serves_https_and_wss_with_a_secure_cookie(self):
+        folder = tempfile.mkdtemp(dir=self.folder)
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True, timeout=60)
+        station = Station(folder, web_args=["--web-cert", cert, "--web-key", key])
+        try:
+            own = "127.0.0.1:%d" % station.web_port
+            with open(os.path.join(folder, "server.log")) as f:
+                self.assertIn("frgcat: page at https://%s/?token=%s\n" % (own, station.token), f.read())
+            status, _ = station.request("/?token=" + station.token, {"Host": own}, tls=True)
+            self.assertEqual(status, 200)
+            cookie = dict((k.lower(), v) for k, v in station.last_headers)["set-cookie"]
+            self.assertEqual(cookie, "frgcat_token=%s; Path=/; HttpOnly; SameSite=Strict; Secure" % station.token)
+            status, _ = station.request("/", {"Host": "attacker.example:%d" % station.web_port}, tls=True)
+            self.assertEqual(status, 421)
+            with self.assertRaises((http.client.HTTPException, OSError)):
+                station.request("/", {"Host": own})  # plain http is not served there
+            self.browser.get("https://%s/?token=%s" % (own, station.token))
+            wait_for("the page live over wss", lambda: self.text("link").startswith("live"))
+            self.assertEqual(self.shown_frequency(), "14200.00")
         finally:
             station.close()
 
