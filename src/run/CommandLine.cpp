@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memory/MemoryCommandLine.h"
+#include "run/FormChoice.h"
 #include "run/FormReport.h"
 #include "run/MemoryProgram.h"
 #include "run/ScanProgram.h"
@@ -51,6 +52,7 @@ int printOrFail(std::string_view text, const char* what) {
 int runCommandLine(std::span<const std::string_view> words, Environment environment, const ProgramBuild& build) {
   const CommandLine line = readCommandLine(words, environment);
   if (!line.error.empty()) return badCommandLine(line.error);
+  if (const std::string both = twoFormsAtOnce(words); !both.empty()) return badCommandLine(both);
   const ScheduleSettings schedule = readScheduleSettings(line.rest, environment);
   if (!schedule.error.empty()) return badCommandLine(schedule.error);
   const ScheduleCommand onAir = parseScheduleCommand(schedule.rest);
@@ -84,8 +86,9 @@ int runCommandLine(std::span<const std::string_view> words, Environment environm
     if (settings.serve) return badCommandLine("--serve and the watch go one at a time");
     return runWatchProgram(watch, settings, schedule);
   }
-  if (schedule.pathByFlag && !scanning)
-    return badCommandLine("--schedule goes with --on-air, --plan-memory, the scans and the watch");
+  const bool memoryForm = memory.form != MemoryCommand::Form::None;
+  if (schedule.pathByFlag && !scanning && (memoryForm || settings.serve))
+    return badCommandLine("--schedule goes with --on-air, --plan-memory, the scans, the watch and the screen");
   if (scanning) {
     if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
     return runScanProgram(scan, settings, schedule);
@@ -95,7 +98,7 @@ int runCommandLine(std::span<const std::string_view> words, Environment environm
     return runMemoryProgram(memory, settings);
   }
   if (settings.serve) return runServer(settings);
-  return runScreenProgram(settings);
+  return runScreenProgram(settings, schedule);
 }
 
 }  // namespace frgcat
