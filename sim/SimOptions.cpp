@@ -6,6 +6,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/LogText.h"
 #include "sim/Kilohertz.h"
 #include "sim/model/ReceiverState.h"
 
@@ -37,6 +38,7 @@ struct OptionRow {
   std::string_view name;
   bool takesValue;
   Setter set;
+  std::string_view values = "a path";  // what the option takes, for the message that refuses a value
 };
 
 bool setPath(std::string& target, std::string_view value) {
@@ -50,7 +52,8 @@ constexpr std::array<OptionRow, 19> kOptions{{
        auto f = parseKilohertz(v);
        if (f) o.startFrequency = *f;
        return f.has_value();
-     }},
+     },
+     "kHz from 50 to 30000, up to two decimals"},
     {"--log", true, [](SimOptions& o, std::string_view v) { return setPath(o.logPath, v); }},
     {"--state", true, [](SimOptions& o, std::string_view v) { return setPath(o.statePath, v); }},
     {"--link", true, [](SimOptions& o, std::string_view v) { return setPath(o.linkPath, v); }},
@@ -59,27 +62,30 @@ constexpr std::array<OptionRow, 19> kOptions{{
      [](SimOptions& o, std::string_view v) {
        o.logMonotonic = v == "monotonic";
        return v == "monotonic" || v == "start";
-     }},
+     },
+     "start or monotonic"},
     {"--silent", false, [](SimOptions& o, std::string_view) { return o.silent = true; }},
     {"--fast", false, [](SimOptions& o, std::string_view) { return o.fast = true; }},
     {"--short", true,
      [](SimOptions& o, std::string_view v) {
        return setCount(o.shortCount, v, std::numeric_limits<std::size_t>::max());
-     }},
+     },
+     "a count of bytes"},
     {"--hangup-after", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.hangupAfter, v, 1'000'000'000); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.hangupAfter, v, 1'000'000'000); }, "0 to 1000000000"},
     {"--hangup-mid-block", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.hangupMidBlock, v, 1'000'000); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.hangupMidBlock, v, 1'000'000); }, "0 to 1000000"},
     {"--garbage-after-status", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.garbageAfterStatus, v, 1'000'000); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.garbageAfterStatus, v, 1'000'000); }, "0 to 1000000"},
     {"--block-frequency", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.blockFrequency, v, 0xFFFFFF); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.blockFrequency, v, 0xFFFFFF); }, "0 to 16777215"},
     {"--meter", true,
      [](SimOptions& o, std::string_view v) {
        auto m = parseMeterValue(v);
        if (m) o.meter = *m;
        return m.has_value();
-     }},
+     },
+     "0 to 255 or 0x00 to 0xFF"},
     {"--memory", true, [](SimOptions& o, std::string_view v) { return setPath(o.memoryPath, v); }},
     {"--dial-script", true, [](SimOptions& o, std::string_view v) { return setPath(o.dialScriptPath, v); }},
     {"--control", true, [](SimOptions& o, std::string_view v) { return setPath(o.controlPath, v); }},
@@ -106,7 +112,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
     const std::string_view name = word.substr(0, equals);
     const auto* known =
         std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionRow& o) { return o.name == name; });
-    if (known == kOptions.end()) return failure("unknown option " + std::string(word));
+    if (known == kOptions.end()) return failure("unknown option " + quotedValue(word));
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (!known->takesValue) return failure(std::string(name) + " takes no value");
@@ -116,7 +122,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
       value = words[++i];
     }
     if (!known->set(result.options, value))
-      return failure("bad value for " + std::string(name) + ": " + std::string(value));
+      return failure(std::string(name) + " " + quotedValue(value) + ": not " + std::string(known->values));
   }
   return result;
 }

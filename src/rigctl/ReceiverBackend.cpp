@@ -55,12 +55,14 @@ void ReceiverBackend::failed(const RunTimeError& error) {
     receiver_.close();
     reopen_ = true;
   }
-  if (!lost_) log_.event("receiver lost: " + errorReport(error));
+  if (!lost_ && !quiet_) log_.event("receiver lost: " + errorReport(error));
   lost_ = true;
 }
 
 void ReceiverBackend::holdOpen() {
   reopen_ = true;
+  quiet_ = true;
+  const AtScopeEnd spoken([this] { quiet_ = false; });
   exchange([] { return 0; }, Answer::None);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memory/MemoryCommandLine.h"
+#include "run/FormChoice.h"
 #include "run/FormReport.h"
 #include "run/MemoryProgram.h"
 #include "run/ScanProgram.h"
@@ -51,6 +52,7 @@ int printOrFail(std::string_view text, const char* what) {
 int runCommandLine(std::span<const std::string_view> words, Environment environment, const ProgramBuild& build) {
   const CommandLine line = readCommandLine(words, environment);
   if (!line.error.empty()) return badCommandLine(line.error);
+  if (const std::string both = twoFormsAtOnce(words); !both.empty()) return badCommandLine(both);
   const ScheduleSettings schedule = readScheduleSettings(line.rest, environment);
   if (!schedule.error.empty()) return badCommandLine(schedule.error);
   const ScheduleCommand onAir = parseScheduleCommand(schedule.rest);

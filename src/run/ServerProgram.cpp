@@ -64,8 +64,11 @@ int runServer(const ProgramSettings& settings) {
     try {
       network->backend().holdOpen();
       log.event("port " + quotedValue(settings.port) + " opened");
-    } catch (const RunTimeError&) {
-      // told as the receiver lost
+    } catch (const RunTimeError& error) {
+      // A receiver never reached is not lost: the port is not there yet.
+      const std::string advice = adviceFor(error);
+      log.event("cannot open " + quotedValue(settings.port) + " yet: " + errorLine(error) + "; trying again" +
+                (advice.empty() ? "" : ". " + advice));
     }
     WaitSet waits;
     for (WaitSource* source : network->sources()) waits.add(*source);

@@ -13,7 +13,7 @@ Trace traceAt(const std::string& path) { return path.empty() ? Trace() : Trace(p
 
 StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
     : trace(traceAt(settings.tracePath)),
-      device(settings.port, trace, kFrg100.line),
+      device(settings.port, trace, kFrg100.line, settings.portName),
       link(device, clock, trace, kFrg100.line),
       receiver(link, lineEnds),
       live(receiver.live()) {}

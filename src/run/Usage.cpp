@@ -20,7 +20,7 @@ constexpr std::string_view kUsage =
     "       frgcat [SETTINGS] --scan FROM TO STEP [OPTIONS] | --scan-memory [OPTIONS]\n"
     "       frgcat --on-air [KHZ] [--at HHMM] [--date YYYY-MM-DD] --schedule FILE\n"
     "       frgcat --plan-memory [PLAN OPTIONS] --schedule FILE\n"
-    "       frgcat [SETTINGS] --watch F1,F2,... | --watch-memory --every S --output F.csv [OPTIONS]\n"
+    "       frgcat [SETTINGS] --watch F1,F2,... | --watch-memory --every S --output FILE.csv [WATCH OPTIONS]\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"

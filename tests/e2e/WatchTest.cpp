@@ -77,10 +77,10 @@ TEST_F(WatchTest, RowsAreKeptThroughKill9AndARestartGoesOnUnderTheHeader) {
   ASSERT_TRUE(wholeRows(readFile(log), after));
   EXPECT_GE(after, killed + 4);  // two rounds or more of two rows, under the one header
   // kill -9 left no time to put the receiver back: the restart finds it on
-  // the last frequency visited, in AM, and puts back what it found.
-  EXPECT_NE(again.err().find("the receiver as found: VFO,10000.00,AM,wide,\n"), std::string::npos) << again.err();
-  EXPECT_NE(again.err().find("rows written to " + log + "; put back frequency 10000.00 kHz\n"), std::string::npos)
-      << again.err();
+  // the frequency last visited, in AM, and puts back what it found.
+  static const std::regex foundAndPutBack(
+      R"(the receiver as found: VFO,(5000|10000)\.00,AM,wide,\n(.|\n)*rows written to [^;]*; put back frequency \1\.00 kHz\n)");
+  EXPECT_TRUE(std::regex_search(again.err(), foundAndPutBack)) << again.err();
 }
 
 TEST_F(WatchTest, SigtermEndsTheRoundPutsTheReceiverBackAndExits143) {
@@ -128,7 +128,7 @@ TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {
            ": not a log of this watch; nothing sent\n"},
       {{"--watch", "5000", "--every", "1", "--output", log, "--serve"},
        2,
-       "frgcat: --serve and the watch go one at a time\n"},
+       "frgcat: --watch and --serve go one at a time\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, sim.port());
