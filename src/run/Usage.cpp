@@ -64,7 +64,7 @@ constexpr std::string_view kUsageAfterKeys =
     "  --fresh MS, FRGCAT_FRESH\n"
     "                how old a reading of the operating data or the S-meter may\n"
     "                be when it serves in place of a read (50 to 2000; network\n"
-    "                clients 200 by default, the dial follower reads each period)\n"
+    "                clients 200 by default, the dial followers read each period)\n"
     "\n"
     "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
     "   5  Illegal function call  a channel outside 0 to 255\n"

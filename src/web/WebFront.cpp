@@ -7,10 +7,11 @@
 
 namespace frgcat {
 
-WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs)
+WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs,
+                   int freshMs)
     : live_(live), clock_(clock), backend_(backend), commands_(backend), followPeriodMs_(followPeriodMs) {
   if (followPeriodMs_ == 0) {
-    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs());
+    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs(), freshMs);
     followPeriodMs_ = kPagePeriodMs;
   }
 }
