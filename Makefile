@@ -5,6 +5,13 @@
 # after the tests) or LAST_STEPS (the slow builds, run at the end).
 # make demo and make check first install the Debian packages they need
 # (scripts/packages, through scripts/ensure-packages).
+#   make               builds frgcat and frgcat-sim into $(BUILD)/ (make build: the same)
+#   make demo          frgcat against the virtual receiver, in this terminal
+#   make test          builds and runs every unit and end-to-end test
+#   make check         the checks, the tests, then every further step of mk/*.mk
+#   make install       installs into PREFIX (/usr/local; PREFIX=~/.local needs no root), DESTDIR honoured
+#   make clean         removes $(BUILD) and every $(BUILD)-* folder
+#   make help          lists these targets, one line each
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Looked at when a recipe runs, after the packages step may have installed ninja.
@@ -18,7 +25,9 @@ LAST_STEPS :=
 configure = if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(1) >/dev/null; \
 	    else cmake -S . -B $(BUILD) $(GENERATOR) $(1); fi
 
-.PHONY: all build check test demo clean
+PREFIX ?= /usr/local
+
+.PHONY: all build check test demo clean install help
 
 all: build
 
@@ -48,6 +57,22 @@ test:
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-*
+
+# The prefix is given at install time, so one build installs anywhere.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Each target's description in the comments at the top of this file and of
+# mk/*.mk ("#   make TARGET   what it does", continued on lines indented as far),
+# joined into one line.
+help:
+	@awk -v build=$(BUILD) ' \
+	  function show() { if (name != "" && !seen[name]++) { gsub(/\$$\(BUILD\)/, build, text); printf "%-20s %s\n", name, text } name = "" } \
+	  /^#   make( [a-z][a-z-]*)?   */ { show(); line = substr($$0, 5); match(line, /^make( [a-z][a-z-]*)?/); \
+	    name = substr(line, 1, RLENGTH); rest = substr(line, RLENGTH + 1); indent = 4 + RLENGTH + match(rest, /[^ ]/) - 1; \
+	    text = substr(rest, match(rest, /[^ ]/)); next } \
+	  name != "" && /^#  +[^ ]/ && match($$0, /[^# ]/) == indent + 1 { text = text " " substr($$0, indent + 1); next } \
+	  { show() } END { show() }' Makefile mk/*.mk
 
 include $(wildcard mk/*.mk)
 

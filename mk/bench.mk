@@ -9,10 +9,13 @@
 #                               --serve: bench/servebench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
 #                               and --serve beside rigctld -m 1017 on the same
-#                               paced line, path by path (bench/peerbench.py)
+#                               paced line, path by path (bench/peerbench.py),
+#                               a watch's visit (bench/watchbench.py) and
+#                               the page in headless chromium (bench/webbench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl and
-# rigctld (libhamlib-utils).
+# rigctld (libhamlib-utils); the page's figures chromium, chromium-driver
+# and python3-selenium.
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -29,3 +32,5 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
 	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/watchbench.py $(BUILD)
+	/usr/bin/python3 bench/webbench.py $(BUILD) $(BENCH_ARGS)

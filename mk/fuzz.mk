@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The libFuzzer targets of fuzz/, built with clang in their own CMake project.
+#   make fuzz-build   builds the fuzz targets into $(BUILD)-fuzz
 #   make fuzz         every target for FUZZ_RUNS runs (200000), all at once
 #   make fuzz-check   every target for FUZZ_CHECK_SECONDS (15 s), all at once, from
 #                     the committed seeds and regression inputs; part of make check

@@ -1,25 +1,31 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Man pages, the Debian package and the README's pictures.
-#   make man-check     groff finds nothing to warn about in either page
+#   make man-check     groff finds nothing to warn about in either page, -Tutf8 and -Tascii
 #   make deb           $(BUILD)-deb/frgcat_VERSION_ARCH.deb (Release, no tests)
-#   make deb-check     builds the package, unpacks it and runs what it holds
+#   make deb-check     builds the package, unpacks it and runs what it holds;
+#                      lintian finds no error, and the service's exposure
+#                      (systemd-analyze security) stays below DEB_EXPOSURE_LIMIT
 #   make screenshots   docs/*.png: frgcat in tmux against the virtual receiver
 MAN_PAGES := doc/frgcat.1 doc/frgcat-sim.1
 DEB_BUILD := $(BUILD)-deb
+DEB_EXPOSURE_LIMIT := 2.5
 
 .PHONY: man-check deb deb-check screenshots
 
-# groff may exit 0 after a warning, so any output at all is a failure.
+# groff may exit 0 after a warning, so any output at all is a failure; in a
+# UTF-8 terminal and in the C locale's plain ASCII, as man shows a page there.
 man-check:
 	@for page in $(MAN_PAGES); do \
-	  out=$$(groff -man -Tutf8 -ww -z "$$page" 2>&1); status=$$?; \
-	  if [ $$status -ne 0 ] || [ -n "$$out" ]; then \
-	    printf '%s\n' "$$out" >&2; \
-	    echo "man-check: $$page: groff reported the above (status $$status)" >&2; \
-	    exit 1; \
-	  fi; \
+	  for device in utf8 ascii; do \
+	    out=$$(LC_ALL=C groff -man -T$$device -ww -z "$$page" 2>&1); status=$$?; \
+	    if [ $$status -ne 0 ] || [ -n "$$out" ]; then \
+	      printf '%s\n' "$$out" >&2; \
+	      echo "man-check: $$page: groff -T$$device reported the above (status $$status)" >&2; \
+	      exit 1; \
+	    fi; \
+	  done; \
 	done; \
-	echo "man-check: $(MAN_PAGES) clean"
+	echo "man-check: $(MAN_PAGES) clean in UTF-8 and in the C locale's ASCII"
 
 # Debian's own flags for a package (dpkg-buildflags): -O2 rather than CMake's
 # Release -O3, the stack protector, fortify, relro and bind-now.
@@ -73,6 +79,24 @@ deb-check: deb
 	checked=$$(systemd-analyze verify --man=no "$$root/verify/frgcat.service" 2>&1) \
 	  || { printf '%s\n' "$$checked" >&2; fail "systemd-analyze verify found fault with frgcat.service"; }; \
 	[ -z "$$checked" ] || { printf '%s\n' "$$checked" >&2; fail "systemd-analyze verify warned about frgcat.service"; }; \
+	exposure=$$(systemd-analyze security --offline=yes --no-pager "$$root/verify/frgcat.service" 2>&1 \
+	  | sed -n 's/.*Overall exposure level for frgcat.service: \([0-9.]*\).*/\1/p'); \
+	[ -n "$$exposure" ] || fail "systemd-analyze security gave no exposure level for frgcat.service"; \
+	awk -v e="$$exposure" -v l=$(DEB_EXPOSURE_LIMIT) 'BEGIN { exit !(e < l) }' \
+	  || fail "frgcat.service's exposure is $$exposure, not below $(DEB_EXPOSURE_LIMIT)"; \
+	echo "deb-check: frgcat.service's exposure $$exposure (below $(DEB_EXPOSURE_LIMIT))"; \
+	command -v lintian >/dev/null || fail "lintian not found (apt-get install lintian)"; \
+	linted=$$(lintian --fail-on error "$$deb" 2>&1) || { printf '%s\n' "$$linted" >&2; fail "lintian found errors"; }; \
+	printf '%s\n' "$$linted" | grep -v -e '^running with root privileges' -e '^$$' || true; \
+	echo "deb-check: lintian finds no error"; \
+	for script in postinst prerm postrm; do \
+	  dpkg-deb --ctrl-tarfile "$$deb" | tar -tv "./$$script" | grep -q '^-rwxr-xr-x' || fail "no executable $$script"; \
+	done; \
+	docdir="$$root/usr/share/doc/frgcat"; \
+	for link in $$(grep -oE '\]\([^)#]+[)#]|src="[^"]+"' "$$docdir/README.md" | sed -E 's/^\]\(//; s/[)#]$$//; s/^src="//; s/"$$//' \
+	               | grep -v '^[a-z]*:' | sort -u); do \
+	  [ -e "$$docdir/$$link" ] || fail "the README links $$link, which the package does not ship"; \
+	done; \
 	grep -Eq '^#FRGCAT_(PORT|LISTEN|FOLLOW|TRACE)=' "$$root/etc/default/frgcat" || fail "etc/default/frgcat explains no setting"; \
 	printf '%s\n' "$$(dpkg-deb --ctrl-tarfile "$$deb" | tar -xO ./conffiles)" | grep -qx /etc/default/frgcat \
 	  || fail "etc/default/frgcat is not a conffile"; \

@@ -2,6 +2,7 @@
 # Every test again, unit and end-to-end, with the programs and the tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails
 # the run (the end-to-end tests see a program that aborts).
+#   make sanitize      every test with the programs built with ASan and UBSan in $(BUILD)-sanitize
 SANITIZE_BUILD := $(BUILD)-sanitize
 
 .PHONY: sanitize

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "sim/SimOptions.h"
+#include "sim/Kilohertz.h"
 #include "sim/TextLines.h"
 
 namespace frgcat::sim {

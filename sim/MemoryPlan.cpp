@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "sim/SimOptions.h"
+#include "sim/Kilohertz.h"
 #include "sim/TextLines.h"
 #include "sim/model/ModeCodes.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "sim/DialScript.h"
-#include "sim/SimOptions.h"
+#include "sim/Kilohertz.h"
 #include "sim/TextLines.h"
 
 namespace frgcat::sim {

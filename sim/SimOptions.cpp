@@ -6,6 +6,8 @@
 #include <charconv>
 #include <limits>
 
+#include "core/LogText.h"
+#include "sim/Kilohertz.h"
 #include "sim/model/ReceiverState.h"
 
 namespace frgcat::sim {
@@ -36,6 +38,7 @@ struct OptionRow {
   std::string_view name;
   bool takesValue;
   Setter set;
+  std::string_view values = "a path";  // what the option takes, for the message that refuses a value
 };
 
 bool setPath(std::string& target, std::string_view value) {
@@ -49,7 +52,8 @@ constexpr std::array<OptionRow, 19> kOptions{{
        auto f = parseKilohertz(v);
        if (f) o.startFrequency = *f;
        return f.has_value();
-     }},
+     },
+     "kHz from 50 to 30000, up to two decimals"},
     {"--log", true, [](SimOptions& o, std::string_view v) { return setPath(o.logPath, v); }},
     {"--state", true, [](SimOptions& o, std::string_view v) { return setPath(o.statePath, v); }},
     {"--link", true, [](SimOptions& o, std::string_view v) { return setPath(o.linkPath, v); }},
@@ -58,27 +62,30 @@ constexpr std::array<OptionRow, 19> kOptions{{
      [](SimOptions& o, std::string_view v) {
        o.logMonotonic = v == "monotonic";
        return v == "monotonic" || v == "start";
-     }},
+     },
+     "start or monotonic"},
     {"--silent", false, [](SimOptions& o, std::string_view) { return o.silent = true; }},
     {"--fast", false, [](SimOptions& o, std::string_view) { return o.fast = true; }},
     {"--short", true,
      [](SimOptions& o, std::string_view v) {
        return setCount(o.shortCount, v, std::numeric_limits<std::size_t>::max());
-     }},
+     },
+     "a count of bytes"},
     {"--hangup-after", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.hangupAfter, v, 1'000'000'000); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.hangupAfter, v, 1'000'000'000); }, "0 to 1000000000"},
     {"--hangup-mid-block", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.hangupMidBlock, v, 1'000'000); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.hangupMidBlock, v, 1'000'000); }, "0 to 1000000"},
     {"--garbage-after-status", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.garbageAfterStatus, v, 1'000'000); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.garbageAfterStatus, v, 1'000'000); }, "0 to 1000000"},
     {"--block-frequency", true,
-     [](SimOptions& o, std::string_view v) { return setCount(o.blockFrequency, v, 0xFFFFFF); }},
+     [](SimOptions& o, std::string_view v) { return setCount(o.blockFrequency, v, 0xFFFFFF); }, "0 to 16777215"},
     {"--meter", true,
      [](SimOptions& o, std::string_view v) {
        auto m = parseMeterValue(v);
        if (m) o.meter = *m;
        return m.has_value();
-     }},
+     },
+     "0 to 255 or 0x00 to 0xFF"},
     {"--memory", true, [](SimOptions& o, std::string_view v) { return setPath(o.memoryPath, v); }},
     {"--dial-script", true, [](SimOptions& o, std::string_view v) { return setPath(o.dialScriptPath, v); }},
     {"--control", true, [](SimOptions& o, std::string_view v) { return setPath(o.controlPath, v); }},
@@ -95,31 +102,6 @@ CommandLine failure(std::string message) {
 
 }  // namespace
 
-std::optional<std::uint32_t> parseKilohertz(std::string_view text) {
-  const std::optional<std::uint32_t> units = parseKilohertzUnchecked(text);
-  if (!units || *units < ReceiverState::kMinFrequency || *units > ReceiverState::kMaxFrequency) return std::nullopt;
-  return units;
-}
-
-std::optional<std::uint32_t> parseKilohertzUnchecked(std::string_view text) {
-  const auto point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  // Leading zeros are allowed, as in a channel file ("0007050.00").
-  if (whole.empty() || whole.size() > 7 || fraction.size() > 2) return std::nullopt;
-  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
-  const auto digits = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!digits(whole) || !digits(fraction)) return std::nullopt;
-  std::uint32_t units = 0;
-  for (char c : whole) units = units * 10 + static_cast<std::uint32_t>(c - '0');
-  units *= 100;
-  if (!fraction.empty()) units += static_cast<std::uint32_t>(fraction[0] - '0') * 10;
-  if (fraction.size() == 2) units += static_cast<std::uint32_t>(fraction[1] - '0');
-  return units;
-}
-
 CommandLine parseCommandLine(std::span<const std::string_view> words) {
   CommandLine result;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -130,7 +112,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
     const std::string_view name = word.substr(0, equals);
     const auto* known =
         std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionRow& o) { return o.name == name; });
-    if (known == kOptions.end()) return failure("unknown option " + std::string(word));
+    if (known == kOptions.end()) return failure("unknown option " + quotedValue(word));
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (!known->takesValue) return failure(std::string(name) + " takes no value");
@@ -140,7 +122,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> words) {
       value = words[++i];
     }
     if (!known->set(result.options, value))
-      return failure("bad value for " + std::string(name) + ": " + std::string(value));
+      return failure(std::string(name) + " " + quotedValue(value) + ": not " + std::string(known->values));
   }
   return result;
 }

@@ -57,12 +57,6 @@ struct CommandLine {
 // "--name=value" both work. Raises nothing: a bad word gives Action::Error.
 CommandLine parseCommandLine(std::span<const std::string_view> words);
 
-// A frequency in kHz with up to two decimals ("14200", "7050.5") as 10 Hz
-// units; nothing when it is not such a number or lies outside 50 to 30000.
-std::optional<std::uint32_t> parseKilohertz(std::string_view text);
-// The same number with no range: a width, "0.5" to "99999.99".
-std::optional<std::uint32_t> parseKilohertzUnchecked(std::string_view text);
-
 // The text for --help.
 std::string usageText();
 

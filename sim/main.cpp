@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Help: std::fputs(frgcat::sim::usageText().c_str(), stdout); return 0;
     case CommandLine::Action::Version: std::printf("frgcat-sim %s\n", FRGCAT_VERSION); return 0;
     case CommandLine::Action::Error:
-      std::fprintf(stderr, "frgcat-sim: %s\n%s", commandLine.error.c_str(), frgcat::sim::usageText().c_str());
+      // One line: the value, what it may be, and where the rest is.
+      std::fprintf(stderr, "frgcat-sim: %s; see frgcat-sim --help\n", commandLine.error.c_str());
       return 2;
     case CommandLine::Action::Run: break;
   }

@@ -111,13 +111,13 @@ void Console::finish() {
   terminal_.write(out);
 }
 
-void Console::addWaitSource(WaitSource& source) { sources_.push_back(&source); }
+void Console::addWaitSource(WaitSource& source) { waits_.add(source); }
 
-void Console::removeWaitSource(WaitSource& source) { std::erase(sources_, &source); }
+void Console::removeWaitSource(WaitSource& source) { waits_.remove(source); }
 
 void Console::collectInput(int timeoutMs, bool drain) {
   std::string bytes;
-  const bool arrived = sources_.empty() ? terminal_.read(bytes, timeoutMs) : readServingSources(bytes, timeoutMs);
+  const bool arrived = waits_.empty() ? terminal_.read(bytes, timeoutMs) : readServingSources(bytes, timeoutMs);
   stop_.throwIfRequested();  // a signal cuts the wait short
   if (!arrived) ++quietWaits_;
   if (arrived && drain)
@@ -143,22 +143,12 @@ void Console::queueKeys(std::vector<std::string>& keys) {
 
 bool Console::readServingSources(std::string& bytes, int timeoutMs) {
   std::vector<pollfd> fds;
-  std::vector<std::size_t> firsts;
-  firsts.reserve(sources_.size() + 1);
-  for (WaitSource* source : sources_) {
-    firsts.push_back(fds.size());
-    const int due = source->watch(fds, clock_.nowMs());
-    if (due >= 0) timeoutMs = std::min(timeoutMs, due);
-  }
-  firsts.push_back(fds.size());
+  timeoutMs = waits_.watch(fds, timeoutMs, clock_.nowMs());
   const bool arrived = terminal_.readWatching(bytes, timeoutMs, fds);
   stop_.throwIfRequested();
   // A key always comes first: the sources wait for the next quiet moment.
   if (arrived) return true;
-  const std::span<const pollfd> all(fds);
-  const std::vector<WaitSource*> sources = sources_;  // a source may remove itself while served
-  for (std::size_t i = 0; i < sources.size(); ++i)
-    sources[i]->serve(all.subspan(firsts[i], firsts[i + 1] - firsts[i]), clock_.nowMs());
+  waits_.serve(fds, clock_.nowMs());
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "console/Terminal.h"
 #include "core/Clock.h"
 #include "core/StopRequest.h"
+#include "core/WaitSet.h"
 #include "core/WaitSource.h"
 
 namespace frgcat {
@@ -108,7 +109,7 @@ class Console {
   std::deque<std::string> keys_;
   std::string pendingOutput_;  // bells, ahead of the next drawing
   CursorShape cursorShape_ = CursorShape::Hidden;
-  std::vector<WaitSource*> sources_;
+  WaitSet waits_;  // the sources every wait for a key serves
   std::uint64_t quietWaits_ = 0;
   std::uint64_t refusedAt_ = UINT64_MAX;  // quietWaits_ when repeated keys were last refused
   bool repaintAll_ = true;                // the first drawing clears what the terminal showed before

@@ -37,9 +37,13 @@ std::string errorAdvice(int number, std::string_view detail) {
   }
 }
 
+std::string adviceFor(const RunTimeError& error) {
+  return error.advice().empty() ? errorAdvice(error.number(), error.detail()) : error.advice();
+}
+
 std::string errorReport(const RunTimeError& error) {
   std::string line = errorLine(error);
-  const std::string advice = errorAdvice(error.number(), error.detail());
+  const std::string advice = adviceFor(error);
   if (!advice.empty()) line += ". " + advice;
   return line;
 }

@@ -14,6 +14,9 @@ namespace frgcat {
 // empty for a number frgcat never raises.
 std::string errorAdvice(int number, std::string_view detail = {});
 
+// The advice for this error: its raiser's, else the number's and detail's.
+std::string adviceFor(const RunTimeError& error);
+
 // The error, its cause and the advice as one line without "frgcat: ":
 // "error 68 Device unavailable: /dev/ttyS1: No such file or directory. Set
 // FRGCAT_PORT to your serial port, for example /dev/ttyUSB0."

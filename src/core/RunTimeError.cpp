@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/LogText.h"
+
 namespace frgcat {
 
 namespace {
@@ -29,12 +31,15 @@ std::string_view errorMessage(int number) {
   return "Unprintable error";
 }
 
-RunTimeError::RunTimeError(int number, std::string detail)
-    : std::runtime_error(std::string(errorMessage(number))), number_(number), detail_(std::move(detail)) {}
+RunTimeError::RunTimeError(int number, std::string detail, std::string advice)
+    : std::runtime_error(std::string(errorMessage(number))),
+      number_(number),
+      detail_(std::move(detail)),
+      advice_(std::move(advice)) {}
 
 std::string errorLine(const RunTimeError& error) {
   std::string line = "error " + std::to_string(error.number()) + " " + std::string(error.message());
-  if (!error.detail().empty()) line += ": " + error.detail();
+  if (!error.detail().empty()) line += ": " + printableLine(error.detail());
   return line;
 }
 

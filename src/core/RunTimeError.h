@@ -26,19 +26,24 @@ std::string_view errorMessage(int number);
 // for the trace only (path, errno text), never shown on the screen.
 class RunTimeError : public std::runtime_error {
  public:
-  explicit RunTimeError(int number, std::string detail = {});
+  explicit RunTimeError(int number, std::string detail = {}, std::string advice = {});
   int number() const { return number_; }
   std::string_view message() const { return errorMessage(number_); }
   const std::string& detail() const { return detail_; }
+  // What to do about it, when the raiser knew better than the number and the
+  // detail tell (the port's owner and group, the setting given); else empty.
+  const std::string& advice() const { return advice_; }
 
  private:
   int number_;
   std::string detail_;
+  std::string advice_;
 };
 
 // The error as one line, the same in the trace and on standard error:
 // "error 24 Device timeout: DSR not raised within 10000 ms", without the
-// colon and detail when there is no detail.
+// colon and detail when there is no detail; control bytes in the detail are
+// escaped, so that the line stays one line.
 std::string errorLine(const RunTimeError& error);
 
 // Ctrl+C in a line input: the program ends through its closing pause.

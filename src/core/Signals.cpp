@@ -107,6 +107,12 @@ void throwIfStopRequested() {
   if (gStopSignal != 0) throw StopRequested{gStopSignal};
 }
 
+int takeStopSignal() {
+  const int signal = gStopSignal;
+  gStopSignal = 0;
+  return signal;
+}
+
 bool takeResize() {
   if (gResized == 0) return false;
   gResized = 0;

@@ -27,6 +27,11 @@ int pollUnlessStopped(std::vector<pollfd>& fds, int timeoutMs);
 
 // Raises StopRequested when a stop signal has arrived.
 void throwIfStopRequested();
+// The stop signal that has arrived, or 0, and the request cleared: a form
+// that must still send a few frames before it ends (a scan putting the
+// receiver back) takes it and ends with it afterwards. A second signal
+// stops it again.
+int takeStopSignal();
 // True once after each change of the terminal's size.
 bool takeResize();
 

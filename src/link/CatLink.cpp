@@ -259,7 +259,7 @@ std::uint8_t CatLink::readByte(int timeoutMs) {
   });
 }
 
-int CatLink::discardInput(int quietMs, int limitMs) {
+int CatLink::discardInput(int quietMs, int limitMs, Quiet quiet) {
   return traced([&] {
     if (!open_) throw RunTimeError(err::kBadFileNameOrNumber, "discard on a closed link");
     const std::int64_t start = clock_.nowMs();
@@ -276,7 +276,8 @@ int CatLink::discardInput(int quietMs, int limitMs) {
       overflowNote_ = false;
       const std::int64_t now = clock_.nowMs();
       // A quiet line costs no wait; the first byte found starts the wait for quiet.
-      if (discarded == 0 || now - lastByte >= quietMs || now - start >= limitMs) {
+      const bool waitsForQuiet = discarded > 0 || quiet == Quiet::Always;
+      if (!waitsForQuiet || now - lastByte >= quietMs || now - start >= limitMs) {
         if (discarded > 0) trace_.event("discarded " + std::to_string(discarded) + " bytes waiting on the line");
         return discarded;
       }

@@ -58,9 +58,12 @@ class CatLink {
   std::uint8_t readByte(int timeoutMs);
   // Throws away every received byte; when there were any, also what arrives
   // until the line has been quiet for quietMs, for at most limitMs: a request
-  // must not follow bytes still arriving. Returns how many were thrown away.
+  // must not follow bytes still arriving. With Quiet::Always the line must be
+  // quiet for quietMs even when nothing has come yet (late bytes may still be
+  // on their way). Returns how many were thrown away.
   // Raises 52 on a closed link and 57 when the device has gone.
-  int discardInput(int quietMs, int limitMs);
+  enum class Quiet { AfterBytes, Always };
+  int discardInput(int quietMs, int limitMs, Quiet quiet = Quiet::AfterBytes);
 
   // Called at least every kReadWatchStepMs while a read waits for its byte;
   // it may raise to break the wait off (the operator's Ctrl+C). An empty

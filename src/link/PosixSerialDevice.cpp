@@ -123,6 +123,20 @@ bool isOwnTerminal(int fd, const struct stat& port) {
   return false;
 }
 
+// What an open's errno says of the cause, for the advice.
+PortRefusal refusalOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV: return PortRefusal::Missing;
+    case EACCES: return PortRefusal::Permission;
+    case EPERM: return PortRefusal::DeviceRules;
+    case EBUSY: return PortRefusal::Held;
+    default: return PortRefusal::Other;
+  }
+}
+
 std::string linesText(const ModemLines& lines) {
   auto state = [](bool up) { return up ? "up" : "down"; };
   return std::string("CTS ") + state(lines.cts) + " DSR " + state(lines.dsr) + " DCD " + state(lines.dcd);
@@ -130,8 +144,8 @@ std::string linesText(const ModemLines& lines) {
 
 }  // namespace
 
-PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace, const LineSettings& line)
-    : path_(std::move(path)), trace_(trace), line_(line) {}
+PosixSerialDevice::PosixSerialDevice(std::string path, Trace& trace, const LineSettings& line, std::string settingName)
+    : path_(std::move(path)), settingName_(std::move(settingName)), trace_(trace), line_(line) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
   close();
@@ -158,14 +172,15 @@ void PosixSerialDevice::giveSettingsBack() {
   found_.reset();
 }
 
-void PosixSerialDevice::unavailable(const std::string& reason) {
+void PosixSerialDevice::unavailable(const std::string& reason, PortRefusal refusal) {
   if (fd_ >= 0) {
     if (exclusive_) ioctl(fd_, TIOCNXCL);
     exclusive_ = false;
     ::close(fd_);
     fd_ = -1;
   }
-  throw RunTimeError(err::kDeviceUnavailable, path_ + ": " + reason);
+  throw RunTimeError(err::kDeviceUnavailable, path_ + ": " + reason,
+                     portAdvice(gatherPortFacts(path_, settingName_, refusal)));
 }
 
 void PosixSerialDevice::gone(const std::string& reason) {
@@ -175,13 +190,20 @@ void PosixSerialDevice::gone(const std::string& reason) {
 void PosixSerialDevice::open() {
   if (fd_ >= 0) return;
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) unavailable(errno == EBUSY ? heldBy(path_) : systemError(errno));
+  if (fd_ < 0) {
+    const int error = errno;
+    unavailable(error == EBUSY ? heldBy(path_) : systemError(error), refusalOf(error));
+  }
   struct stat info {};
   if (fstat(fd_, &info) != 0) unavailable(systemError(errno));
-  if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port");
+  if (!S_ISCHR(info.st_mode) || isatty(fd_) == 0) unavailable("not a serial port", PortRefusal::NotSerial);
   // Frames written onto the operator's screen, keys read as the status block.
   if (isOwnTerminal(fd_, info)) unavailable("the program's own terminal");
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) unavailable(errno == EWOULDBLOCK ? heldBy(path_) : systemError(errno));
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EWOULDBLOCK) unavailable(heldBy(path_), PortRefusal::Held);
+    unavailable(systemError(error));
+  }
   // Only once the lock is ours: exclusive mode set on a port another program
   // holds would outlast this attempt and refuse every later open but root's.
   if (ioctl(fd_, TIOCEXCL) != 0) unavailable(systemError(errno));

@@ -13,14 +13,16 @@
 #include "core/Trace.h"
 #include "link/LineSettings.h"
 #include "link/ParmrkDecoder.h"
+#include "link/PortAdvice.h"
 #include "link/SerialDevice.h"
 
 namespace frgcat {
 
 class PosixSerialDevice final : public SerialDevice {
  public:
-  // Only the speed and framing of line matter here.
-  PosixSerialDevice(std::string path, Trace& trace, const LineSettings& line);
+  // Only the speed and framing of line matter here. settingName is how the
+  // path was given ("--port", "FRGCAT_PORT"), named in the advice of a 68.
+  PosixSerialDevice(std::string path, Trace& trace, const LineSettings& line, std::string settingName = "FRGCAT_PORT");
   // Closes an open port, and gives the port back the settings it had before
   // the first open, so frgcat leaves it as it found it.
   ~PosixSerialDevice() override;
@@ -49,7 +51,8 @@ class PosixSerialDevice final : public SerialDevice {
   void waitWritable(int timeoutMs) override;
 
  private:
-  [[noreturn]] void unavailable(const std::string& reason);
+  // Closes what was opened and raises 68 with the reason and the advice its refusal calls for.
+  [[noreturn]] void unavailable(const std::string& reason, PortRefusal refusal = PortRefusal::Other);
   [[noreturn]] void gone(const std::string& reason);
   void configure();
   void giveSettingsBack();
@@ -61,6 +64,7 @@ class PosixSerialDevice final : public SerialDevice {
   void traceLines(const ModemLines& lines);
 
   std::string path_;
+  std::string settingName_;
   Trace& trace_;
   LineSettings line_;
   int fd_ = -1;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "receiver/PossibleReadings.h"
+
 namespace frgcat {
 
 ChannelLoader::ChannelLoader(Receiver& receiver, std::vector<ChannelRow> rows)
@@ -12,7 +14,7 @@ ChannelLoader::ChannelLoader(Receiver& receiver, std::vector<ChannelRow> rows)
 LoadOutcome ChannelLoader::run() {
   written_.clear();
   changed_ = false;
-  const StatusBlock before = receiver_.readStatusBlock();
+  const StatusBlock before = readPossibleStatusBlock(receiver_);
   plan_ = planLoad(rows_, &before);
   if (before.dialLocked()) {
     receiver_.close();
@@ -43,7 +45,7 @@ LoadOutcome ChannelLoader::run() {
   perform(plan_.closing(done));
   // Read back after a stop too: the answer also shows that the receiver has
   // taken every frame before the port is given up.
-  outcome.notReadBack = notReadBack(receiver_.readStatusBlock());
+  outcome.notReadBack = notReadBack(readPossibleStatusBlock(receiver_));
   receiver_.close();
   if (!outcome.notReadBack.empty() && outcome.result == LoadOutcome::Result::Loaded)
     outcome.result = LoadOutcome::Result::NotReadBack;

@@ -2,6 +2,7 @@
 #include "memory/LoadPlan.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "receiver/ReceiverLine.h"
 
@@ -125,6 +126,46 @@ double lineSeconds(const std::vector<LoadStep>& steps, LineEnds lineEnds) {
 double statusReadSeconds(LineEnds lineEnds) {
   const int requestBytes = asSent(frames::kStatusUpdate, lineEnds).withLineEnd ? 6 : 5;
   return (requestBytes + StatusBlock::kSize) * kByteSeconds;
+}
+
+namespace {
+
+std::string frameText(const CatFrame& frame) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X%s", frame.p1, frame.p2, frame.p3, frame.p4, frame.opcode,
+                frame.withLineEnd ? " 0D" : "   ");
+  return text;
+}
+
+// The frames as the load sends them: bare.
+std::string stepLines(const std::vector<LoadStep>& steps) {
+  std::string text;
+  for (const LoadStep& step : steps)
+    text += frameText(stepFrame(step, LineEnds::None)) + "  " + describeStep(step) + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string loadFramesText(const std::vector<ChannelRow>& rows, const std::string& shown) {
+  const LoadPlan plan = planLoad(rows, nullptr);
+  std::string text = "# The frames a load of " + shown + " would send; nothing is sent now.\n";
+  text += frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request\n";
+  text += "# Only when the receiver is in memory operation:\n";
+  text += stepLines({{LoadStep::Kind::VfoOperation}});
+  for (const ChannelSteps& channel : plan.channels) {
+    text += "# line " + std::to_string(channel.line) + ": channel " + std::to_string(channel.channel) + "\n";
+    text += stepLines(channel.steps);
+  }
+  if (plan.end) {
+    text += "# The VFO as the VFO row has it:\n" + stepLines(plan.closing(plan.channels.size()));
+  } else {
+    text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
+  }
+  text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
+  text +=
+      frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
+  return text;
 }
 
 }  // namespace frgcat

@@ -60,6 +60,10 @@ CatFrame stepFrame(const LoadStep& step, LineEnds lineEnds = LineEnds::AsInTheFr
 // "set frequency 7050.00 kHz", "mode 2 (CW wide)", "VFO to channel 3", ...
 std::string describeStep(const LoadStep& step);
 
+// What --load-memory --dry-run prints for rows: every frame a load would
+// send, in hex, with what it does; the file called shown in its first line.
+std::string loadFramesText(const std::vector<ChannelRow>& rows, const std::string& shown);
+
 // Seconds the line needs for the steps at 4800 bit/s, 8N2 (11 bit times a
 // byte) with the quiet the link keeps after each line end.
 double lineSeconds(const std::vector<LoadStep>& steps, LineEnds lineEnds = LineEnds::AsInTheFrameTable);

@@ -58,6 +58,10 @@ int openSocket(const ListenAddress& address, std::string& problem) {
   const int yes = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   if (address.address.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  // An address the machine does not hold yet (a LAN address before its
+  // interface is up at boot) is bound all the same and served once it comes.
+  if (address.address.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_FREEBIND, &yes, sizeof yes);
+  else ::setsockopt(fd, IPPROTO_IP, IP_FREEBIND, &yes, sizeof yes);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
       ::listen(fd, SOMAXCONN) != 0) {
     problem = std::strerror(errno);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "receiver/CatFrame.h"
 #include "receiver/LinkGuard.h"
@@ -101,7 +102,10 @@ MeterReading Receiver::readMeter() {
 }
 
 void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, int boundMs) {
-  link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
+  if (std::exchange(lateBytesMayCome_, false))
+    // What an answer sends after its bound must not be read as the next one's.
+    link_.discardInput(line::lineTimeMs(kFrameBytes), line::kStaleLimitMs, CatLink::Quiet::Always);
+  else link_.discardInput(line::kStaleQuietMs, line::kStaleLimitMs);
   sendFrame(link_, asSent(frame, lineEnds_));
   Clock& clock = link_.clock();
   const std::int64_t deadline = clock.nowMs() + boundMs;
@@ -117,6 +121,7 @@ void Receiver::request(const CatFrame& frame, std::span<std::uint8_t> answer, in
       answer[got] = link_.readByte(static_cast<int>(std::min<std::int64_t>(line::kReadTimeoutMs, left)));
     }
   } catch (const RunTimeError& error) {
+    if (error.number() == err::kDeviceTimeout) lateBytesMayCome_ = true;
     if (error.number() != err::kDeviceTimeout || clock.nowMs() < deadline) throw;
     throw RunTimeError(err::kDeviceTimeout, std::to_string(got) + " of " + std::to_string(answer.size()) +
                                                 " bytes of the answer within " + std::to_string(boundMs) + " ms");

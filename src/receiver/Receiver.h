@@ -87,6 +87,8 @@ class Receiver {
   CatLink& link_;
   LineEnds lineEnds_;
   LiveState live_;
+  // A read ended by its bound: the rest of its answer may still be coming.
+  bool lateBytesMayCome_ = false;
 };
 
 }  // namespace frgcat

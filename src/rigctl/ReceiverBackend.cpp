@@ -5,6 +5,7 @@
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "receiver/LinkGuard.h"
+#include "receiver/PossibleReadings.h"
 
 namespace frgcat {
 
@@ -54,18 +55,22 @@ void ReceiverBackend::failed(const RunTimeError& error) {
     receiver_.close();
     reopen_ = true;
   }
-  if (!lost_) log_.event("receiver lost: " + errorReport(error));
+  if (!lost_ && !quiet_) log_.event("receiver lost: " + errorReport(error));
   lost_ = true;
 }
 
 void ReceiverBackend::holdOpen() {
   reopen_ = true;
+  quiet_ = true;
+  const AtScopeEnd spoken([this] { quiet_ = false; });
   exchange([] { return 0; }, Answer::None);
 }
 
 std::optional<RigReading> ReceiverBackend::recentOperating(int maxAgeMs) {
   const std::optional<OperatingData> data = live_.operating(clock_.nowMs(), maxAgeMs);
-  return data ? std::optional<RigReading>(readingOf(*data)) : std::nullopt;
+  // What the dial follower kept for the screen's mark is no reading to serve.
+  if (!data || !impossibleIn(*data).empty()) return std::nullopt;
+  return readingOf(*data);
 }
 
 RigReading ReceiverBackend::readOperating() {
@@ -74,7 +79,7 @@ RigReading ReceiverBackend::readOperating() {
         // Stamped at the request: no reading served is older than its limit,
         // counted from when the receiver was asked.
         const std::int64_t askedAtMs = clock_.nowMs();
-        const OperatingData data = receiver_.readOperatingData();
+        const OperatingData data = readPossibleOperatingData(receiver_);
         live_.setOperating(data, askedAtMs);
         return readingOf(data);
       },
@@ -101,7 +106,7 @@ RigStatus ReceiverBackend::readStatus() {
   return exchange(
       [this] {
         const std::int64_t askedAtMs = clock_.nowMs();
-        const StatusBlock block = receiver_.readStatusBlock();
+        const StatusBlock block = readPossibleStatusBlock(receiver_);
         // The block holds the operating record too: the band shows it, and the
         // clients' next f and m need no read of their own.
         live_.setOperating(OperatingData{block.memoryOperation(), block.operating(), {}}, askedAtMs);

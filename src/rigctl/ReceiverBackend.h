@@ -39,7 +39,9 @@ class ReceiverBackend final : public RigBackend, public RecoverableLink {
   void storeVfoToChannel(int channel) override;
   void setDialLock(bool locked) override;
 
-  // The port opened for good (the server holds it from the start).
+  // The port opened for good (the server holds it from the start). A port
+  // that cannot be opened yet raises, unlogged: no receiver was lost, and
+  // the caller says so; the background tries go on as after a loss.
   void holdOpen();
   // True from a failed exchange until a read is answered.
   bool lost() const override { return lost_; }
@@ -59,6 +61,7 @@ class ReceiverBackend final : public RigBackend, public RecoverableLink {
   const Clock& clock_;
   ServerLog& log_;
   bool lost_ = false;
+  bool quiet_ = false;   // a failure now is told by the caller
   bool reopen_ = false;  // the link was held open when the line failed
 };
 

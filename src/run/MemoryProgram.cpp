@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/MemoryProgram.h"
 
+#include "core/LoadInterrupt.h"
 #include "core/Signals.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/MemoryForms.h"
+#include "run/MemoryForms.h"
 #include "run/StationLine.h"
 
 namespace frgcat {

@@ -156,7 +156,10 @@ CommandLine readCommandLine(std::span<const std::string_view> words, Environment
   line.error = takeFlags(words, flags, line);
   if (!line.error.empty()) return line;
   ProgramSettings& settings = line.settings;
-  if (const Given port = given(kPort, flags, environment); !port.value.empty()) settings.port = port.value;
+  if (const Given port = given(kPort, flags, environment); !port.value.empty()) {
+    settings.port = port.value;
+    if (port.byFlag) settings.portName = "--port";
+  }
   settings.tracePath = given(kTrace, flags, environment).value;
   line.badValue = checkFollow(given(kFollow, flags, environment), settings);
   if (line.badValue.empty()) line.badValue = checkListen(given(kListen, flags, environment), settings);

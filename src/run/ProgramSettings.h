@@ -34,7 +34,8 @@ inline constexpr int kStalestMs = 2000;
 
 struct ProgramSettings {
   std::string port{kDefaultPort};
-  std::string tracePath;  // empty: no trace
+  std::string portName = "FRGCAT_PORT";  // how the port was given, for messages
+  std::string tracePath;                 // empty: no trace
   int followPeriodMs = 0;
   int freshMs = 0;  // 0: not given
   std::optional<ListenAddress> listen;

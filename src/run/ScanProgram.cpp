@@ -4,11 +4,11 @@
 #include <ctime>
 #include <optional>
 
+#include "core/LoadInterrupt.h"
 #include "core/Signals.h"
-#include "memory/LoadInterrupt.h"
+#include "run/ScanForms.h"
 #include "run/ScheduleLoading.h"
 #include "run/StationLine.h"
-#include "scan/ScanForms.h"
 
 namespace frgcat {
 

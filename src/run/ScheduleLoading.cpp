@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 #include "schedule/ScheduleFile.h"
 
 namespace frgcat {
@@ -22,7 +22,7 @@ LoadedSchedule loadSchedule(const ScheduleSettings& settings, const UtcMoment& m
     std::fprintf(stderr, "frgcat: %s\n", failure.what());
     return {std::nullopt, 1};
   } catch (const StopRequested& stop) {
-    return {std::nullopt, 128 + stop.signal};
+    return {std::nullopt, stopExitStatus(stop.signal)};
   }
   ScheduleFile file = parseSchedule(text);
   if (file.badLines > 0)

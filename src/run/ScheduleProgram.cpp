@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 
+#include "core/LoadInterrupt.h"
 #include "core/Signals.h"
 #include "core/StopRequest.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 #include "run/HeardScan.h"
 #include "run/ScheduleLoading.h"
 #include "schedule/MemoryPlan.h"
@@ -29,7 +29,7 @@ int writeOut(const std::string& path, const std::string& text) {
   } catch (const FileFailure& failure) {
     std::fprintf(stderr, "frgcat: %s\n", failure.what());
   } catch (const StopRequested& stop) {
-    return 128 + stop.signal;
+    return stopExitStatus(stop.signal);
   }
   return 1;
 }
@@ -58,7 +58,7 @@ HeardReadings heardReadings(const std::string& path) {
     std::fprintf(stderr, "frgcat: %s\n", failure.what());
     return {std::nullopt, 1};
   } catch (const StopRequested& stop) {
-    return {std::nullopt, 128 + stop.signal};
+    return {std::nullopt, stopExitStatus(stop.signal)};
   }
   HeardScan heard = parseHeardScan(text);
   if (!heard.problem.empty()) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/ServerProgram.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "core/StopRequest.h"
+#include "core/WaitSet.h"
 #include "receiver/DialFollower.h"
 #include "run/EventLogs.h"
 #include "run/NetworkFront.h"
@@ -31,29 +30,6 @@ namespace {
 // How long the last log lines may wait for standard error at the end: a stop
 // signal ends the server within a second whatever standard error does.
 constexpr int kLastLinesMs = 300;
-
-// The server's one wait: every source's descriptors in one poll, bounded by
-// the earliest deadline (none: it sleeps until there is work), then each
-// source served. Ends by StopRequested.
-[[noreturn]] void serveForever(const std::vector<WaitSource*>& sources, Clock& clock) {
-  std::vector<pollfd> fds;
-  std::vector<std::size_t> firsts(sources.size() + 1);
-  for (;;) {
-    processStopRequest().throwIfRequested();
-    fds.clear();
-    int timeout = -1;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      firsts[i] = fds.size();
-      const int wanted = sources[i]->watch(fds, clock.nowMs());
-      if (wanted >= 0) timeout = timeout < 0 ? wanted : std::min(timeout, wanted);
-    }
-    firsts[sources.size()] = fds.size();
-    if (pollUnlessStopped(fds, timeout) < 0 && errno != EINTR)
-      throw RunTimeError(err::kDeviceIoError, std::string("poll: ") + std::strerror(errno));
-    for (std::size_t i = 0; i < sources.size(); ++i)
-      sources[i]->serve(std::span<const pollfd>(fds.data() + firsts[i], firsts[i + 1] - firsts[i]), clock.nowMs());
-  }
-}
 
 }  // namespace
 
@@ -88,19 +64,23 @@ int runServer(const ProgramSettings& settings) {
     try {
       network->backend().holdOpen();
       log.event("port " + quotedValue(settings.port) + " opened");
-    } catch (const RunTimeError&) {
-      // told as the receiver lost
+    } catch (const RunTimeError& error) {
+      // A receiver never reached is not lost: the port is not there yet.
+      const std::string advice = adviceFor(error);
+      log.event("cannot open " + quotedValue(settings.port) + " yet: " + errorLine(error) + "; trying again" +
+                (advice.empty() ? "" : ". " + advice));
     }
-    std::vector<WaitSource*> sources = network->sources();
-    sources.push_back(&queue);
-    if (page != nullptr) sources.push_back(&page->source());
+    WaitSet waits;
+    for (WaitSource* source : network->sources()) waits.add(*source);
+    waits.add(queue);
+    if (page != nullptr) waits.add(page->source());
     std::optional<DialFollower> follower;
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
                        settings.freshMs);
-      sources.push_back(&*follower);
+      waits.add(*follower);
     }
-    serveForever(sources, line.clock);
+    serveUntilStopped(waits, line.clock);
   } catch (const StopRequested& stop) {
     log.event("stopped by signal " + std::to_string(stop.signal));
   } catch (const RunTimeError& error) {

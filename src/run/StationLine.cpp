@@ -13,7 +13,7 @@ Trace traceAt(const std::string& path) { return path.empty() ? Trace() : Trace(p
 
 StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
     : trace(traceAt(settings.tracePath)),
-      device(settings.port, trace, line::kLineSettings),
+      device(settings.port, trace, line::kLineSettings, settings.portName),
       link(device, clock, trace, line::kLineSettings),
       receiver(link, lineEnds),
       live(receiver.live()) {}

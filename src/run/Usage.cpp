@@ -5,6 +5,7 @@
 
 #include "control/KeyTable.h"
 #include "scan/ScanCommand.h"
+#include "scan/WatchCommand.h"
 #include "schedule/ScheduleCommand.h"
 
 namespace frgcat {
@@ -12,13 +13,14 @@ namespace frgcat {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: frgcat [--help | --version]\n"
+    "Usage: frgcat [-h | --help | --version]\n"
     "       frgcat [SETTINGS]\n"
     "       frgcat --serve [SETTINGS]\n"
     "       frgcat [SETTINGS] --save-memory FILE | --list-memory | --load-memory FILE [--dry-run]\n"
     "       frgcat [SETTINGS] --scan FROM TO STEP [OPTIONS] | --scan-memory [OPTIONS]\n"
     "       frgcat --on-air [KHZ] [--at HHMM] [--date YYYY-MM-DD] --schedule FILE\n"
     "       frgcat --plan-memory [PLAN OPTIONS] --schedule FILE\n"
+    "       frgcat [SETTINGS] --watch F1,F2,... | --watch-memory --every S --output FILE.csv [WATCH OPTIONS]\n"
     "\n"
     "Full-screen CAT control program for the YAESU FRG-100 receiver, on its\n"
     "serial line at 4800 bit/s, 8 data bits, no parity, 2 stop bits.\n"
@@ -65,6 +67,23 @@ constexpr std::string_view kUsageAfterKeys =
     "                how old a reading of the operating data or the S-meter may\n"
     "                be when it serves in place of a read (50 to 2000; network\n"
     "                clients 200 by default, the dial followers read each period)\n"
+    "  --web ADDR, FRGCAT_WEB\n"
+    "                serve a live page of the receiver, with the screen or --serve:\n"
+    "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"
+    "                default; a token guards it: see the README)\n"
+    "  --web-token-file FILE, FRGCAT_WEB_TOKEN_FILE\n"
+    "                where the page's token is kept (default web-token in\n"
+    "                $STATE_DIRECTORY, else $XDG_STATE_HOME/frgcat or\n"
+    "                ~/.local/state/frgcat)\n"
+    "  --web-viewer-token-file FILE, FRGCAT_WEB_VIEWER_TOKEN_FILE\n"
+    "                a second token, whose pages look and do not tune (none by\n"
+    "                default)\n"
+    "  --web-cert FILE, FRGCAT_WEB_CERT\n"
+    "  --web-key FILE, FRGCAT_WEB_KEY\n"
+    "                serve https and wss with this PEM certificate and key, the\n"
+    "                two together (plain http by default)\n"
+    "  --web-host NAME[,NAME], FRGCAT_WEB_HOST\n"
+    "                names the page answers to besides its address and localhost\n"
     "\n"
     "Error numbers shown in the status band (acknowledge with ENTER to retry):\n"
     "   5  Illegal function call  a channel outside 0 to 255\n"
@@ -81,7 +100,8 @@ constexpr std::string_view kUsageAfterKeys =
 
 std::string usageText() {
   std::string text(kUsage);
-  text.insert(text.find("Keys of the menu:"), std::string(kScanUsage) + std::string(kScheduleUsage));
+  text.insert(text.find("Keys of the menu:"),
+              std::string(kScanUsage) + std::string(kWatchUsage) + std::string(kScheduleUsage));
   return text + keyHelpLines() + std::string(kUsageAfterKeys);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "memory/ChannelFile.h"
+#include "receiver/PossibleReadings.h"
 #include "receiver/ReceiverLine.h"
 
 namespace frgcat {
@@ -49,7 +50,7 @@ std::vector<Scanner::Point> Scanner::planPoints(const StatusBlock& block) const 
 ScanOutcome Scanner::run() {
   rows_.clear();
   changed_ = modeChanged_ = putBack_ = false;
-  const StatusBlock block = receiver_.readStatusBlock();
+  const StatusBlock block = readPossibleStatusBlock(receiver_);
   foundBlock_ = block;
   points_ = planPoints(block);
   found_(block);
@@ -141,6 +142,17 @@ std::vector<Scanner::PutBackStep> Scanner::putBackSteps() const {
     const auto channel = static_cast<std::uint8_t>(block.currentChannel());
     steps.push_back({"memory operation on channel " + std::to_string(channel),
                      [this, channel] { receiver_.recallChannel(channel); }});
+    // Tuned off the channel in memory operation: the tuning and the mode as
+    // found, over the channel's own.
+    const Record operating = block.operating();
+    const std::optional<Record> stored = block.channel(channel);
+    if (!stored || stored->frequency != operating.frequency)
+      steps.push_back({"memory tuning to " + formatKilohertz(operating.frequency) + " kHz",
+                       [this, operating] { receiver_.setFrequency(operating.frequency); }});
+    if (!stored || stored->setting() != operating.setting()) {
+      if (const std::optional<ModeSetting> setting = operating.setting())
+        steps.push_back({"mode " + scanModeName(*setting), [this, setting] { receiver_.setMode(*setting); }});
+    }
   }
   return steps;
 }
@@ -171,13 +183,19 @@ PutBackReport Scanner::putBack() {
 void Scanner::readBack(PutBackReport& report) {
   const StatusBlock& found = *foundBlock_;
   try {
-    const OperatingData now = receiver_.readOperatingData();
+    const OperatingData now = readPossibleOperatingData(receiver_);
     if (now.operating.frequency != found.operating().frequency)
       report.notDone.push_back("the receiver reads back " + formatKilohertz(now.operating.frequency) + " kHz, not " +
                                formatKilohertz(found.operating().frequency) + " kHz");
     if (now.memoryOperation != found.memoryOperation())
       report.notDone.push_back(std::string("the receiver reads back ") +
                                (now.memoryOperation ? "memory operation" : "VFO operation"));
+    if (!report.notDone.empty()) {
+      const std::optional<ModeSetting> setting = now.operating.setting();
+      report.left = formatKilohertz(now.operating.frequency) + " " +
+                    (setting ? scanModeName(*setting) : std::string("an unknown mode")) + " in " +
+                    (now.memoryOperation ? "memory operation" : "VFO operation");
+    }
   } catch (const RunTimeError& error) {
     report.error = error;
     report.notDone.emplace_back("the read-back");

@@ -31,6 +31,9 @@ struct PutBackReport {
   std::vector<std::string> done;
   std::vector<std::string> notDone;
   std::optional<RunTimeError> error;
+  // Where the read-back found the receiver when it is not as found
+  // ("6000.00 CW in VFO operation"); empty when it is, or was not read.
+  std::string left;
 };
 
 struct ScanOutcome {

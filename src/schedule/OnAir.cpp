@@ -90,6 +90,10 @@ std::optional<UtcMoment> utcMomentOn(int year, int month, int day, int minute) {
   return moment;
 }
 
+std::int64_t unixSecondsOf(const UtcMoment& moment) {
+  return daysFromCivil(moment.year, moment.month, moment.day) * kSecondsADay + moment.minute * 60;
+}
+
 UtcMoment dayBefore(const UtcMoment& moment) {
   return momentOfDay(daysFromCivil(moment.year, moment.month, moment.day) - 1, moment.minute);
 }

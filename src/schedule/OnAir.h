@@ -27,6 +27,8 @@ struct UtcMoment {
 UtcMoment utcMomentAt(std::int64_t unixSeconds);
 // The moment at minute of that date; nothing for a date that is none.
 std::optional<UtcMoment> utcMomentOn(int year, int month, int day, int minute);
+// The seconds since 1970 of the moment's minute: utcMomentAt's inverse.
+std::int64_t unixSecondsOf(const UtcMoment& moment);
 // The moment the day before, at the same minute.
 UtcMoment dayBefore(const UtcMoment& moment);
 

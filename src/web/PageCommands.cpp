@@ -10,6 +10,9 @@
 #include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
 #include "memory/ChannelFile.h"
+#include "receiver/LinkGuard.h"
+#include "station/ReceiverOperations.h"
+#include "web/PageMemory.h"
 
 namespace frgcat {
 
@@ -46,9 +49,17 @@ int channelField(const Json& message) {
   return static_cast<int>(channel);
 }
 
-void readBack(bool happened) {
-  if (!happened) throw Refusal{"the receiver ignored it"};
+// What became of an operation, as the page says it.
+void said(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Done: return;
+    case Outcome::Ignored: throw Refusal{"the receiver ignored it"};
+    case Outcome::NoChannel: throw Refusal{"the receiver stands on no channel"};
+  }
 }
+
+// A reading this young serves a step or a recall without a read of its own.
+constexpr int kReadingAgeMs = 200;
 
 }  // namespace
 
@@ -73,10 +84,7 @@ std::string PageCommands::handle(std::string_view message, Access access) {
       const std::optional<std::uint32_t> frequency = typed.empty() ? std::nullopt : parseKilohertz(typed);
       if (!frequency) throw Refusal{"not a frequency in kHz (such as 14200.00)"};
       if (!isTunable(*frequency)) throw Refusal{"the receiver tunes 50.00 to 30000.00 kHz"};
-      operate([&] {
-        backend_.setFrequency(*frequency);
-        readBack(backend_.readOperating().frequency == *frequency);
-      });
+      operate([&] { said(tune(backend_, *frequency)); });
     } else if (op == "step") {
       const std::string step = textField(request, "step");
       const std::string dir = textField(request, "dir");
@@ -84,12 +92,11 @@ std::string PageCommands::handle(std::string_view message, Access access) {
         throw Refusal{"a step is \"fine\" or \"mhz\", \"up\" or \"down\""};
       operate([&] {
         const std::uint32_t by = step == "fine" ? kFineStep : kMegahertzStep;
-        const std::uint32_t now = backend_.readOperating().frequency;
+        const std::uint32_t now = currentReading(backend_, kReadingAgeMs).frequency;
         const std::uint32_t to =
             std::clamp(dir == "up" ? now + by : (now > by ? now - by : 0U), kLowestFrequency, kHighestFrequency);
         if (to == now) throw Refusal{"the receiver tunes 50.00 to 30000.00 kHz"};
-        backend_.setFrequency(to);
-        readBack(backend_.readOperating().frequency == to);
+        said(tune(backend_, to));
       });
     } else if (op == "mode") {
       const std::optional<Mode> mode = modeFromName(textField(request, "mode"));
@@ -99,37 +106,24 @@ std::string PageCommands::handle(std::string_view message, Access access) {
       const ModeSetting setting{*mode, filter == "narrow" ? Filter::Narrow : Filter::Wide};
       if (setting.filter == Filter::Narrow && *mode != Mode::Cw && *mode != Mode::Am)
         throw Refusal{"only CW and AM have a narrow filter"};
-      operate([&] {
-        backend_.setMode(setting);
-        const std::optional<ModeSetting> after = backend_.readOperating().setting;
-        readBack(!after || *after == setting);
-      });
+      operate([&] { said(frgcat::setMode(backend_, setting)); });
     } else if (op == "lock") {
       const Json& on = field(request, "on");
       if (!on.is_boolean()) throw Refusal{"\"on\" must be true or false"};
       operate([&] {
-        backend_.setDialLock(on.get<bool>());
+        setDialLock(backend_, on.get<bool>());
         statusWanted_ = true;
       });
     } else if (op == "vfo" || op == "mem") {
       operate([&] {
-        const bool toMemory = op == "mem";
-        if (toMemory) {
-          const int channel = backend_.readStatus().currentChannel;
-          if (channel < 1 || channel > kChannelCount) throw Refusal{"the receiver has no channel to recall"};
-          backend_.recallChannel(channel);
-        } else {
-          backend_.vfoOperation();
-        }
         statusWanted_ = true;
-        readBack(backend_.readOperating().memoryOperation == toMemory);
+        said(op == "mem" ? selectMemory(backend_) : selectVfo(backend_));
       });
     } else if (op == "recall") {
       const int channel = channelField(request);
       operate([&] {
-        backend_.recallChannel(channel);
         statusWanted_ = true;
-        readBack(backend_.readOperating().memoryOperation);
+        said(recall(backend_, channel, kReadingAgeMs));
       });
     } else if (op == "store") {
       const int channel = channelField(request);
@@ -137,6 +131,40 @@ std::string PageCommands::handle(std::string_view message, Access access) {
         backend_.storeVfoToChannel(channel);
         statusWanted_ = true;
       });
+    } else if (op == "scan") {
+      const Json& dwell = field(request, "dwell");
+      if (!dwell.is_number_integer()) throw Refusal{"\"dwell\" must be whole milliseconds"};
+      const std::string from = textField(request, "from");
+      const std::string to = textField(request, "to");
+      const std::string step = textField(request, "step");
+      const std::string dwellText = std::to_string(dwell.get<std::int64_t>());
+      const std::string_view words[] = {"--scan", from, to, step, "--dwell", dwellText};
+      ScanCommand command = parseScanCommand(words);
+      if (!command.error.empty()) throw Refusal{command.error};
+      operate([&] { scanWanted_ = std::move(command); });
+    } else if (op == "scan-stop") {
+      throw Refusal{"no band scan is running"};
+    } else if (op == "memories" || op == "upload-check" || op == "load") {
+      if (receiver_ == nullptr) throw Refusal{"the memories are not served here"};
+      if (op == "memories") {
+        const StatusBlock block =
+            withLink(*receiver_, LinkHold::AsFound, [this] { return receiver_->readStatusBlock(); });
+        reply["memories"] = memoryTable(block);
+      } else {
+        const CheckedUpload checked = checkUpload(textField(request, "csv"));
+        if (!checked.problems.empty()) {
+          std::string reasons;
+          for (const std::string& problem : checked.problems) reasons += (reasons.empty() ? "" : "; ") + problem;
+          throw Refusal{reasons};
+        }
+        if (op == "upload-check") reply["dryRun"] = checked.dryRun;
+        else
+          operate([&] {
+            reply["result"] =
+                withLink(*receiver_, LinkHold::AsFound, [&] { return loadChannels(*receiver_, checked.rows); });
+            statusWanted_ = true;
+          });
+      }
     } else {
       throw Refusal{"no such request: \"" + op + "\""};
     }

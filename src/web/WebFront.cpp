@@ -2,14 +2,26 @@
 #include "web/WebFront.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
+#include "core/AtScopeEnd.h"
+#include "core/ErrorAdvice.h"
 #include "core/RunTimeError.h"
+#include "memory/ChannelFile.h"
+#include "receiver/LinkGuard.h"
+#include "receiver/SignalStrength.h"
+#include "scan/Scanner.h"
 
 namespace frgcat {
 
 WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs,
                    int freshMs)
-    : live_(live), clock_(clock), backend_(backend), commands_(backend), followPeriodMs_(followPeriodMs) {
+    : live_(live),
+      receiver_(receiver),
+      clock_(clock),
+      backend_(backend),
+      commands_(backend, &receiver),
+      followPeriodMs_(followPeriodMs) {
   if (followPeriodMs_ == 0) {
     follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs(), freshMs);
     followPeriodMs_ = kPagePeriodMs;
@@ -74,8 +86,72 @@ int WebFront::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
   return wanted;
 }
 
+std::string WebFront::answerDuringScan(std::string_view message, Access access) {
+  const nlohmann::json request = nlohmann::json::parse(message, nullptr, false);
+  nlohmann::json reply;
+  if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
+  if (request.is_object() && request.value("op", "") == "scan-stop" && access == Access::Operator) {
+    stopScan_ = true;
+    reply["type"] = "reply";
+    reply["op"] = "scan-stop";
+  } else {
+    reply["type"] = "error";
+    reply["reason"] = "a band scan holds the line; stop it first";
+  }
+  return reply.dump();
+}
+
+void WebFront::runScan(const ScanCommand& command) {
+  stopScan_ = false;
+  // The scan's frames go bare, as the scan forms send them.
+  const LineEnds screens = receiver_.lineEnds();
+  receiver_.setLineEnds(LineEnds::None);
+  const AtScopeEnd restored([this, screens] { receiver_.setLineEnds(screens); });
+  const auto busy = [this](std::string_view message, Access access) { return answerDuringScan(message, access); };
+  Scanner scanner(receiver_, clock_, command);
+  scanner.onStopAsked([&] {
+    server_->serveWhileBusy(busy);
+    return stopScan_;
+  });
+  scanner.onProgress([&](const ScanProgress& progress) {
+    nlohmann::json started{{"type", "scan-start"},
+                           {"count", progress.count},
+                           {"from", command.from},
+                           {"to", command.to},
+                           {"step", command.step}};
+    if (progress.point == 1) server_->broadcast(started.dump());
+  });
+  scanner.onRow([&](const ScanRow& row) {
+    const nlohmann::json point{{"type", "scan-point"},
+                               {"frequency", row.frequency},
+                               {"khz", formatKilohertz(row.frequency)},
+                               {"meter", row.meter},
+                               {"db", strengthFromMeter(row.meter)}};
+    server_->broadcast(point.dump());
+    server_->serveWhileBusy(busy);
+  });
+  nlohmann::json done{{"type", "scan-done"}};
+  try {
+    const LinkGuard held(receiver_, LinkHold::AsFound);
+    const ScanOutcome outcome = scanner.run();
+    static constexpr const char* kResults[] = {"done", "stopped at the level", "stopped", "the dial is locked"};
+    done["result"] = kResults[static_cast<int>(outcome.result)];
+    done["notPutBack"] = outcome.putBack.notDone;
+  } catch (const RunTimeError& error) {
+    const PutBackReport putBack = scanner.putBack();
+    done["result"] = "the scan failed: " + errorReport(error);
+    done["notPutBack"] = putBack.notDone;
+  }
+  server_->broadcast(done.dump());
+  statusDue_ = true;
+}
+
 void WebFront::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
   server_->serve(fds, nowMs);
+  if (const std::optional<ScanCommand> scan = commands_.takeScanWanted()) {
+    runScan(*scan);
+    nowMs = clock_.nowMs();
+  }
   const std::size_t pages = server_->pageCount();
   if (pages > 0) {
     if (statusDue_ || nowMs - statusReadAtMs_ >= kStatusPeriodMs) readStatus(nowMs);

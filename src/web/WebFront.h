@@ -6,7 +6,9 @@
 // open and the program follows the dial for no one else, it follows it
 // itself, every kPagePeriodMs; the status block (the lock, the channel) is
 // read when a page opens, after a command that changes it, and once every
-// kStatusPeriodMs while pages are open.
+// kStatusPeriodMs while pages are open. A page's band scan holds the line
+// until it ends: its points go to every page as they are measured, and
+// meanwhile a page's other requests are refused, its stop heard.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,9 +53,12 @@ class WebFront final : public PageService, public WaitSource {
 
  private:
   PageView view(std::int64_t nowMs) const;
+  void runScan(const ScanCommand& command);
+  std::string answerDuringScan(std::string_view message, Access access);
   void readStatus(std::int64_t nowMs);
 
   LiveState& live_;
+  Receiver& receiver_;
   Clock& clock_;
   RigBackend& backend_;
   PageCommands commands_;
@@ -63,6 +68,7 @@ class WebFront final : public PageService, public WaitSource {
   std::optional<PageView> shown_;
   int channel_ = 0;
   bool statusDue_ = false;
+  bool stopScan_ = false;
   std::int64_t statusReadAtMs_ = 0;
   std::optional<std::int64_t> silentSinceMs_;
 };

@@ -236,6 +236,18 @@ void WebServer::carryOutOne() {
   }
 }
 
+void WebServer::serveWhileBusy(const std::function<std::string(std::string_view, Access)>& busy) {
+  runLoop();
+  for (Page* page : pages_) {
+    while (!page->input.empty()) {
+      const std::string message = std::move(page->input.front().first);
+      page->input.pop_front();
+      queue(*page, busy(message, page->access));
+    }
+  }
+  runLoop();
+}
+
 void WebServer::broadcast(const std::string& message) {
   for (Page* page : pages_) queue(*page, message);
   runLoop();

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ class WebServer final : public WaitSource {
   int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
   void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
 
+  // While the front holds the line for long (a scan): the sockets served,
+  // and every message waiting answered by busy instead of carried out.
+  void serveWhileBusy(const std::function<std::string(std::string_view, Access)>& busy);
   // Queues message for every open page.
   void broadcast(const std::string& message);
   std::size_t pageCount() const { return pages_.size(); }

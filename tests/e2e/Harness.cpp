@@ -307,7 +307,9 @@ std::map<std::string, std::string> Simulator::state() const {
   std::stringstream in(readFile(dir_.file("state")));
   std::string line;
   while (std::getline(in, line)) {
-    const auto space = line.find(' ');
+    auto space = line.find(' ');
+    // "memory 5 941500 4": one key a channel, "memory 5".
+    if (line.rfind("memory ", 0) == 0) space = line.find(' ', space + 1);
     if (space == std::string::npos) values[line] = "";
     else values.emplace(line.substr(0, space), line.substr(space + 1));
   }

@@ -180,6 +180,26 @@ TEST(CommandLine, HelpVersionAndUnexpectedArguments) {
   EXPECT_EQ(status, 2);
 }
 
+// A command line refused is one line on standard error and exit status 2:
+// two forms at once named together, a value frgcat-sim does not take named
+// with what it takes.
+TEST(CommandLine, ARefusalIsOneLineNamingWhatWasWrong) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {frgcatBinary() + " --scan 5900 6200 5 --save-memory x.csv",
+       "frgcat: --scan and --save-memory go one at a time\n"},
+      {frgcatBinary() + " --list-memory --serve", "frgcat: --list-memory and --serve go one at a time\n"},
+      {simBinary() + " --meter 300",
+       "frgcat-sim: --meter \"300\": not 0 to 255 or 0x00 to 0xFF; see frgcat-sim --help\n"},
+      {simBinary() + " --bogus", "frgcat-sim: unknown option \"--bogus\"; see frgcat-sim --help\n"},
+  };
+  for (const auto& [command, said] : cases) {
+    SCOPED_TRACE(command);
+    const CommandRun done = runCommand(command + " 2>&1 </dev/null");
+    EXPECT_EQ(done.output, said);
+    EXPECT_EQ(WEXITSTATUS(done.status), 2);
+  }
+}
+
 // A terminal of 80x24, as most open: frgcat waits for room, sending nothing
 // and holding no port, and starts as usual once it has it.
 TEST(SmallWindow, WaitsWithTheSizeNeededAndStartsOnceThereIsRoom) {

@@ -37,7 +37,7 @@ std::set<std::string> filesIn(const std::string& folder) {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The state's "memory" lines, all of them (Simulator::state keeps one a key);
+// The state's "memory" lines, all of them, in order;
 // the state file lies beside the port.
 std::vector<std::string> memoryState(const Simulator& sim) {
   const std::string stateText = readFile(sim.port().substr(0, sim.port().rfind('/')) + "/state");
@@ -432,6 +432,28 @@ TEST(MemoryForms, AReceiverFailureIsReportedWithTheProgramsErrorNumbers) {
   Frgcat none({"--save-memory", dir.file("never.csv")}, silent.port());
   EXPECT_EQ(none.wait(), 1);
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"plan.csv", "saved.csv"}));
+}
+
+// A status block whose frequency the receiver cannot hold, read twice: the
+// forms end with the error and write nothing of it.
+TEST(MemoryForms, AReadingTheReceiverCannotHoldIsNeverWritten) {
+  TempDir dir;
+  Simulator odd({"--block-frequency", "10855845"});
+  const std::string saved = dir.file("saved.csv");
+  writeText(saved, "the old plan\n");
+  Frgcat save({"--save-memory", saved}, odd.port());
+  EXPECT_EQ(save.wait(), 1);
+  EXPECT_EQ(save.err().rfind("frgcat: error 57 Device I/O error: the receiver read twice as what it cannot hold: "
+                             "frequency 108558450 Hz",
+                             0),
+            0u)
+      << save.err();
+  EXPECT_EQ(readFile(saved), "the old plan\n");
+  Frgcat list({"--list-memory"}, odd.port());
+  EXPECT_EQ(list.wait(), 1);
+  EXPECT_EQ(list.out(), "");
+  const std::vector<std::string> frames = odd.frames();
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), "00 00 00 00 10"), 4) << odd.log();  // each read once more
 }
 
 TEST(MemoryForms, AStopSignalEndsThemAtOnce) {

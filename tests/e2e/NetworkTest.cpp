@@ -605,6 +605,29 @@ TEST_F(Network, TheServerComesBackByItselfWhenTheReceiverReturns) {
   EXPECT_TRUE(waitUntil([&] { return server.log().rfind("answers again") != answeredBefore; }, 8000)) << server.log();
 }
 
+// A port not there when the server starts (the adapter not plugged in yet) is
+// no receiver lost: the server says it cannot open it yet, and serves it as
+// soon as it comes.
+TEST_F(Network, APortNotThereAtTheStartIsTriedAgainNotLost) {
+  TempDir links;
+  const std::string link = links.file("frg100");
+  port = freePort();
+  Server server({"--port", link, "--listen", std::to_string(port)});
+  ASSERT_TRUE(server.logSays("frgcat: cannot open \"" + link + "\" yet: error 68 Device unavailable: " + link +
+                             ": No such file or directory; trying again. Set --port to your serial port"))
+      << server.log();
+  sim = std::make_unique<Simulator>(std::vector<std::string>{"--frequency", "7100"}, link);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        LineClient client(port);
+        client.send("f\n");
+        return client.readUntil("\n", 2000) == "7100000\n";
+      },
+      8000))
+      << server.log();
+  EXPECT_EQ(server.log().find("receiver lost"), std::string::npos) << server.log();
+}
+
 TEST_F(Network, TheScreenProgramsFrontComesBackWithNoKeyPressed) {
   TempDir links;
   const std::string link = links.file("frg100");

@@ -107,6 +107,68 @@ TEST_F(ScanTest, TheSweepReadsTheStationsAndPutsFrequencyModeAndMemoryOperationB
   EXPECT_EQ(countFrames(sim, "00 00 00 00 F7"), 8u);
 }
 
+// Both scans started in memory operation on channel 5, tuned off it to
+// 9415.00 AM: the operation, the channel, the tuning and the mode come back.
+TEST_F(ScanTest, AScanInMemoryOperationTunedOffItsChannelPutsAllOfItBack) {
+  writeText(dir.file("plan.csv"), "channel,frequency_khz,mode,filter,name\n5,9400.00,USB,wide,\n6,5905.00,AM,wide,\n");
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{"--scan", "5900", "5910", "5", "--mode", "CW-N"}, {"--scan-memory"}}) {
+    SCOPED_TRACE(form[0]);
+    Simulator sim(simWith({"--memory", dir.file("plan.csv")}));
+    operate(sim, {0, 0, 0, 5, 0x02}, "operation", "memory");              // recall channel 5
+    operate(sim, {0x00, 0x15, 0x94, 0x00, 0x0A}, "frequency", "941500");  // memory tuning
+    operate(sim, {0, 0, 0, 4, 0x0C}, "mode", "4");                        // AM
+    const auto before = sim.state();
+    Frgcat scan(form, sim.port());
+    ASSERT_EQ(scan.wait(), 0) << scan.err();
+    EXPECT_TRUE(settlesAs(sim, before)) << scan.err();
+    EXPECT_NE(scan.err().find("memory operation on channel 5, memory tuning to 9415.00 kHz, mode AM"),
+              std::string::npos)
+        << scan.err();
+  }
+}
+
+// Every stop signal stops the scan between points, puts the receiver back
+// and ends it with 128 + the signal; the rows read are written whole.
+TEST_F(ScanTest, EachStopSignalPutsTheReceiverBackAndKeepsTheRows) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Simulator sim(simWith());
+    const auto before = sim.state();
+    const std::string output = dir.file("band" + std::to_string(signal) + ".csv");
+    Frgcat scan({"--scan", "5900", "6200", "5", "--mode", "AM-N", "--dwell", "100", "--output", output}, sim.port());
+    ASSERT_TRUE(waitUntil([&] { return countFrames(sim, "00 00 00 00 F7") >= 3; }, 10000));
+    ASSERT_EQ(::kill(scan.pid(), signal), 0);
+    EXPECT_EQ(scan.wait(), 128 + signal) << scan.err();
+    EXPECT_TRUE(settlesAs(sim, before)) << scan.err();
+    const std::vector<std::string> rows = linesOf(readFile(output));
+    ASSERT_GE(rows.size(), 3u) << scan.err();
+    // A meter read the signal cut short is no row.
+    const std::size_t meterReads = countFrames(sim, "00 00 00 00 F7");
+    EXPECT_TRUE(rows.size() - 1 == meterReads || rows.size() == meterReads) << rows.size() << " " << meterReads;
+    EXPECT_EQ(rows[1], "5900.00,20,-44");
+    EXPECT_NE(scan.err().find("stopped; " + std::to_string(rows.size() - 1) + " of 61 points read; put back"),
+              std::string::npos)
+        << scan.err();
+  }
+}
+
+// The dial locked on the receiver's panel half way: the put-back frames are
+// ignored, and the scan says where the receiver was left and exits 1.
+TEST_F(ScanTest, AReceiverThatCannotBePutBackIsSaidAsItIs) {
+  Simulator sim(simWith());
+  Frgcat scan({"--scan", "5900", "5950", "5", "--mode", "CW-N", "--dwell", "100"}, sim.port());
+  ASSERT_TRUE(waitUntil([&] { return countFrames(sim, "00 00 00 00 F7") >= 3; }, 10000));
+  const std::string tuned = sim.state()["frequency"];
+  operate(sim, {0, 0, 0, 1, 0x04}, "lock", "1");
+  EXPECT_EQ(scan.wait(), 1) << scan.err();
+  const std::string khz = tuned.substr(0, tuned.size() - 2) + "." + tuned.substr(tuned.size() - 2);
+  // The locked dial holds the frequency; the mode went back.
+  EXPECT_NE(scan.err().find("frgcat: the receiver was not put back: it is on " + khz + " USB in VFO operation\n"),
+            std::string::npos)
+      << scan.err();
+}
+
 TEST_F(ScanTest, CtrlCHalfWayKeepsTheRowsSoFarAndPutsTheReceiverBack) {
   Simulator sim(simWith());
   const auto before = sim.state();

@@ -96,12 +96,10 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
       {{"--on-air", "--at", "1860", "--schedule", schedule},
        2,
        "frgcat: --at must be a UTC time HHMM from 0000 to 2359, not \"1860\"\n"},
-      {{"--on-air", "--serve", "--schedule", schedule},
-       2,
-       "frgcat: --serve and the schedule's forms go one at a time\n"},
+      {{"--on-air", "--serve", "--schedule", schedule}, 2, "frgcat: --on-air and --serve go one at a time\n"},
       {{"--list-memory", "--schedule", schedule},
        2,
-       "frgcat: --schedule goes with --on-air, --plan-memory and the scans\n"},
+       "frgcat: --schedule goes with --on-air, --plan-memory, the scans and the watch\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, noPort);

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <variant>
 
+#include "net/ListenAddress.h"
 #include "net/NetListener.h"
 #include "rigctl/FakeRigBackend.h"
 #include "rigctl/RigctlService.h"
@@ -370,6 +376,51 @@ TEST_F(ListenerFixture, EitherLineEndEndsACommandAndALastOneWithoutIsAnswered) {
   EXPECT_EQ(client->received(), "14200000\nVFOA\nUSB\n2400\n");
   EXPECT_TRUE(client->closedByPeer());
   EXPECT_EQ(listener->clientCount(), 0u);
+}
+
+// An address no interface holds (TEST-NET-1 and the IPv6 documentation
+// prefix) is listened on all the same, as for a LAN address before its
+// interface is up. In a network namespace of the test's own, so that nothing
+// of the machine's network is touched.
+TEST(NetListenerFreebind, AnAddressNoInterfaceHoldsIsListenedOn) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    auto say = [&](const std::string& text) { (void)!::write(report[1], text.data(), text.size()); };
+    const int flags = ::geteuid() == 0 ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET;
+    if (::unshare(flags) != 0) {
+      say(std::string("no network namespace of its own: ") + std::strerror(errno));
+      ::_exit(77);
+    }
+    FakeClock clock;
+    FakeRigBackend backend{clock};
+    RigctlService service{backend};
+    RecordingLog log;
+    int failures = 0;
+    for (const char* setting : {"192.0.2.1:4532", "[2001:db8::1]:4532"}) {
+      auto parsed = parseListenAddress(setting);
+      std::string problem = std::holds_alternative<std::string>(parsed) ? std::get<std::string>(parsed) : "";
+      if (problem.empty() && NetListener::open(std::get<ListenAddress>(parsed), service, log, problem) != nullptr)
+        continue;
+      say(std::string(setting) + ": " + problem + "; ");
+      ++failures;
+    }
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  ::close(report[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(got));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
 }
 
 }  // namespace

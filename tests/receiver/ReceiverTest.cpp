@@ -221,5 +221,20 @@ TEST_F(ReceiverTest, BytesStillArrivingBeforeARequestAreThrownAway) {
   EXPECT_THROW(link.readByte(0), RunTimeError);  // nothing of either left over
 }
 
+TEST_F(ReceiverTest, AnAnswerThatComesAfterItsTimeoutIsNotReadAsTheNextOne) {
+  receiver.reopen();
+  // Ten bytes within the bound, the other nine after it, a byte every 8 ms
+  // (a receiver told to pace its answer).
+  const std::int64_t start = clock.nowMs();
+  device.arrive(Bytes(10, 0x05), start + 30);
+  for (int i = 0; i < 9; ++i) device.arrive({0x05}, start + 510 + 8 * i);
+  EXPECT_EQ(errorOf([&] { receiver.readOperatingData(); }), err::kDeviceTimeout);
+  device.answer(kOperatingRequest, kOperatingAnswer, line::lineTimeMs(5 + 19));  // at the line's speed
+  const OperatingData data = receiver.readOperatingData();
+  EXPECT_EQ(data.operating.frequency, 1'420'000u);
+  EXPECT_GE(clock.nowMs() - start, 510 + 64 + line::lineTimeMs(5)) << "the line quiet for a frame's time first";
+  EXPECT_THROW(link.readByte(0), RunTimeError);
+}
+
 }  // namespace
 }  // namespace frgcat

@@ -135,7 +135,9 @@ TEST_F(BackendFixture, AfterAFailedExchangeTheNextReadingGoesToTheLine) {
   const Bytes statusRequest{0x00, 0x00, 0x00, 0x00, 0x10};
   device.answer(kOperatingRequest, kOperatingAnswer);
   device.answer(meterRequest, {0x42, 0x43, 0x42, 0x42, 0x00});  // copies that differ: a failed exchange
-  device.answer(statusRequest, Bytes(StatusBlock::kSize, 0x00));
+  Bytes block(StatusBlock::kSize, 0x00);
+  block[4] = 0xE0, block[5] = 0xAA, block[6] = 0x15;  // 14 200 kHz
+  device.answer(statusRequest, block);
   EXPECT_EQ(service.handleLine("U LOCK 1 f u LOCK").reply, "RPRT 0\n14200000\n1\n");
   EXPECT_EQ(timesSent(device.written(), kOperatingRequest), 1);
   EXPECT_EQ(timesSent(device.written(), statusRequest), 0) << "the lock it sent is known";
@@ -145,6 +147,47 @@ TEST_F(BackendFixture, AfterAFailedExchangeTheNextReadingGoesToTheLine) {
   EXPECT_EQ(service.handleLine("f u LOCK").reply, "14200000\n0\n");
   EXPECT_EQ(timesSent(device.written(), kOperatingRequest), 2);
   EXPECT_EQ(timesSent(device.written(), statusRequest), 1);
+}
+
+TEST_F(BackendFixture, AReadingTheReceiverCannotHoldIsReadAgainThenAnIoError) {
+  RigctlService service(backend);
+  const Bytes statusRequest{0x00, 0x00, 0x00, 0x00, 0x10};
+  Bytes channel165(StatusBlock::kSize, 0x00);
+  channel165[3] = 165;
+  channel165[4] = 0xE0, channel165[5] = 0xAA, channel165[6] = 0x15;
+  struct Case {
+    const char* name;
+    Bytes request, answer;
+    const char* line;
+  } cases[] = {
+      {"108 558 450 Hz", kOperatingRequest, Bytes(19, 0xA5), "f"},
+      {"mode byte 0x07",
+       kOperatingRequest,
+       {0x00, 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0xE0, 0xAA, 0x15, 0x00, 0x00, 0x07, 0x00,
+        0x00},
+       "m"},
+      {"channel 165", statusRequest, channel165, "e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeSerialDevice odd{clock};
+    CatLink oddLink{odd, clock, trace, line::kLineSettings};
+    Receiver oddReceiver{oddLink};
+    ReceiverBackend oddBackend{oddReceiver, clock, log};
+    RigctlService oddService(oddBackend);
+    odd.answer(c.request, c.answer);
+    EXPECT_EQ(oddService.handleLine(c.line).reply, "RPRT -6\n");
+    EXPECT_EQ(timesSent(odd.written(), c.request), 2) << "read once more";
+    EXPECT_FALSE(oddReceiver.live().latestOperating()) << "never stored";
+    EXPECT_TRUE(oddBackend.lost());
+  }
+  // Kept by the dial follower for the screen's mark, it is not served either.
+  OperatingData odd;
+  odd.operating.frequency = 10'855'845;
+  live.setOperating(odd, clock.nowMs());
+  EXPECT_FALSE(backend.recentOperating(1000));
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  EXPECT_EQ(service.handleLine("f").reply, "14200000\n");
 }
 
 TEST_F(BackendFixture, ASilentReceiverKeepsTheLinkTheProgramHeld) {

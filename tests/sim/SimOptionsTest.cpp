@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "sim/Kilohertz.h"
 #include "sim/SimOptions.h"
 
 namespace frgcat::sim {
@@ -121,6 +123,25 @@ TEST(SimOptions, BadWordsAreRefused) {
     const CommandLine line = parse(words);
     EXPECT_EQ(line.action, CommandLine::Action::Error);
     EXPECT_FALSE(line.error.empty());
+  }
+}
+
+// A refused value is named with what the option takes, in one line.
+TEST(SimOptions, ARefusedValueIsNamedWithWhatTheOptionTakes) {
+  const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases{
+      {{"--meter", "300"}, "--meter \"300\": not 0 to 255 or 0x00 to 0xFF"},
+      {{"--frequency=7"}, "--frequency \"7\": not kHz from 50 to 30000, up to two decimals"},
+      {{"--block-frequency", "16777216"}, "--block-frequency \"16777216\": not 0 to 16777215"},
+      {{"--log-clock", "wall"}, "--log-clock \"wall\": not start or monotonic"},
+      {{"--log="}, "--log \"\": not a path"},
+      {{"--meter", "1\n2"}, "--meter \"1\\x0A2\": not 0 to 255 or 0x00 to 0xFF"},
+      {{"--bogus"}, "unknown option \"--bogus\""},
+  };
+  for (const auto& [words, message] : cases) {
+    SCOPED_TRACE(message);
+    const CommandLine line = parse(words);
+    EXPECT_EQ(line.action, CommandLine::Action::Error);
+    EXPECT_EQ(line.error, message);
   }
 }
 

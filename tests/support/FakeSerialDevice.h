@@ -55,8 +55,9 @@ class FakeSerialDevice final : public SerialDevice {
   }
   // Each time the bytes taken by write() end with request, reply arrives 1 ms
   // later: a receiver that answers the status-update frame with its block.
-  void answer(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& reply) {
-    answers_.push_back({request, reply});
+  // With afterMs, the reply arrives that long after the request instead.
+  void answer(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& reply, int afterMs = 1) {
+    answers_.push_back({request, reply, afterMs});
   }
   // The next receive() reports an overrun.
   void overrun() { overrun_ = true; }
@@ -118,7 +119,7 @@ class FakeSerialDevice final : public SerialDevice {
     written_.insert(written_.end(), data, data + size);
     for (const Answer& a : answers_)
       if (written_.size() >= a.request.size() && std::equal(a.request.rbegin(), a.request.rend(), written_.rbegin()))
-        arrive(a.reply, clock_.nowMs() + 1);
+        arrive(a.reply, clock_.nowMs() + a.afterMs);
     return size;
   }
 
@@ -169,6 +170,7 @@ class FakeSerialDevice final : public SerialDevice {
   struct Answer {
     std::vector<std::uint8_t> request;
     std::vector<std::uint8_t> reply;
+    int afterMs;
   };
   struct LineChange {
     std::int64_t atMs;

@@ -62,7 +62,7 @@ inline const std::vector<KeyDialogue>& keyDialogues() {
        true},
       {"RecallBelowZeroIsErrorFive", {"*", "-1", "{Enter}", "{Enter}"}, {S}},
       {"RecallFarOutIsErrorSix", {"*", "40000", "{Enter}", "{Enter}"}, {S}, {}, true},
-      {"StoreChannel", {"3", "5", "{Enter}"}, {"00 00 00 05 03", S}, {{"memory", "5 1420000 1"}}},
+      {"StoreChannel", {"3", "5", "{Enter}"}, {"00 00 00 05 03", S}, {{"memory 5", "1420000 1"}}},
       {"StoreEnterAlone", {"3", "{Enter}"}, {"00 00 00 00 03", S}},
       // error 5 at the trap, nothing of the frame sent; ENTER restarts
       {"StoreOutOfRangeIsErrorFive", {"3", "300", "{Enter}", "{Enter}"}, {S}, {}, false, D::CycleOnly},

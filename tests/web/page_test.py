@@ -33,6 +33,13 @@ except ImportError as e:  # pragma: no cover
     IMPORT_PROBLEM = str(e)
 
 
+def read_file(path):
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return f.read()
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -53,8 +60,13 @@ def wait_for(what, check, seconds=WAIT_S):
     raise AssertionError("timed out waiting for %s (last: %r)" % (what, last))
 
 
+PLAN = "channel,frequency_khz,mode,filter,name\n3,9410.00,AM,narrow,evening\n12,7050.00,LSB,wide,\n"
+
+
 def browser(folder):
     options = webdriver.ChromeOptions()
+    options.add_experimental_option("prefs", {"download.default_directory": os.path.join(folder, "downloads"),
+                                              "download.prompt_for_download": False})
     options.binary_location = "/usr/bin/chromium"
     for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--window-size=900,1100",
@@ -162,7 +174,10 @@ class PageTest(unittest.TestCase):
         signals = os.path.join(cls.folder, "signals")
         with open(signals, "w") as f:
             f.write("9500.00 10 200\n")
-        cls.station = Station(cls.folder, sim_args=["--signals", signals])
+        cls.plan = os.path.join(cls.folder, "plan.csv")
+        with open(cls.plan, "w") as f:
+            f.write(PLAN)
+        cls.station = Station(cls.folder, sim_args=["--signals", signals, "--memory", cls.plan])
         try:
             cls.browser = browser(os.path.join(cls.folder, "chromium"))
         except WebDriverException as e:
@@ -265,6 +280,77 @@ class PageTest(unittest.TestCase):
             self.browser.save_screenshot(os.path.join(DOCS, "web-page.png"))
         self.type_frequency("9600")
         wait_for("no signal shown", lambda: self.text("sunits") == "S0")
+
+    def channel_row(self, channel):
+        row = self.browser.find_elements(By.CSS_SELECTOR, "#memories-table tbody tr")[channel - 1]
+        return [td.text for td in row.find_elements(By.TAG_NAME, "td")]
+
+    def saved_by_the_command_line(self):
+        """What frgcat --save-memory writes for the same plan, on a receiver of its own."""
+        folder = tempfile.mkdtemp(dir=self.folder)
+        port = os.path.join(folder, "port")
+        sim = subprocess.Popen([SIM, "--link", port, "--memory", self.plan], stdout=subprocess.DEVNULL)
+        try:
+            wait_for("a second simulator", lambda: os.path.exists(port))
+            return subprocess.run([FRGCAT, "--port", port, "--save-memory", "-"], check=True, timeout=30,
+                                  capture_output=True).stdout.decode()
+        finally:
+            sim.terminate()
+            sim.wait(10)
+
+    def test_10_memories_download_as_saved_and_an_upload_is_shown_before_it_loads(self):
+        self.open_page()
+        self.type_frequency("14200")  # the VFO as the second receiver starts
+        wait_for("14200.00", lambda: self.station.frequency() == 1420000)
+        self.element("memories-read").click()
+        wait_for("channel 3 in the table", lambda: self.channel_row(3)[:4] == ["3", "9410.00", "AM", "narrow"])
+        self.assertEqual(self.channel_row(4)[1], "empty")
+        downloads = os.path.join(self.folder, "chromium", "downloads")
+        self.element("memories-download").click()
+        downloaded = wait_for("the download", lambda: read_file(os.path.join(downloads, "frgcat-memory.csv")))
+        self.assertEqual(downloaded, self.saved_by_the_command_line())
+
+        changed = os.path.join(self.folder, "changed.csv")
+        with open(changed, "w") as f:
+            f.write(downloaded.replace("3,9410.00,AM,narrow,", "3,9420.00,AM,narrow,shortwave"))
+        self.element("memories-upload").send_keys(changed)
+        plan = wait_for("the dry run", lambda: self.element("memories-check").is_displayed() and
+                        self.text("memories-plan"))
+        self.assertIn("# The frames a load of the uploaded file would send; nothing is sent now.", plan)
+        self.assertIn(": channel 3", plan)
+        self.element("memories-read").click()  # nothing has been loaded yet
+        time.sleep(1)
+        wait_for("channel 3 as it was", lambda: self.channel_row(3)[1] == "9410.00")
+        self.element("memories-load").click()
+        wait_for("the load done", lambda: "loaded and read back as written" in self.text("memories-result"), 60)
+        wait_for("channel 3 loaded", lambda: self.channel_row(3)[1:] == ["9420.00", "AM", "narrow", "shortwave"])
+
+        bad = os.path.join(self.folder, "bad.csv")
+        with open(bad, "w") as f:
+            f.write("channel,frequency_khz,mode,filter,name\n3,99999.00,AM,wide,\n")
+        self.element("memories-upload").send_keys(bad)
+        wait_for("the bad line said", lambda: self.text("memories-error").startswith("line 2: "))
+
+    def test_11_a_scope_scan_is_drawn_and_a_click_tunes(self):
+        self.open_page()
+        self.type_frequency("7000")
+        wait_for("7000.00", lambda: self.station.frequency() == 700000)
+        for field, value in [("scope-from", "9400"), ("scope-to", "9600"), ("scope-step", "10"), ("scope-dwell", "0")]:
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+        self.element("scope-start").click()
+        wait_for("the scan done", lambda: self.text("scope-status") == "scan done; the receiver is put back", 60)
+        self.assertEqual(self.element("scope-plot").get_attribute("data-points"), "21")
+        self.assertEqual(self.station.frequency(), 700000)  # put back
+        if DOCS:
+            self.element("scope-title").location_once_scrolled_into_view
+            self.browser.save_screenshot(os.path.join(DOCS, "web-scope.png"))
+        plot = self.element("scope-plot")
+        # 9500 kHz is half way along the plot.
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(plot, 0, 0).click().perform()
+        wait_for("tuned by the click", lambda: self.station.frequency() == 950000)
+        self.element("scope-stop").click()
+        wait_for("no scan to stop", lambda: self.text("scope-status") == "no band scan is running")
 
     def test_07_the_viewer_sees_and_cannot_tune(self):
         viewer_file = os.path.join(self.folder, "viewer-token")

@@ -85,15 +85,21 @@
     const canvas = $("strip");
     const g = canvas.getContext("2d");
     const now = Date.now();
-    while (strip.length && strip[0].t < now - 60000) strip.shift();
+    // Older values go, but the one still shown at the strip's left edge stays.
+    while (strip.length > 1 && strip[1].t < now - 60000) strip.shift();
     g.clearRect(0, 0, canvas.width, canvas.height);
     g.strokeStyle = "#ffd24a";
     g.beginPath();
-    strip.forEach((p, i) => {
+    // The meter holds each value until the next: a step line up to now.
+    let lastY = null;
+    strip.forEach((p) => {
       const x = canvas.width - ((now - p.t) / 60000) * canvas.width;
       const y = canvas.height - meterShare(p.db) * canvas.height;
-      if (i === 0) g.moveTo(x, y); else g.lineTo(x, y);
+      if (lastY === null) g.moveTo(Math.max(0, x), y);
+      else g.lineTo(x, lastY), g.lineTo(x, y);
+      lastY = y;
     });
+    if (lastY !== null) g.lineTo(canvas.width, lastY);
     g.stroke();
   }
 
@@ -208,6 +214,7 @@
     (window.frgcatModules || []).forEach((m) => m(page));
     connect();
   }
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
-  else start();
+  // After every script of the page has run, so that all their modules are in.
+  if (document.readyState === "complete") setTimeout(start);
+  else document.addEventListener("DOMContentLoaded", start);
 })();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory/LoadInterrupt.h"
+#include "core/LoadInterrupt.h"
 
 #include <signal.h>
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/RunTimeError.h"
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 
 namespace frgcat {
 namespace {

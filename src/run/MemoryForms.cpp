@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory/MemoryForms.h"
+#include "run/MemoryForms.h"
 
 #include <unistd.h>
 
@@ -10,24 +10,21 @@
 #include <vector>
 
 #include "core/ErrorAdvice.h"
+#include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
+#include "core/TextFile.h"
 #include "memory/ChannelFile.h"
 #include "memory/ChannelListing.h"
 #include "memory/ChannelLoader.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/TextFile.h"
+#include "receiver/PossibleReadings.h"
+#include "run/FormReport.h"
 
 namespace frgcat {
 
 namespace {
 
-void say(Trace& trace, const std::string& text) {
-  trace.event(text);
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
-
 int reportError(Trace& trace, const RunTimeError& error) {
-  say(trace, "frgcat: " + errorReport(error));  // the cause, then what to do about it
+  report(trace, errorReport(error));  // the cause, then what to do about it
   return 1;
 }
 
@@ -64,7 +61,7 @@ int writeStandardOutput(Trace& trace, const std::string& text) {
     writeTextFile(std::string(kStandardStream), text, stopOrInterruptSignal);
     return 0;
   } catch (const FileFailure& failure) {
-    say(trace, std::string("frgcat: ") + failure.what());
+    report(trace, failure.what());
     return 1;
   }
 }
@@ -83,19 +80,19 @@ CheckedRows checkedRows(const std::string& path) {
   try {
     file = parseChannelFile(readTextFile(path, {kLargestChannelFile, stopOrInterruptSignal}));
   } catch (const FileTooLarge& failure) {
-    std::fprintf(stderr, "frgcat: %s: not a channel file\n", failure.what());
-    return {std::nullopt, 2};
+    report(std::string(failure.what()) + ": not a channel file");
+    return {std::nullopt, kExitBadCommandLine};
   } catch (const FileFailure& failure) {
-    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    report(failure.what());
     return {};
   } catch (const StopRequested& stop) {
-    return {std::nullopt, 128 + stop.signal};
+    return {std::nullopt, stopExitStatus(stop.signal)};
   }
   for (const RowProblem& problem : file.problems)
-    std::fprintf(stderr, "frgcat: %s:%d: %s\n", shown.c_str(), problem.line, problem.reason.c_str());
+    report(shown + ":" + std::to_string(problem.line) + ": " + problem.reason);
   if (!file.problems.empty()) {
-    std::fprintf(stderr, "frgcat: %s: %zu bad %s, nothing sent\n", shown.c_str(), file.problems.size(),
-                 file.problems.size() == 1 ? "row" : "rows");
+    report(shown + ": " + std::to_string(file.problems.size()) +
+           (file.problems.size() == 1 ? " bad row" : " bad rows") + ", nothing sent");
     return {};
   }
   return {file.rows, 0};
@@ -107,15 +104,16 @@ namespace {
 // the load be ended by a signal that leaves no time to (SIGKILL, SIGTERM).
 void sayVfoBefore(Trace& trace, const StatusBlock& block) {
   const VfoRowText vfo = formatVfoToPutBack(block);
-  say(trace, vfo.problem.empty() ? vfo.row : "frgcat: " + vfo.problem);
+  say(trace, vfo.problem.empty() ? vfo.row : reportLine(vfo.problem));
 }
 
 class ProgressLine {
  public:
   ProgressLine() : overwrite_(isatty(STDERR_FILENO) == 1) {}
   void show(const LoadProgress& progress) {
-    std::fprintf(stderr, "%sfrgcat: channel %zu of %zu, %.1f s left%s", overwrite_ ? "\r" : "", progress.channel,
-                 progress.count, progress.secondsLeft, overwrite_ ? "  " : "\n");
+    const std::string line = reportLine("channel %zu of %zu, %.1f s left");
+    std::fprintf(stderr, ("%s" + line + "%s").c_str(), overwrite_ ? "\r" : "", progress.channel, progress.count,
+                 progress.secondsLeft, overwrite_ ? "  " : "\n");
     shown_ = true;
   }
   // A terminal's line is ended before anything else is said.
@@ -129,31 +127,16 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-std::string frameText(const CatFrame& frame) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X%s", frame.p1, frame.p2, frame.p3, frame.p4, frame.opcode,
-                frame.withLineEnd ? " 0D" : "   ");
-  return text;
-}
-
-// The frames as the load sends them: bare.
-std::string stepLines(const std::vector<LoadStep>& steps) {
-  std::string text;
-  for (const LoadStep& step : steps)
-    text += frameText(stepFrame(step, LineEnds::None)) + "  " + describeStep(step) + "\n";
-  return text;
-}
-
 }  // namespace
 
 int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     const ChannelFileText file = formatChannelFile(block);
     if (!file.problems.empty()) {
-      for (const std::string& problem : file.problems) say(trace, "frgcat: " + problem);
-      say(trace, "frgcat: nothing written");
+      for (const std::string& problem : file.problems) report(trace, problem);
+      report(trace, "nothing written");
       return 1;
     }
     writeTextFile(path, file.text, [] { return processStopRequest().signal(); });
@@ -163,14 +146,14 @@ int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   } catch (const StopRequested& stop) {
     return reportStop(trace, stop);
   } catch (const FileFailure& failure) {
-    say(trace, std::string("frgcat: ") + failure.what());
+    report(trace, failure.what());
     return 1;
   }
 }
 
 int listMemory(Receiver& receiver, Trace& trace) {
   try {
-    const StatusBlock block = receiver.readStatusBlock();
+    const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();
     return writeStandardOutput(trace, formatChannelListing(block));
   } catch (const RunTimeError& error) {
@@ -185,7 +168,7 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
   if (!checked.rows) return checked.status;
   const std::vector<ChannelRow>* rows = &*checked.rows;
   if (rows->empty()) {
-    std::fprintf(stderr, "frgcat: %s holds no rows, nothing sent\n", shownName(path).c_str());
+    report(shownName(path) + " holds no rows, nothing sent");
     return 0;
   }
   ChannelLoader loader(receiver, *rows);
@@ -202,32 +185,31 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
     const std::size_t count = loader.written().size();
     switch (outcome.result) {
       case LoadOutcome::Result::Loaded:
-        say(trace, "frgcat: " + std::to_string(count) + (count == 1 ? " channel" : " channels") + " loaded from " +
-                       shownName(path) + " and read back as written");
+        report(trace, std::to_string(count) + (count == 1 ? " channel" : " channels") + " loaded from " +
+                          shownName(path) + " and read back as written");
         return 0;
       case LoadOutcome::Result::NotReadBack:
-        say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
+        report(trace, "channels that do not read back as written: " + channelList(outcome.notReadBack));
         return 1;
       case LoadOutcome::Result::Interrupted:
-        if (!loader.changedReceiver()) say(trace, "frgcat: stopped; nothing written");
-        else
-          say(trace, "frgcat: stopped; channels written: " + channelList(loader.written()) + "; the VFO is put back");
+        if (!loader.changedReceiver()) report(trace, "stopped; nothing written");
+        else report(trace, "stopped; channels written: " + channelList(loader.written()) + "; the VFO is put back");
         if (!outcome.notReadBack.empty())
-          say(trace, "frgcat: channels that do not read back as written: " + channelList(outcome.notReadBack));
+          report(trace, "channels that do not read back as written: " + channelList(outcome.notReadBack));
         return stopExitStatus(SIGINT);
       case LoadOutcome::Result::DialLocked:
-        say(trace, "frgcat: the dial is locked: unlock it (key 8) and load again; nothing written");
+        report(trace, "the dial is locked: unlock it (key 8) and load again; nothing written");
         return 1;
     }
     return 1;
   } catch (const RunTimeError& error) {
     progress.end();
     reportError(trace, error);
-    say(trace, "frgcat: " + whatIsLeft(loader));
+    report(trace, whatIsLeft(loader));
     return 1;
   } catch (const StopRequested& stop) {
     progress.end();
-    say(trace, "frgcat: stopped; " + whatIsLeft(loader));
+    report(trace, "stopped; " + whatIsLeft(loader));
     return reportStop(trace, stop);
   }
 }
@@ -235,26 +217,8 @@ int loadMemory(Receiver& receiver, Trace& trace, const std::string& path) {
 int printLoadFrames(const std::string& path) {
   const CheckedRows checked = checkedRows(path);
   if (!checked.rows) return checked.status;
-  const std::vector<ChannelRow>* rows = &*checked.rows;
-  const LoadPlan plan = planLoad(*rows, nullptr);
-  std::string text = "# The frames a load of " + shownName(path) + " would send; nothing is sent now.\n";
-  text += frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request\n";
-  text += "# Only when the receiver is in memory operation:\n";
-  text += stepLines({{LoadStep::Kind::VfoOperation}});
-  for (const ChannelSteps& channel : plan.channels) {
-    text += "# line " + std::to_string(channel.line) + ": channel " + std::to_string(channel.channel) + "\n";
-    text += stepLines(channel.steps);
-  }
-  if (plan.end) {
-    text += "# The VFO as the VFO row has it:\n" + stepLines(plan.closing(plan.channels.size()));
-  } else {
-    text += "# The VFO back to the frequency and mode it had, as the status request shows them.\n";
-  }
-  text += "# Only when the receiver was in memory operation: recall the channel it was on (02).\n";
-  text +=
-      frameText(asSent(frames::kStatusUpdate, LineEnds::None)) + "  status request, to compare every channel written\n";
   Trace noTrace;  // a dry run opens no port, so there is no link to trace
-  return writeStandardOutput(noTrace, text);
+  return writeStandardOutput(noTrace, loadFramesText(*checked.rows, shownName(path)));
 }
 
 }  // namespace frgcat

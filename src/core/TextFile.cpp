@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory/TextFile.h"
+#include "core/TextFile.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scan/ScanForms.h"
+#include "run/ScanForms.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,12 @@
 #include <optional>
 
 #include "core/ErrorAdvice.h"
+#include "core/LoadInterrupt.h"
+#include "core/Signals.h"
+#include "core/TextFile.h"
 #include "memory/ChannelFile.h"
-#include "memory/LoadInterrupt.h"
-#include "memory/MemoryForms.h"
-#include "memory/TextFile.h"
+#include "run/FormReport.h"
+#include "run/MemoryForms.h"
 #include "scan/ScanPlot.h"
 #include "scan/ScanStations.h"
 #include "scan/Scanner.h"
@@ -23,11 +25,6 @@
 namespace frgcat {
 
 namespace {
-
-void say(Trace& trace, const std::string& text) {
-  trace.event(text);
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text;
@@ -66,9 +63,9 @@ bool writeUserFile(const std::string& path, const std::string& text, Trace& trac
     writeTextFile(path, text, stopOrInterruptSignal);
     return true;
   } catch (const FileFailure& failure) {
-    say(trace, std::string("frgcat: ") + failure.what());
+    report(trace, failure.what());
   } catch (const StopRequested&) {
-    say(trace, "frgcat: " + path + ": not written, stopped by a signal");
+    report(trace, path + ": not written, stopped by a signal");
   }
   return false;
 }
@@ -79,8 +76,8 @@ class ProgressLine {
       : terminal_(isatty(STDERR_FILENO) == 1), rowsHere_(rowsOnStandardOutput && isatty(STDOUT_FILENO) == 1) {}
   void show(const ScanProgress& p) {
     if (!terminal_) return;
-    std::fprintf(stderr, "\rfrgcat: point %zu of %zu, %s kHz, %.1f s left  ", p.point, p.count,
-                 formatKilohertz(p.frequency).c_str(), p.secondsLeft);
+    const std::string line = "\r" + reportLine("point %zu of %zu, %s kHz, %.1f s left  ");
+    std::fprintf(stderr, line.c_str(), p.point, p.count, formatKilohertz(p.frequency).c_str(), p.secondsLeft);
     shown_ = true;
   }
   // The line is ended before anything else is said.
@@ -130,7 +127,7 @@ class CsvOutput {
     errno = 0;
     if (failed_ == 0 && std::fflush(stdout) != 0) failed_ = errno != 0 ? errno : EIO;
     if (failed_ == 0) return true;
-    say(trace, std::string("frgcat: standard output: ") + std::strerror(failed_));
+    report(trace, std::string("standard output: ") + std::strerror(failed_));
     return false;
   }
 
@@ -202,10 +199,17 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   ProgressLine progress(command.outputPath.empty() || command.outputPath == "-");
   std::optional<StatusBlock> found;
   const std::string when = utcNow();
-  scanner.onStopAsked([&output] { return interruptAsked() || output.failed(); });
+  // Any stop signal stops the scan between points, as Ctrl+C does: it is
+  // taken, so that the frames that put the receiver back can still go out,
+  // and the form ends with it.
+  int stoppedBy = 0;
+  scanner.onStopAsked([&output, &stoppedBy] {
+    if (const int signal = takeStopSignal(); signal != 0 && stoppedBy == 0) stoppedBy = signal;
+    return stoppedBy != 0 || interruptAsked() || output.failed();
+  });
   scanner.onFound([&](const StatusBlock& block) {
     found = block;
-    say(trace, "frgcat: the receiver as found: " + describeFound(block));
+    report(trace, "the receiver as found: " + describeFound(block));
     if (!block.dialLocked()) output.begin();
   });
   scanner.onProgress([&](const ScanProgress& p) { progress.show(p); });
@@ -224,35 +228,46 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
     progress.end();
     switch (outcome.result) {
       case ScanOutcome::Result::DialLocked:
-        say(trace, "frgcat: the dial is locked: unlock it (key 8) and scan again; nothing sent");
+        report(trace, "the dial is locked: unlock it (key 8) and scan again; nothing sent");
         return 1;
       case ScanOutcome::Result::StoppedAtLevel:
-        say(trace, "frgcat: meter " + std::to_string(*command.stopAt) + " or more at " + lastRow(scanner, command) +
-                       "; the receiver stays there; " + pointsRead(scanner));
+        report(trace, "meter " + std::to_string(*command.stopAt) + " or more at " + lastRow(scanner, command) +
+                          "; the receiver stays there; " + pointsRead(scanner));
         break;
       case ScanOutcome::Result::Interrupted:
-        say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
-        status = 128 + SIGINT;
+        if (stoppedBy != 0) trace.event("stopped by signal " + std::to_string(stoppedBy));
+        report(trace, "stopped; " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
+        status = stopExitStatus(stoppedBy != 0 ? stoppedBy : SIGINT);
         break;
-      case ScanOutcome::Result::Done:
-        say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(outcome.putBack));
-        break;
+      case ScanOutcome::Result::Done: report(trace, pointsRead(scanner) + "; " + putBackText(outcome.putBack)); break;
     }
     if (outcome.putBack.error) {
-      say(trace, "frgcat: " + errorReport(*outcome.putBack.error));
+      report(trace, errorReport(*outcome.putBack.error));
       status = 1;
     }
+    if (!outcome.putBack.left.empty()) report(trace, "the receiver was not put back: it is on " + outcome.putBack.left);
+    // What could not be put back is a failure, whatever else ended the scan.
+    if (!outcome.putBack.notDone.empty() && status == 0) status = 1;
   } catch (const RunTimeError& error) {
     progress.end();
-    say(trace, "frgcat: " + errorReport(error));
-    const PutBackReport report = scanner.putBack();
-    say(trace, "frgcat: " + pointsRead(scanner) + "; " + putBackText(report));
+    report(trace, errorReport(error));
+    const PutBackReport putBack = scanner.putBack();
+    report(trace, pointsRead(scanner) + "; " + putBackText(putBack));
     status = 1;
   } catch (const StopRequested& stop) {
+    // Stopped in the middle of an exchange: taken, and the receiver put back.
     progress.end();
-    trace.event("stopped by signal " + std::to_string(stop.signal));
-    say(trace, "frgcat: stopped; " + pointsRead(scanner) + "; the receiver is not put back");
-    status = 128 + stop.signal;
+    const int signal = stoppedBy != 0 ? stoppedBy : stop.signal;
+    takeStopSignal();
+    trace.event("stopped by signal " + std::to_string(signal));
+    try {
+      const PutBackReport putBack = scanner.putBack();
+      report(trace, "stopped; " + pointsRead(scanner) + "; " + putBackText(putBack));
+      if (putBack.error) report(trace, errorReport(*putBack.error));
+    } catch (const StopRequested&) {
+      report(trace, "stopped again; " + pointsRead(scanner) + "; the receiver is not put back");
+    }
+    status = stopExitStatus(signal);
   }
   if (!found) return status;
   // Both are written even when the first fails.

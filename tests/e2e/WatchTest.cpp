@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The watch end to end against the virtual receiver: rows kept through
+// kill -9, a restart on the same file, the signals it acts on, the receiver
+// put back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FrgcatRun.h"
+#include "Harness.h"
+
+namespace frgcat::e2e {
+namespace {
+
+const std::string kHeader = "utc,frequency_khz,meter,strength_db";
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every line whole: the header once, then rows of the watch.
+::testing::AssertionResult wholeRows(const std::string& text, std::size_t& rows) {
+  if (text.empty() || text.back() != '\n') return ::testing::AssertionFailure() << "a line cut short: " << text;
+  const std::vector<std::string> lines = linesOf(text);
+  if (lines.front() != kHeader) return ::testing::AssertionFailure() << "header " << lines.front();
+  static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,(5000\.00,200,33|10000\.00,20,-44))");
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (!std::regex_match(lines[i], row)) return ::testing::AssertionFailure() << "line " << i + 1 << ": " << lines[i];
+  rows = lines.size() - 1;
+  return ::testing::AssertionSuccess();
+}
+
+std::size_t rowCount(const std::string& path) {
+  const std::string text = readFile(path);
+  return text.empty() ? 0 : linesOf(text).size() - 1;
+}
+
+struct WatchTest : ::testing::Test {
+  TempDir dir;
+  std::string log = dir.file("watch.csv");
+  WatchTest() { writeText(dir.file("band.signals"), "5000 4 200\n"); }
+  std::vector<std::string> simWords() const {
+    return {"--signals", dir.file("band.signals"), "--meter", "20", "--frequency", "9410"};
+  }
+  std::vector<std::string> watchWords(std::vector<std::string> more = {}) const {
+    std::vector<std::string> words{"--watch", "5000,10000", "--every", "1", "--mode", "AM", "--output", log};
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+  }
+};
+
+TEST_F(WatchTest, RowsAreKeptThroughKill9AndARestartGoesOnUnderTheHeader) {
+  Simulator sim(simWords());
+  {
+    Frgcat watch(watchWords(), sim.port());
+    ASSERT_TRUE(waitUntil([&] { return rowCount(log) >= 5; }, 15000)) << watch.err();
+    ASSERT_EQ(::kill(watch.pid(), SIGKILL), 0);
+    EXPECT_EQ(watch.wait(), 128 + SIGKILL);
+  }
+  std::size_t killed = 0;
+  ASSERT_TRUE(wholeRows(readFile(log), killed));
+  EXPECT_GE(killed, 5u);
+
+  Frgcat again(watchWords({"--for", "3s"}), sim.port());
+  ASSERT_EQ(again.wait(), 0) << again.err();
+  std::size_t after = 0;
+  ASSERT_TRUE(wholeRows(readFile(log), after));
+  EXPECT_GE(after, killed + 4);  // two rounds or more of two rows, under the one header
+  // kill -9 left no time to put the receiver back: the restart finds it on
+  // the frequency last visited, in AM, and puts back what it found.
+  static const std::regex foundAndPutBack(
+      R"(the receiver as found: VFO,(5000|10000)\.00,AM,wide,\n(.|\n)*rows written to [^;]*; put back frequency \1\.00 kHz\n)");
+  EXPECT_TRUE(std::regex_search(again.err(), foundAndPutBack)) << again.err();
+}
+
+TEST_F(WatchTest, SigtermEndsTheRoundPutsTheReceiverBackAndExits143) {
+  Simulator sim(simWords());
+  const auto before = sim.state();
+  Frgcat watch(watchWords({"--plot", dir.file("watch.svg")}), sim.port());
+  ASSERT_TRUE(waitUntil([&] { return rowCount(log) >= 2; }, 15000)) << watch.err();
+  ASSERT_EQ(::kill(watch.pid(), SIGUSR1), 0);  // the picture while it runs
+  ASSERT_TRUE(waitUntil([&] { return readFile(dir.file("watch.svg")).find("</svg>") != std::string::npos; }, 5000));
+  EXPECT_NE(readFile(dir.file("watch.svg")).find("data-frequency=\"5000.00\""), std::string::npos);
+
+  // SIGHUP after a rotation: the rows go on in a new file at the path.
+  ASSERT_EQ(::rename(log.c_str(), dir.file("watch.csv.1").c_str()), 0);
+  ASSERT_EQ(::kill(watch.pid(), SIGHUP), 0);
+  ASSERT_TRUE(waitUntil([&] { return rowCount(log) >= 2; }, 10000)) << watch.err();
+  EXPECT_EQ(linesOf(readFile(log)).front(), kHeader);
+
+  ASSERT_EQ(::kill(watch.pid(), SIGTERM), 0);
+  EXPECT_EQ(watch.wait(), 128 + SIGTERM) << watch.err();
+  EXPECT_NE(watch.err().find(log + " opened again"), std::string::npos) << watch.err();
+  EXPECT_NE(watch.err().find("ended by signal 15"), std::string::npos) << watch.err();
+  EXPECT_TRUE(waitUntil([&] { return sim.state() == before; }, 3000));
+  std::size_t rows = 0;
+  EXPECT_TRUE(wholeRows(readFile(dir.file("watch.csv.1")), rows));
+  EXPECT_TRUE(wholeRows(readFile(log), rows));
+}
+
+TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {
+  Simulator sim(simWords());
+  writeText(dir.file("other.csv"), "channel,frequency_khz,mode,filter,name\n");
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--watch", "5000", "--every", "0", "--output", log},
+       2,
+       "frgcat: --every must be whole seconds from 1 to 86400, not \"0\"\n"},
+      {{"--watch", "5000", "--every", "1", "--for", "2d", "--output", log},
+       2,
+       "frgcat: --for must be a duration such as 90, 90s, 15m or 8h (up to 366 days), not \"2d\"\n"},
+      {{"--watch", "5000", "--every", "1", "--output", dir.file("other.csv")},
+       2,
+       "frgcat: " + dir.file("other.csv") + ": has another header than " + kHeader +
+           ": not a log of this watch; nothing sent\n"},
+      {{"--watch", "5000", "--every", "1", "--output", log, "--serve"},
+       2,
+       "frgcat: --watch and --serve go one at a time\n"},
+  };
+  for (const auto& c : cases) {
+    Frgcat run(c.words, sim.port());
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(run.wait(), c.status);
+    EXPECT_EQ(run.err(), c.err);
+  }
+  EXPECT_TRUE(sim.frames().empty());
+  EXPECT_EQ(readFile(dir.file("other.csv")), "channel,frequency_khz,mode,filter,name\n");
+}
+
+}  // namespace
+}  // namespace frgcat::e2e
