@@ -14,6 +14,9 @@ inline constexpr int kMenuLastRow = 21;
 inline constexpr int kFirstRow = 22;  // "Frequency: " and every question
 inline constexpr int kStateRow = 23;  // the followed mode and meter, the line-fault mark
 inline constexpr int kWaitLastRow = 24;
+// With a schedule while following: the station on air at the frequency. No
+// other text of the menu's band is on this row.
+inline constexpr int kStationRow = 24;
 inline constexpr int kLastRow = 25;
 // The frequency entry asks in rows 22 and 23 only.
 inline constexpr int kEntryLastRow = 23;

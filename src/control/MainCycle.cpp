@@ -79,7 +79,14 @@ std::string pollKeyFollowing(Program& program, DialFollower* follower) {
     program.trace.event(program.live.answering()
                             ? "follow: the receiver answers again"
                             : "follow: no answer, next read in " + std::to_string(follower->delayMs()) + " ms");
-  if (program.live.takeChanged()) drawFollowedState(console, program.live);
+  if (program.live.takeChanged()) {
+    drawFollowedState(console, program.live);
+    const std::optional<OperatingData> data = program.live.latestOperating();
+    if (follower != nullptr && program.stationAt)
+      drawStationRow(console, data && program.live.answering()
+                                  ? program.stationAt(data->operating.frequency, data->operating.setting())
+                                  : std::string());
+  }
   return key;
 }
 

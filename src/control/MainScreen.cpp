@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/BandLayout.h"
+#include "console/Cp437.h"
 #include "console/Palette.h"
 #include "console/ScreenTexts.h"
 #include "control/KeyTable.h"
@@ -112,6 +113,25 @@ std::string followedLine(const OperatingData& data, std::optional<MeterReading> 
   char hex[8];
   std::snprintf(hex, sizeof hex, " 0x%02X", meter->value);
   return line + hex;
+}
+
+std::string stationLine(const std::string& station) {
+  if (station.empty()) return {};
+  std::string line = cp437FromUtf8("On air: " + station);
+  constexpr std::size_t kRoom = 81 - band::kFollowColumn;
+  if (line.size() > kRoom) line.resize(kRoom);
+  return line;
+}
+
+void drawStationRow(Console& console, const std::string& station) {
+  console.locate(band::kStationRow, 1);
+  console.printText(std::string(80, ' '));
+  const std::string line = stationLine(station);
+  if (!line.empty()) {
+    console.locate(band::kStationRow, band::kFollowColumn);
+    console.printText(line);
+  }
+  console.locate(band::kStateRow, 1);
 }
 
 void drawFollowedState(Console& console, const LiveState& live) {

@@ -31,6 +31,11 @@ void drawMainScreen(Program& program);
 // mode alone before the first meter reading.
 std::string followedLine(const OperatingData& data, std::optional<MeterReading> meter);
 
+// Row 24 with a schedule while following: "On air: " and the station from
+// column 30, cut at the end of the row; blank when there is none.
+std::string stationLine(const std::string& station);
+void drawStationRow(Console& console, const std::string& station);
+
 // Rows 22 and 23 from what following read: the frequency field, and row 23
 // with followedLine, the line-fault mark, or "no answer from the receiver".
 // Expects the band as drawMainScreen leaves it, and leaves it so.

@@ -86,8 +86,9 @@ int runCommandLine(std::span<const std::string_view> words, Environment environm
     if (settings.serve) return badCommandLine("--serve and the watch go one at a time");
     return runWatchProgram(watch, settings, schedule);
   }
-  if (schedule.pathByFlag && !scanning)
-    return badCommandLine("--schedule goes with --on-air, --plan-memory, the scans and the watch");
+  const bool memoryForm = memory.form != MemoryCommand::Form::None;
+  if (schedule.pathByFlag && !scanning && (memoryForm || settings.serve))
+    return badCommandLine("--schedule goes with --on-air, --plan-memory, the scans, the watch and the screen");
   if (scanning) {
     if (settings.serve) return badCommandLine("--serve and the scans go one at a time");
     return runScanProgram(scan, settings, schedule);
@@ -97,7 +98,7 @@ int runCommandLine(std::span<const std::string_view> words, Environment environm
     return runMemoryProgram(memory, settings);
   }
   if (settings.serve) return runServer(settings);
-  return runScreenProgram(settings);
+  return runScreenProgram(settings, schedule);
 }
 
 }  // namespace frgcat

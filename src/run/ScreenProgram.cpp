@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "run/EventLogs.h"
 #include "run/NetworkFront.h"
 #include "run/PageFront.h"
+#include "run/ScheduleLoading.h"
 #include "run/StationLine.h"
+#include "scan/ScanStations.h"
 
 namespace frgcat {
 
@@ -26,12 +29,17 @@ namespace {
 
 // Runs the program on the terminal; returns the exit status.
 int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFront* network, PageFront* page,
-                  std::string& report) {
+                  const ScanSchedule& schedule, std::string& report) {
   PosixTerminal terminal;
   Console console(terminal, line.clock);
   Program program{console, line.link, line.trace, line.receiver, line.live};
   program.followPeriodMs = settings.followPeriodMs;
   program.freshMs = settings.freshMs;
+  if (schedule.index != nullptr)
+    program.stationAt = [schedule](std::uint32_t frequency, std::optional<ModeSetting> mode) {
+      const ScanRow at{0, frequency, mode, "", 0};
+      return stationsAt(schedule, at, mode, utcMomentAt(static_cast<std::int64_t>(std::time(nullptr)))).station;
+    };
   if (network != nullptr)
     for (WaitSource* source : network->sources()) console.addWaitSource(*source);
   if (page != nullptr) console.addWaitSource(page->source());
@@ -66,12 +74,19 @@ int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFro
 
 }  // namespace
 
-int runScreenProgram(const ProgramSettings& settings) {
+int runScreenProgram(const ProgramSettings& settings, const ScheduleSettings& schedule) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
   installSignalHandlers();
+  // The schedule is read before the screen: a bad one is said on the terminal as it is.
+  std::optional<LoadedSchedule> loaded;
+  if (!schedule.path.empty()) {
+    loaded = loadSchedule(schedule, utcMomentAt(static_cast<std::int64_t>(std::time(nullptr))));
+    if (!loaded->index) return loaded->status;
+  }
+  const ScanSchedule stations{loaded ? &*loaded->index : nullptr, schedule.tolerance};
   if (const std::optional<int> ended = waitUntilTheWindowHasRoom()) return *ended;
   StationLine line(settings, LineEnds::AsInTheFrameTable);
   TraceLog log(line.trace);
@@ -100,7 +115,7 @@ int runScreenProgram(const ProgramSettings& settings) {
   std::string report;
   int status = 1;
   try {
-    status = runOnTerminal(line, settings, network.get(), page.get(), report);
+    status = runOnTerminal(line, settings, network.get(), page.get(), stations, report);
   } catch (const RunTimeError& error) {  // the terminal could not be set up
     report = "frgcat: " + errorLine(error);
   }

@@ -40,7 +40,8 @@ const std::string_view kScheduleUsage =
     "                       default 1); those that find none are counted on stderr\n"
     "  --output FILE        with --plan-memory: the channel file (default stdout)\n"
     "  With --schedule, the scans add station,language,target to every row and\n"
-    "  name the stations at the plot's peaks.\n"
+    "  name the stations at the plot's peaks; the screen, with --follow, shows\n"
+    "  the station on the air at the followed frequency on row 24.\n"
     "\n";
 
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What is on the air, end to end: frgcat with a schedule file of its own,
 // the forms that read it and what they refuse.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ TEST_F(ScheduleTest, SchedulesThatAreNoneAndBadValuesAreExit2WithOneLine) {
       {{"--on-air", "--serve", "--schedule", schedule}, 2, "frgcat: --on-air and --serve go one at a time\n"},
       {{"--list-memory", "--schedule", schedule},
        2,
-       "frgcat: --schedule goes with --on-air, --plan-memory, the scans and the watch\n"},
+       "frgcat: --schedule goes with --on-air, --plan-memory, the scans, the watch and the screen\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, noPort);
@@ -202,6 +203,51 @@ TEST_F(ScheduleTest, APlanFromWhatIsOnAirIsAChannelFileTheLoadTakes) {
   EXPECT_NE(wrong.err().find("not-a-scan.csv: line 1: no frequency_khz and meter columns: not a scan's CSV\n"),
             std::string::npos)
       << wrong.err();
+}
+
+// The screen with a schedule and the follower: the station on air at the
+// followed frequency in row 24, which the screen without a schedule leaves
+// blank.
+TEST_F(ScheduleTest, TheScreenShowsTheStationOnAirInARowOfItsOwn) {
+  writeText(dir.file("day.csv"),
+            "5000;0000-2400;;USA;WWV;-TS;NAm;;1;;;\n"
+            "7210;0000-2400;;F;R\xE9seau Fran\xE7"
+            "ais;F;Eu;;1;;;\n");
+  const std::string fifo = dir.file("control");
+  Simulator sim({"--frequency", "5000", "--control", fifo}, dir.file("port"));
+  const std::string blank(80, ' ');
+  {
+    Session plain({{"FRGCAT_PORT", dir.file("port")}, {"FRGCAT_FOLLOW", "200"}});
+    ASSERT_TRUE(plain.waitFor([](const Capture& c) { return c.text(22, 30, 48) == "Frequency:  5000.00"; }));
+    ASSERT_TRUE(plain.waitFor([](const Capture& c) { return c.text(23, 30, 35) == "USB   "; }, 5000));
+    EXPECT_EQ(plain.last().text(24, 1, 80), blank);
+    plain.type("q");
+    ASSERT_TRUE(plain.waitExit());
+  }
+  Session session(
+      {{"FRGCAT_PORT", dir.file("port")}, {"FRGCAT_FOLLOW", "200"}, {"FRGCAT_SCHEDULE", dir.file("day.csv")}});
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(24, 30, 40) == "On air: WWV"; }))
+      << session.last().text(24, 1, 80);
+  EXPECT_EQ(session.last().text(24, 1, 29), std::string(29, ' '));
+  {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "7211\n", 5), 5);  // within 2.5 kHz, in USB: not heard as the row
+    ::close(fd);
+  }
+  ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 30, 48) == "Frequency:  7211.00"; }));
+  ASSERT_TRUE(session.waitFor([&](const Capture& c) { return c.text(24, 1, 80) == blank; }));
+  {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "7210.3\n", 7), 7);
+    ::close(fd);
+  }
+  EXPECT_TRUE(session.waitFor([](const Capture& c) {
+    return c.text(24, 30, 52) == "On air: R\u00E9seau Fran\u00E7ais";
+  })) << session.last().text(24, 1, 80);
+  session.type("q");
+  EXPECT_TRUE(session.waitExit());
 }
 
 }  // namespace
