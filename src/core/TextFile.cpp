@@ -13,9 +13,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/AtScopeEnd.h"
 #include "core/RunTimeError.h"
+#include "core/StandardDescriptors.h"
 
 namespace frgcat {
 
@@ -103,8 +105,15 @@ class TemporaryFile {
 // The regular file at target replaced (or made); errors name shown.
 void replaceAt(const std::string& target, const std::string& shown, std::string_view text) {
   const mode_t permissions = permissionsFor(target);
+  struct stat old {};
+  const bool replacing = stat(target.c_str(), &old) == 0;
   TemporaryFile temporary(target, shown);
   if (const int error = writeAll(temporary.fd(), text, {}); error != 0) fail("write", shown, error);
+  // The old file's owner and group where this user may give them (root;
+  // a member of the group for the group alone), before the mode: a change of
+  // owner takes the set-id bits away.
+  if (replacing && fchown(temporary.fd(), old.st_uid, old.st_gid) != 0)
+    (void)fchown(temporary.fd(), static_cast<uid_t>(-1), old.st_gid);
   if (fchmod(temporary.fd(), permissions) != 0) fail("write", shown, errno);
   if (fsync(temporary.fd()) != 0) fail("write", shown, errno);
   temporary.closeAndRename(target);
@@ -192,6 +201,8 @@ void writeInPlace(const std::string& target, const std::string& shown, std::stri
 
 std::string readTextFile(const std::string& path, const ReadLimits& limits) {
   const bool standard = path == kStandardStream;
+  if ((standard || standardDescriptorNamed(path) == STDIN_FILENO) && wasClosedAtStart(STDIN_FILENO))
+    throw FileFailure("standard input is closed");
   const std::string shown = standard ? "standard input" : path;
   int fd = STDIN_FILENO;
   if (!standard) {
@@ -231,6 +242,10 @@ std::string readTextFile(const std::string& path, const ReadLimits& limits) {
 }
 
 void writeTextFile(const std::string& path, std::string_view text, const std::function<int()>& stopSignal) {
+  // Found closed and given /dev/null: written there, the text would be lost
+  // and said to be saved.
+  if ((path == kStandardStream || standardDescriptorNamed(path) == STDOUT_FILENO) && wasClosedAtStart(STDOUT_FILENO))
+    throw FileFailure("standard output is closed");
   if (path == kStandardStream) {
     std::fflush(stdout);
     if (const int error = writeAll(STDOUT_FILENO, text, stopSignal); error != 0)
@@ -259,5 +274,41 @@ void writeTextFile(const std::string& path, std::string_view text, const std::fu
 }
 
 void replaceTextFile(const std::string& path, std::string_view text) { replaceAt(path, path, text); }
+
+std::string unwritableReason(const std::string& path) {
+  if (path == kStandardStream) return {};
+  auto reason = [](int error) { return std::string(std::strerror(error)); };
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return access(path.c_str(), W_OK) == 0 ? std::string() : reason(errno);
+  std::string target;
+  try {
+    target = followLinks(path, path);
+  } catch (const FileFailure& failure) {
+    return failure.what();
+  }
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return reason(EISDIR);
+    if (!S_ISREG(st.st_mode)) return access(target.c_str(), W_OK) == 0 ? std::string() : reason(errno);
+  } else if (errno != ENOENT) {
+    return reason(errno);
+  }
+  // A regular file is replaced through a new one in its folder.
+  const std::string folder = folderOf(target);
+  if (stat(folder.c_str(), &st) != 0) return reason(errno);
+  if (!S_ISDIR(st.st_mode)) return reason(ENOTDIR);
+  return access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : reason(errno);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  std::error_code ignored;
+  const std::filesystem::path left = std::filesystem::weakly_canonical(a, ignored);
+  const std::filesystem::path right = std::filesystem::weakly_canonical(b, ignored);
+  return left.empty() || right.empty() ? a == b : left == right;
+}
 
 }  // namespace frgcat

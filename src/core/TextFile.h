@@ -49,8 +49,18 @@ void writeTextFile(const std::string& path, std::string_view text, const std::fu
 
 // Writes the text under a temporary name in the same folder, flushes it to
 // the disk and renames it over path. The new file keeps the old one's
-// permissions, or has those the umask leaves. Raises FileFailure; the old
+// permissions, and its owner and group where this user may give them, or
+// has those the umask leaves. Raises FileFailure; the old
 // file is then untouched and the temporary one removed.
 void replaceTextFile(const std::string& path, std::string_view text);
+
+// Why writeTextFile could not write path now, before anything is sent: a
+// folder that is not there ("No such file or directory"), a folder as the
+// target ("Is a directory"), a place this user may not write ("Permission
+// denied"); empty when it could.
+std::string unwritableReason(const std::string& path);
+// Whether two paths name one file: by device and inode when both exist,
+// else by the paths made whole.
+bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace frgcat

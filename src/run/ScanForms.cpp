@@ -188,9 +188,39 @@ std::string pointsRead(const Scanner& scanner) {
   return std::to_string(scanner.rows().size()) + " of " + std::to_string(scanner.pointCount()) + " points read";
 }
 
+// Every file the scan will write, checked before a frame is sent: a sweep
+// of twenty minutes is not lost at its end, and no file it reads is written
+// over. 0, or 2 once the problem is said.
+int checkTargets(const ScanCommand& command, Trace& trace) {
+  struct Target {
+    std::string_view flag;
+    const std::string& path;
+  };
+  const Target targets[] = {{"--output", command.outputPath}, {"--plot", command.plotPath}};
+  for (const Target& target : targets) {
+    if (target.path.empty()) continue;
+    if (const std::string why = unwritableReason(target.path); !why.empty()) {
+      report(trace, "cannot write " + target.path + ": " + why + "; nothing sent");
+      return 2;
+    }
+    if (!command.namesPath.empty() && sameFile(command.namesPath, target.path)) {
+      report(trace, std::string(target.flag) + " " + target.path + " is the --names file " + command.namesPath +
+                        ": a scan never writes the file it reads; nothing sent");
+      return 2;
+    }
+  }
+  if (!command.outputPath.empty() && !command.plotPath.empty() && command.outputPath != "-" &&
+      sameFile(command.outputPath, command.plotPath)) {
+    report(trace, "--output and --plot are one file, " + command.plotPath + "; nothing sent");
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace& trace, const ScanSchedule& schedule) {
+  if (const int status = checkTargets(command, trace); status != 0) return status;
   const ChannelNames names = channelNames(command.namesPath);
   if (names.status != 0) return names.status;
   Scanner scanner(receiver, clock, command, names.names);

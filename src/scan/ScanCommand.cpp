@@ -100,6 +100,14 @@ std::string setPath(std::string& target, std::string_view name, std::string_view
   return v.empty() ? std::string(name) + " needs a file" : std::string();
 }
 
+// The picture is SVG, and its name says so.
+std::string setPlot(ScanCommand& c, std::string_view v) {
+  if (const std::string problem = setPath(c.plotPath, "--plot", v); !problem.empty()) return problem;
+  if (v.size() <= 4 || !(v.ends_with(".svg") || v.ends_with(".SVG")))
+    return "--plot " + std::string(v) + ": the picture is SVG: give a name ending in .svg";
+  return {};
+}
+
 constexpr std::array<OptionRow, 7> kOptions{{
     {"--dwell", ScanCommand::Form::None, setDwell},
     {"--mode", ScanCommand::Form::Sweep, setMode},
@@ -107,8 +115,7 @@ constexpr std::array<OptionRow, 7> kOptions{{
     {"--skip", ScanCommand::Form::Memory, setSkip},
     {"--output", ScanCommand::Form::None,
      [](ScanCommand& c, std::string_view v) { return setPath(c.outputPath, "--output", v); }},
-    {"--plot", ScanCommand::Form::None,
-     [](ScanCommand& c, std::string_view v) { return setPath(c.plotPath, "--plot", v); }},
+    {"--plot", ScanCommand::Form::None, setPlot},
     {"--names", ScanCommand::Form::Memory,
      [](ScanCommand& c, std::string_view v) { return setPath(c.namesPath, "--names", v); }},
 }};

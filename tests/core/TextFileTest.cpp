@@ -58,6 +58,46 @@ TEST_F(TextFileTest, ReplacesTheFileWholeAndKeepsItsPermissions) {
   EXPECT_EQ(names(), (std::set<std::string>{"plan.csv", "fresh.csv"}));
 }
 
+TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner to begin with";
+  const std::string plan = path("plan.csv");
+  std::ofstream(plan) << "old\n";
+  ASSERT_EQ(chown(plan.c_str(), 65534, 65534), 0);  // nobody, nogroup
+  ASSERT_EQ(chmod(plan.c_str(), 0640), 0);
+  replaceTextFile(plan, "new\n");
+  struct stat st {};
+  ASSERT_EQ(stat(plan.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(readTextFile(plan), "new\n");
+}
+
+TEST_F(TextFileTest, TheTargetsOfAWriteAreCheckedBeforeAnythingIsSent) {
+  std::ofstream(path("plan.csv")) << "x\n";
+  ::mkdir(path("folder").c_str(), 0755);
+  ::symlink("missing/x.csv", path("dangling").c_str());
+  ::link(path("plan.csv").c_str(), path("hard.csv").c_str());
+  const struct {
+    std::string target, why;
+  } cases[] = {
+      {path("plan.csv"), ""},
+      {path("new.csv"), ""},
+      {"-", ""},
+      {"/dev/null", ""},
+      {path("missing/x.csv"), "No such file or directory"},
+      {path("folder"), "Is a directory"},
+      {path("plan.csv/x"), "Not a directory"},
+      {path("dangling"), "No such file or directory"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unwritableReason(c.target), c.why) << c.target;
+  EXPECT_TRUE(sameFile(path("plan.csv"), path("hard.csv")));
+  EXPECT_TRUE(sameFile(path("plan.csv"), (folder / "." / "plan.csv").string()));
+  EXPECT_TRUE(sameFile(path("new.csv"), (folder / "folder" / ".." / "new.csv").string()));
+  EXPECT_FALSE(sameFile(path("plan.csv"), path("new.csv")));
+  EXPECT_EQ(names(), (std::set<std::string>{"plan.csv", "folder", "dangling", "hard.csv"})) << "nothing made";
+}
+
 TEST_F(TextFileTest, AFailureLeavesWhatWasThereAndNoTemporaryFile) {
   std::filesystem::create_directory(folder / "taken");
   std::ofstream(path("taken/inside")) << "kept\n";

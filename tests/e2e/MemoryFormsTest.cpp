@@ -364,6 +364,20 @@ TEST(MemoryForms, ClosedStandardDescriptorsAreNeverThePort) {
   }
 }
 
+// Standard output closed: a save to it by any of its names is refused,
+// not written into the /dev/null that stands in for it.
+TEST(MemoryForms, ASaveToAClosedStandardOutputIsRefused) {
+  for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    Simulator sim;
+    Streams streams;
+    streams.closed = {STDOUT_FILENO};
+    Frgcat save({"--save-memory", name}, sim.port(), {}, streams);
+    EXPECT_EQ(save.wait(), 1) << save.err();
+    EXPECT_NE(save.err().find("frgcat: standard output is closed\n"), std::string::npos) << save.err();
+  }
+}
+
 TEST(MemoryForms, StandardOutputThatCannotBeWrittenIsSaid) {
   TempDir dir;
   writeText(dir.file("plan.csv"), kHeader + "5,7050.00,LSB,wide,\n");

@@ -225,6 +225,49 @@ TEST_F(ScanTest, BadInputSendsNothing) {
   EXPECT_TRUE(sim.frames().empty());
 }
 
+// Every file a scan will write is checked before a frame: exit 2 with the
+// path and the reason, nothing on the line, every file as it was.
+TEST_F(ScanTest, TheFilesAScanWritesAreCheckedBeforeTheFirstFrame) {
+  Simulator sim(simWith());
+  const std::string plan = dir.file("plan.csv");
+  writeText(plan, "channel,frequency_khz,mode,filter,name\n1,5905.00,AM,wide,one\n");
+  ::symlink(plan.c_str(), dir.file("also.csv").c_str());
+  ::link(plan.c_str(), dir.file("hard.csv").c_str());
+  ::mkdir(dir.file("folder").c_str(), 0755);
+  const struct {
+    std::vector<std::string> words;
+    std::string says;
+  } cases[] = {
+      {{"--scan", "5900", "5930", "5", "--output", dir.file("missing/band.csv")},
+       "cannot write " + dir.file("missing/band.csv") + ": No such file or directory; nothing sent"},
+      {{"--scan", "5900", "5930", "5", "--output", dir.file("folder")},
+       "cannot write " + dir.file("folder") + ": Is a directory; nothing sent"},
+      {{"--scan", "5900", "5930", "5", "--plot", dir.file("missing/band.svg")},
+       "cannot write " + dir.file("missing/band.svg") + ": No such file or directory; nothing sent"},
+      {{"--scan", "5900", "5930", "5", "--plot", dir.file("band.png")}, "the picture is SVG"},
+      {{"--scan-memory", "--names", plan, "--output", plan}, "--output " + plan + " is the --names file " + plan},
+      {{"--scan-memory", "--names", plan, "--output", dir.file("also.csv")}, "is the --names file"},
+      {{"--scan-memory", "--names", plan, "--output", dir.file("hard.csv")}, "is the --names file"},
+      {{"--scan-memory", "--names", dir.file("./plan.csv"), "--output", plan}, "is the --names file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Frgcat scan(c.words, sim.port());
+    EXPECT_EQ(scan.wait(), 2) << scan.err();
+    EXPECT_NE(scan.err().find(c.says), std::string::npos) << scan.err();
+    EXPECT_EQ(linesOf(scan.err()).size(), 1u) << scan.err();
+  }
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
+  EXPECT_EQ(readFile(plan), "channel,frequency_khz,mode,filter,name\n1,5905.00,AM,wide,one\n");
+  if (::geteuid() != 0) {  // root writes anywhere
+    ::chmod(dir.file("folder").c_str(), 0555);
+    Frgcat scan({"--scan", "5900", "5930", "5", "--output", dir.file("folder/band.csv")}, sim.port());
+    EXPECT_EQ(scan.wait(), 2);
+    EXPECT_NE(scan.err().find("Permission denied; nothing sent"), std::string::npos) << scan.err();
+    ::chmod(dir.file("folder").c_str(), 0755);
+  }
+}
+
 TEST_F(ScanTest, ALockedDialIsRefusedAfterTheStatusRequest) {
   Simulator sim(simWith());
   operate(sim, {0, 0, 0, 1, 0x04}, "lock", "1");

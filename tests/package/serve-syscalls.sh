@@ -103,7 +103,13 @@ sleep 0.5   # the dial followed a few times
 
 # The receiver unplugged, then back: the port closed and opened again.
 kill "$sim_pid"; wait "$sim_pid" 2>/dev/null
-ask 'f' > /dev/null
+# A reading younger than its limit may still answer the first f: asked
+# until one goes to the line.
+for _ in $(seq 50); do
+  ask 'f' > /dev/null
+  grep -q "receiver lost" "$work/serve.log" 2>/dev/null && break
+  sleep 0.1
+done
 wait_log "receiver lost"
 rm -f "$work/frg"
 start_sim

@@ -83,6 +83,8 @@ TEST(ScanCommand, BadInputIsOneClearLine) {
       {{"--scan-memory", "--skip", "3,,5"}, "--skip must list channels"},
       {{"--scan-memory", "--skip", "53"}, "--skip must list channels"},
       {{"--scan-memory", "--output="}, "--output needs a file"},
+      {{"--scan-memory", "--plot", "x.png"}, "--plot x.png: the picture is SVG: give a name ending in .svg"},
+      {{"--scan-memory", "--plot", ".svg"}, "give a name ending in .svg"},
       {{"--scan-memory", "--scan", "1", "2", "3"}, "one of --scan and --scan-memory at a time"},
       {{"--scan-memory", "--list-memory"}, "unexpected argument --list-memory"},
   };
