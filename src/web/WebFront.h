@@ -21,6 +21,7 @@
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 #include "station/RigBackend.h"
+#include "web/PageAudio.h"
 #include "web/PageCommands.h"
 #include "web/PageService.h"
 #include "web/PageState.h"
@@ -42,10 +43,15 @@ class WebFront final : public PageService, public WaitSource {
   bool open(const WebServerSettings& settings, ServerLog& log, std::string& problem);
 
   WebServer& server() { return *server_; }
+  // The receiver's audio for the pages (--audio); without it a page that
+  // asks to listen is told there is none.
+  void attachAudio(std::unique_ptr<PageAudio> audio) { audio_ = std::move(audio); }
 
   std::vector<std::string> welcome(Access access) override;
   std::string handleText(std::string_view message, Access access) override;
   std::string handleBinary(std::string_view message, Access access) override;
+  std::string handlePageText(std::string_view message, Access access, std::uint64_t page) override;
+  void closed(std::uint64_t page) override;
 
   int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
   void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
@@ -55,6 +61,7 @@ class WebFront final : public PageService, public WaitSource {
   void runScan(const ScanCommand& command);
   std::string answerDuringScan(std::string_view message, Access access);
   void readStatus(std::int64_t nowMs);
+  void serveAudio(std::span<const pollfd> fds, std::int64_t nowMs);
 
   LiveState& live_;
   Receiver& receiver_;
@@ -64,6 +71,8 @@ class WebFront final : public PageService, public WaitSource {
   int followPeriodMs_;
   std::optional<DialFollower> follower_;
   std::unique_ptr<WebServer> server_;
+  std::unique_ptr<PageAudio> audio_;
+  std::size_t audioFdsFrom_ = 0;  // where the capture's descriptors start in the wait's
   std::optional<PageView> shown_;
   int channel_ = 0;
   bool statusDue_ = false;

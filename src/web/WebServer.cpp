@@ -56,6 +56,7 @@ const PageAsset* assetFor(std::string_view uri) {
   if (uri == "/") name = "html";
   else if (uri == "/page.js") name = "js";
   else if (uri == "/page.css") name = "css";
+  else if (uri == "/audio-worklet.js") name = "worklet";
   else return nullptr;
   for (const PageAsset& asset : pageAssets())
     if (asset.name == name) return &asset;
@@ -63,7 +64,7 @@ const PageAsset* assetFor(std::string_view uri) {
 }
 
 const char* contentTypeOf(const PageAsset& asset) {
-  if (asset.name == "js") return "text/javascript; charset=utf-8";
+  if (asset.name == "js" || asset.name == "worklet") return "text/javascript; charset=utf-8";
   if (asset.name == "css") return "text/css; charset=utf-8";
   return "text/html; charset=utf-8";
 }
@@ -103,6 +104,7 @@ lws_protocols kProtocols[] = {
 // What one open page has waiting to be sent, and what it is allowed to do.
 struct WebServer::Page {
   lws* wsi = nullptr;
+  std::uint64_t number = 0;
   Access access = Access::None;
   struct Message {
     std::string bytes;  // LWS_PRE bytes of room first
@@ -231,7 +233,8 @@ void WebServer::carryOutOne() {
     nextTurn_ = (nextTurn_ + tried + 1) % pages_.size();
     auto [message, binary] = std::move(page.input.front());
     page.input.pop_front();
-    queue(page, binary ? service_.handleBinary(message, page.access) : service_.handleText(message, page.access));
+    queue(page, binary ? service_.handleBinary(message, page.access)
+                       : service_.handlePageText(message, page.access, page.number));
     return;
   }
 }
@@ -251,6 +254,21 @@ void WebServer::serveWhileBusy(const std::function<std::string(std::string_view,
 void WebServer::broadcast(const std::string& message) {
   for (Page* page : pages_) queue(*page, message);
   runLoop();
+}
+
+WebServer::Page* WebServer::pageNumbered(std::uint64_t number) const {
+  const auto found =
+      std::find_if(pages_.begin(), pages_.end(), [number](const Page* p) { return p->number == number; });
+  return found == pages_.end() ? nullptr : *found;
+}
+
+void WebServer::sendTo(std::uint64_t page, std::string message, bool binary) {
+  if (Page* found = pageNumbered(page)) queue(*found, std::move(message), binary);
+}
+
+std::size_t WebServer::waiting(std::uint64_t page) const {
+  const Page* found = pageNumbered(page);
+  return found == nullptr ? 0 : found->output.size();
 }
 
 void WebServer::queue(Page& page, std::string message, bool binary) {
@@ -428,6 +446,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       auto* page = new Page;
       page->wsi = wsi;
       page->access = access;
+      page->number = nextPageNumber_++;
       *slot = page;
       pages_.push_back(page);
       for (std::string& message : service_.welcome(access)) queue(*page, std::move(message));
@@ -458,6 +477,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       auto* page = static_cast<Page*>(*slot);
       if (page == nullptr) return 0;
       pages_.erase(std::remove(pages_.begin(), pages_.end(), page), pages_.end());
+      service_.closed(page->number);
       delete page;
       *slot = nullptr;
       return 0;
