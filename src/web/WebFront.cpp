@@ -79,7 +79,7 @@ void WebFront::serveAudio(std::span<const pollfd> fds, std::int64_t nowMs) {
   audio_->capture().serve(fds, nowMs);
   if (audio_->takeStatusChanged()) server_->broadcast(audio_->statusMessage());
   audio_->pump([this](std::uint64_t page) { return server_->waiting(page); },
-               [this](std::uint64_t page, std::string message) { server_->sendTo(page, std::move(message), true); });
+               [this](std::uint64_t page, const std::string& message) { server_->sendTo(page, message, true); });
 }
 
 PageView WebFront::view(std::int64_t nowMs) const {

@@ -20,7 +20,7 @@ namespace frgcat {
 namespace {
 
 constexpr std::size_t kHeaderRoom = 2048;
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{16} * 1024;
 
 // Where libwebsockets' own errors go while a server is open.
 ServerLog* libraryLog = nullptr;
@@ -262,8 +262,8 @@ WebServer::Page* WebServer::pageNumbered(std::uint64_t number) const {
   return found == pages_.end() ? nullptr : *found;
 }
 
-void WebServer::sendTo(std::uint64_t page, std::string message, bool binary) {
-  if (Page* found = pageNumbered(page)) queue(*found, std::move(message), binary);
+void WebServer::sendTo(std::uint64_t page, const std::string& message, bool binary) {
+  if (Page* found = pageNumbered(page)) queue(*found, message, binary);
 }
 
 std::size_t WebServer::waiting(std::uint64_t page) const {
@@ -271,7 +271,7 @@ std::size_t WebServer::waiting(std::uint64_t page) const {
   return found == nullptr ? 0 : found->output.size();
 }
 
-void WebServer::queue(Page& page, std::string message, bool binary) {
+void WebServer::queue(Page& page, const std::string& message, bool binary) {
   if (page.dropped) return;
   page.queuedBytes += message.size();
   if (page.queuedBytes > kMaxQueuedBytes) {
@@ -449,7 +449,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       page->number = nextPageNumber_++;
       *slot = page;
       pages_.push_back(page);
-      for (std::string& message : service_.welcome(access)) queue(*page, std::move(message));
+      for (const std::string& message : service_.welcome(access)) queue(*page, message);
       return 0;
     }
     case LWS_CALLBACK_RECEIVE: {

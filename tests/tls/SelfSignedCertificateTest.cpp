@@ -101,7 +101,10 @@ TEST_F(SelfSignedCertificateTest, AKeyOthersCanReadIsRefusedAndLeftAlone) {
   struct stat key {};
   ASSERT_EQ(stat(files.keyPath.c_str(), &key), 0);
   EXPECT_EQ(key.st_mode & 0777, 0644u);
-  EXPECT_EQ(derFingerprint(readBack(files.certificatePath)), files.fingerprint) << "unchanged";
+  X509* certificate = readBack(files.certificatePath);
+  ASSERT_NE(certificate, nullptr);
+  EXPECT_EQ(derFingerprint(certificate), files.fingerprint) << "unchanged";
+  X509_free(certificate);
 }
 
 TEST(ThisStation, HasLoopbackAndNoLinkLocalAddresses) {
