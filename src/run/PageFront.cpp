@@ -46,9 +46,9 @@ std::string folderOf(const std::string& path) {
 
 class OpenPageFront final : public PageFront {
  public:
-  OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs)
+  OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs, int freshMs)
       : own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
-        front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs) {}
+        front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs, freshMs) {}
 
   bool open(const ProgramSettings& settings, ServerLog& log, std::string& problem) {
     std::string tokenPath = settings.webTokenFile;
@@ -122,7 +122,7 @@ class OpenPageFront final : public PageFront {
 
 std::unique_ptr<PageFront> PageFront::open(StationLine& line, RigBackend* backend, const ProgramSettings& settings,
                                            ServerLog& log, std::string& problem) {
-  auto front = std::make_unique<OpenPageFront>(line, backend, log, settings.followPeriodMs);
+  auto front = std::make_unique<OpenPageFront>(line, backend, log, settings.followPeriodMs, settings.freshMs);
   if (!front->open(settings, log, problem)) return nullptr;
   return front;
 }

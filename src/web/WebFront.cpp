@@ -14,7 +14,8 @@
 
 namespace frgcat {
 
-WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs)
+WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs,
+                   int freshMs)
     : live_(live),
       receiver_(receiver),
       clock_(clock),
@@ -22,7 +23,7 @@ WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend
       commands_(backend, &receiver),
       followPeriodMs_(followPeriodMs) {
   if (followPeriodMs_ == 0) {
-    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs());
+    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs(), freshMs);
     followPeriodMs_ = kPagePeriodMs;
   }
 }

@@ -37,8 +37,9 @@ class WebFront final : public PageService, public WaitSource {
   static constexpr std::int64_t kLostAfterMs = 2'000;
 
   // followPeriodMs: the period the program follows the dial at for others
-  // (0: it does not, and the front follows it while pages are open).
-  WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs);
+  // (0: it does not, and the front follows it while pages are open);
+  // freshMs: a reading that young spares the front's own read (0: none does).
+  WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs, int freshMs = 0);
   // Nothing, and the reason in problem, when the server cannot listen.
   bool open(const WebServerSettings& settings, ServerLog& log, std::string& problem);
 
