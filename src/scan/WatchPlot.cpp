@@ -154,9 +154,10 @@ std::string watchPlot(std::string_view logText) {
     const char* colour = kColours[index % std::size(kColours)];
     const std::int64_t gap = usualStep(readings) * 5 / 2;
     std::string points;
+    const std::string kilohertz = formatKilohertz(frequency);  // a lambda may not take a structured binding
     const auto flush = [&] {
       if (!points.empty())
-        svg += "<polyline class=\"series\" data-frequency=\"" + formatKilohertz(frequency) + "\" points=\"" + points +
+        svg += "<polyline class=\"series\" data-frequency=\"" + kilohertz + "\" points=\"" + points +
                "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/>\n";
       points.clear();
     };
