@@ -156,9 +156,10 @@ std::string watchPlot(std::string_view logText) {
     std::string points;
     const std::string kilohertz = formatKilohertz(frequency);  // a lambda may not take a structured binding
     const auto flush = [&] {
-      if (!points.empty())
-        svg += "<polyline class=\"series\" data-frequency=\"" + kilohertz + "\" points=\"" + points +
-               "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/>\n";
+      if (points.empty()) return;
+      svg.append("<polyline class=\"series\" data-frequency=\"").append(kilohertz);
+      svg.append("\" points=\"").append(points).append("\" fill=\"none\" stroke=\"").append(colour);
+      svg.append("\" stroke-width=\"1.5\"/>\n");
       points.clear();
     };
     for (std::size_t i = 0; i < readings.size(); ++i) {
