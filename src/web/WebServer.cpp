@@ -177,6 +177,8 @@ bool WebServer::start(const WebServerSettings& settings, std::string& problem) {
     info.ssl_private_key_filepath = settings.keyPath.c_str();
   }
   info.timeout_secs = 20;
+  // HTTP/1.1 only: the checks read the Host header, which HTTP/2 has not.
+  info.alpn = "http/1.1";
   context_ = lws_create_context(&info);
   if (context_ == nullptr) {
     problem = tls_ ? "cannot listen there, or the certificate or key cannot be used" : "cannot listen there";
@@ -321,9 +323,12 @@ int WebServer::refuse(lws* wsi, int status, const char* text) {
                                   reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
       lws_finalize_write_http_header(wsi, start, &p, end))
     return -1;
-  if (length > 0 &&
-      lws_write(wsi, reinterpret_cast<unsigned char*>(const_cast<char*>(text)), length, LWS_WRITE_HTTP_FINAL) < 0)
-    return -1;
+  if (length > 0) {
+    // lws_write may frame the body in the LWS_PRE bytes before it.
+    std::vector<unsigned char> body(LWS_PRE + length);
+    std::copy_n(text, length, body.begin() + LWS_PRE);
+    if (lws_write(wsi, body.data() + LWS_PRE, length, LWS_WRITE_HTTP_FINAL) < 0) return -1;
+  }
   return lws_http_transaction_completed(wsi) ? -1 : 1;
 }
 
