@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(all <= file.rows.size());
   const std::string csv = frgcat::onAirCsv(index.onAir(moment));
   FUZZ_CHECK(csv.starts_with(frgcat::kOnAirHeader));
-  for (const frgcat::Broadcast& row : file.rows)
-    FUZZ_CHECK(index.onAir(row.frequency, 0, moment).size() <= all);
+  for (const frgcat::Broadcast& row : file.rows) FUZZ_CHECK(index.onAir(row.frequency, 0, moment).size() <= all);
   return 0;
 }
