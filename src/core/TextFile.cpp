@@ -114,7 +114,7 @@ void replaceAt(const std::string& target, const std::string& shown, std::string_
   // owner takes the set-id bits away.
   if (replacing && fchown(temporary.fd(), old.st_uid, old.st_gid) != 0 &&
       fchown(temporary.fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // Neither may be given: the file is this user's, as a new one would be.
+    // Neither may be given: the file becomes this user's, as any file it makes.
   }
   if (fchmod(temporary.fd(), permissions) != 0) fail("write", shown, errno);
   if (fsync(temporary.fd()) != 0) fail("write", shown, errno);
