@@ -381,6 +381,11 @@ class PageTest(unittest.TestCase):
         # 9500 kHz is half way along the plot.
         webdriver.ActionChains(self.browser).move_to_element_with_offset(plot, 0, 0).click().perform()
         wait_for("tuned by the click", lambda: self.station.frequency() == 950000)
+        # By keyboard alone: Home, then ten points on (9400 + 10 x 10 kHz), Enter.
+        self.type_frequency("7000")
+        wait_for("7000.00 again", lambda: self.station.frequency() == 700000)
+        plot.send_keys(Keys.HOME, Keys.ARROW_UP, Keys.ENTER)
+        wait_for("tuned by the keys", lambda: self.station.frequency() == 950000)
         self.element("scope-stop").click()
         wait_for("no scan to stop", lambda: self.text("scope-status") == "no band scan is running")
 
@@ -422,6 +427,16 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.shown_frequency(), "14200.00")
         finally:
             station.close()
+
+    def test_14_a_phones_width_needs_no_sideways_scroll(self):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            self.open_page()
+            self.assertLessEqual(self.browser.execute_script("return document.documentElement.scrollWidth"), 390)
+            self.assertLessEqual(self.element("frequency").size["width"], 390)
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_08_the_receiver_lost_and_back(self):
         self.open_page()
