@@ -389,6 +389,26 @@ class PageTest(unittest.TestCase):
         self.element("scope-stop").click()
         wait_for("no scan to stop", lambda: self.text("scope-status") == "no band scan is running")
 
+    def test_15_while_a_page_scans_rigctl_is_refused_and_the_scan_stops(self):
+        self.open_page()
+        self.type_frequency("7000")
+        wait_for("7000.00", lambda: self.station.frequency() == 700000)
+        for field, value in [("scope-from", "9400"), ("scope-to", "9900"), ("scope-step", "5"), ("scope-dwell", "200")]:
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+        self.element("scope-start").click()
+        wait_for("the scan under way", lambda: int(self.element("scope-plot").get_attribute("data-points") or 0) >= 2)
+        started = time.monotonic()
+        answer = subprocess.run(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % self.station.rigctl_port, "F", "6000000"],
+                                timeout=20, capture_output=True, text=True)
+        self.assertLess(time.monotonic() - started, 5)  # answered during the scan, not after it
+        self.assertIn("rejected", (answer.stdout + answer.stderr).lower())
+        self.type_frequency("6000")  # another request from a page is refused too
+        wait_for("the page's refusal", lambda: self.text("entry-error") == "a band scan holds the line; stop it first")
+        self.element("scope-stop").click()
+        wait_for("the scan stopped", lambda: self.text("scope-status") == "scan stopped; the receiver is put back", 30)
+        self.assertEqual(self.station.frequency(), 700000)
+
     def test_07_the_viewer_sees_and_cannot_tune(self):
         viewer_file = os.path.join(self.folder, "viewer-token")
         station = Station(tempfile.mkdtemp(dir=self.folder), web_args=["--web-viewer-token-file", viewer_file])
