@@ -22,6 +22,7 @@
 #include "link/CatLink.h"
 #include "link/PosixSerialDevice.h"
 #include "receiver/ReceiverLine.h"
+#include "support/TempDir.h"
 
 namespace frgcat {
 namespace {
@@ -326,9 +327,8 @@ TEST_F(PosixSerialDeviceTest, APortHeldByAnotherProgramIsUnavailable) {
 }
 
 TEST(PosixSerialDevicePaths, WhatIsNotASerialPortIsUnavailable) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "frgcat-link-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string dir = pattern;
+  const testing::TempDir made{"frgcat-link"};
+  const std::string dir = made.path();
   const std::string file = std::string(dir) + "/plain";
   std::ofstream(file) << "not a port\n";
   const std::string cases[] = {dir, file, std::string(dir) + "/missing", "/dev/null"};
