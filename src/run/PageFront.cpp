@@ -11,6 +11,7 @@
 #include "audio/AlsaPcmSource.h"
 #include "core/RunTimeError.h"
 #include "rigctl/ReceiverBackend.h"
+#include "run/FormReport.h"
 #include "tls/SelfSignedCertificate.h"
 #include "web/WebFront.h"
 #include "web/WebToken.h"
@@ -153,15 +154,15 @@ std::unique_ptr<PageFront> PageFront::open(StationLine&, RigBackend*, const Prog
 #endif
 
 std::string pageAddressLines(const PageFront& front) {
-  std::string lines = "frgcat: page at " + front.pageAddress() + "\n";
+  std::string lines = reportLine("page at " + front.pageAddress()) + "\n";
   if (!front.fingerprint().empty())
-    lines += "frgcat: the page's certificate is the station's own, SHA-256 " + front.fingerprint() + "\n";
-  if (!front.warning().empty()) lines += "frgcat: warning: " + front.warning() + "\n";
+    lines += reportLine("the page's certificate is the station's own, SHA-256 " + front.fingerprint()) + "\n";
+  if (!front.warning().empty()) lines += reportLine("warning: " + front.warning()) + "\n";
   return lines;
 }
 
 std::string cannotServePageLine(const ProgramSettings& settings, const std::string& problem) {
-  return "frgcat: " + settings.webName + ": cannot serve the page on " + settings.web->text + ": " + problem + "\n";
+  return reportLine(settings.webName + ": cannot serve the page on " + settings.web->text + ": " + problem) + "\n";
 }
 
 }  // namespace frgcat
