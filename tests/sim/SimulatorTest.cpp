@@ -126,9 +126,7 @@ TEST_F(SimulatorOnPty, TheLinkToThePortComesAfterTheStateFileAndTheControlFifo) 
   SimOptions o = options();
   o.linkPath = dir_.file("port");
   o.controlPath = dir_.file("control");
-  {
-    Simulator sim(o);
-  }
+  { Simulator sim(o); }
   std::vector<std::string> names;
   alignas(inotify_event) char buffer[8192];
   for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
