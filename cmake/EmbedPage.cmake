@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DPAGE_DIR=... -DOUT=....cpp -DGZIP=gzip -P EmbedPage.cmake
-# Writes the page's three assets as byte arrays, plain and gzip'd (gzip -9n:
+# Writes the page's four assets as byte arrays, plain and gzip'd (gzip -9n:
 # no name or time inside, so a build is the same byte for byte).
 get_filename_component(work "${OUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${work}")
@@ -23,10 +23,19 @@ endforeach()
 file(WRITE "${work}/page.html" "${html}")
 file(WRITE "${work}/page.js" "${js}")
 file(WRITE "${work}/page.css" "${css}")
+# The audio worklet's module: a script of its own, loaded by the worklet.
+file(GLOB worklet_parts "${PAGE_DIR}/audio/*.js")
+list(SORT worklet_parts)
+set(worklet "")
+foreach(f IN LISTS worklet_parts)
+  file(READ "${f}" part)
+  string(APPEND worklet "${part}\n")
+endforeach()
+file(WRITE "${work}/page.worklet" "${worklet}")
 
 set(code "// Generated from src/web/page/ by cmake/EmbedPage.cmake.\n#include \"web/PageAssets.h\"\n\nnamespace frgcat {\n\nnamespace {\n")
 set(table "")
-foreach(asset html js css)
+foreach(asset html js css worklet)
   execute_process(COMMAND "${GZIP}" -9nc "${work}/page.${asset}" OUTPUT_FILE "${work}/page.${asset}.gz"
                   RESULT_VARIABLE failed)
   if(failed)

@@ -42,9 +42,11 @@ frgcat_library(frgcat_schedule src/schedule frgcat_core)
 frgcat_library(frgcat_scan src/scan frgcat_memory frgcat_schedule)
 include(${CMAKE_CURRENT_LIST_DIR}/WebLibraries.cmake)
 if(FRGCAT_WEB)
-  frgcat_library(frgcat_web src/web frgcat_station frgcat_net frgcat_scan frgcat_memory frgcat_web_libraries)
+  frgcat_library(frgcat_web src/web frgcat_station frgcat_net frgcat_scan frgcat_memory frgcat_audio
+                 frgcat_web_libraries)
   frgcat_embed_page(frgcat_web)
-  frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_scan frgcat_schedule frgcat_rigctl frgcat_web)
+  frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_scan frgcat_schedule frgcat_rigctl frgcat_web
+                 frgcat_tls)
   target_compile_definitions(frgcat_run PUBLIC FRGCAT_WEB=1)
 else()
   frgcat_library(frgcat_run src/run frgcat_app frgcat_memory frgcat_scan frgcat_schedule frgcat_rigctl)

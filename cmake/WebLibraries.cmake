@@ -48,7 +48,7 @@ set(FRGCAT_WEB_MISSING "${FRGCAT_WEB_MISSING}" CACHE INTERNAL "")
 # generated source of the web library: the page, its scripts (every .js in
 # name order) and its styles (every .css), each sent as it stands or gzip'd.
 function(frgcat_embed_page target)
-  file(GLOB page_files CONFIGURE_DEPENDS ${FRGCAT_ROOT}/src/web/page/*)
+  file(GLOB_RECURSE page_files CONFIGURE_DEPENDS ${FRGCAT_ROOT}/src/web/page/*)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/frgcat_page/PageAssets.cpp)
   add_custom_command(
     OUTPUT ${out}

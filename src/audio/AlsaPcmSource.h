@@ -7,7 +7,9 @@
 
 #include "audio/PcmSource.h"
 
-typedef struct _snd_pcm snd_pcm_t;
+// ALSA's own forward declaration, so that users of this header need not
+// include its library's headers.
+typedef struct _snd_pcm snd_pcm_t;  // NOLINT(bugprone-reserved-identifier,modernize-use-using)
 
 namespace frgcat {
 

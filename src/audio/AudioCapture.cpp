@@ -24,6 +24,10 @@ int AudioCapture::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
 }
 
 void AudioCapture::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
+  // The loop was away longer than a stall (a scan held it): the device has
+  // overrun, not gone quiet; it gets a whole stall's time to show which.
+  if (encoder_ && nowMs - lastServedMs_ > kStallMs / 2) lastSamplesMs_ = nowMs;
+  lastServedMs_ = nowMs;
   if (!encoder_) {
     if (!dueMs_ || nowMs >= *dueMs_) tryOpen(nowMs);
     return;

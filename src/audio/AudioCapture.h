@@ -70,6 +70,7 @@ class AudioCapture final : public WaitSource {
   std::unique_ptr<OpusVoiceEncoder> encoder_;  // while open
   std::vector<std::int16_t> pending_;
   std::int64_t lastSamplesMs_ = 0;     // while open: when samples last came
+  std::int64_t lastServedMs_ = 0;      // when serve last ran
   std::optional<std::int64_t> dueMs_;  // while closed: the next try (none: at once)
   int delayMs_ = kFirstDelayMs;
   std::size_t watched_ = 0;  // how many descriptors watch appended

@@ -3,10 +3,14 @@
 
 #ifdef FRGCAT_WEB
 #include <netinet/in.h>
+#include <time.h>
 
 #include <cstdlib>
 
+#include "audio/AlsaPcmSource.h"
+#include "core/RunTimeError.h"
 #include "rigctl/ReceiverBackend.h"
+#include "tls/SelfSignedCertificate.h"
 #include "web/WebFront.h"
 #include "web/WebToken.h"
 #endif
@@ -27,11 +31,24 @@ bool onLoopback(const ListenAddress& address) {
 // The address as a page's URL names it: the text up to its port.
 std::string hostOf(const ListenAddress& address) { return address.text.substr(0, address.text.rfind(':')); }
 
+std::int64_t wallUs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// The folder a path is in ("." for a bare name).
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 class OpenPageFront final : public PageFront {
  public:
-  OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs)
+  OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs, int freshMs)
       : own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
-        front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs) {}
+        front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs, freshMs) {}
 
   bool open(const ProgramSettings& settings, ServerLog& log, std::string& problem) {
     std::string tokenPath = settings.webTokenFile;
@@ -56,6 +73,11 @@ class OpenPageFront final : public PageFront {
     web.hosts = settings.webHosts;
     web.certPath = settings.webCert;
     web.keyPath = settings.webKey;
+    if (settings.webTlsSelf && !makeCertificate(folderOf(tokenPath), settings, web, problem)) return false;
+    if (!settings.audioPcm.empty()) {
+      pcm_ = std::make_unique<AlsaPcmSource>(settings.audioPcm);
+      front_.attachAudio(std::make_unique<PageAudio>(*pcm_, settings.audioKbps, wallUs));
+    }
     if (!front_.open(web, log, problem)) return false;
     const bool tls = !web.certPath.empty();
     address_ = std::string(tls ? "https://" : "http://") + hostOf(*settings.web) + ":" +
@@ -68,19 +90,39 @@ class OpenPageFront final : public PageFront {
   WaitSource& source() override { return front_; }
   const std::string& pageAddress() const override { return address_; }
   const std::string& warning() const override { return warning_; }
+  const std::string& fingerprint() const override { return fingerprint_; }
 
  private:
+  // --web-tls self: the station's own certificate, beside the token.
+  bool makeCertificate(const std::string& folder, const ProgramSettings& settings, WebServerSettings& web,
+                       std::string& problem) {
+    StationNames station = thisStation();
+    for (const std::string& name : settings.webHosts) station.names.push_back(name);
+    try {
+      const CertificateFiles files = selfSignedCertificate(folder, station, ::time(nullptr));
+      web.certPath = files.certificatePath;
+      web.keyPath = files.keyPath;
+      fingerprint_ = files.fingerprint;
+      return true;
+    } catch (const RunTimeError& e) {
+      problem = e.detail();
+      return false;
+    }
+  }
+
+  std::unique_ptr<PcmSource> pcm_;  // before the front, whose audio reads it
   std::unique_ptr<ReceiverBackend> own_;
   WebFront front_;
   std::string address_;
   std::string warning_;
+  std::string fingerprint_;
 };
 
 }  // namespace
 
 std::unique_ptr<PageFront> PageFront::open(StationLine& line, RigBackend* backend, const ProgramSettings& settings,
                                            ServerLog& log, std::string& problem) {
-  auto front = std::make_unique<OpenPageFront>(line, backend, log, settings.followPeriodMs);
+  auto front = std::make_unique<OpenPageFront>(line, backend, log, settings.followPeriodMs, settings.freshMs);
   if (!front->open(settings, log, problem)) return nullptr;
   return front;
 }
@@ -97,6 +139,8 @@ std::unique_ptr<PageFront> PageFront::open(StationLine&, RigBackend*, const Prog
 
 std::string pageAddressLines(const PageFront& front) {
   std::string lines = "frgcat: page at " + front.pageAddress() + "\n";
+  if (!front.fingerprint().empty())
+    lines += "frgcat: the page's certificate is the station's own, SHA-256 " + front.fingerprint() + "\n";
   if (!front.warning().empty()) lines += "frgcat: warning: " + front.warning() + "\n";
   return lines;
 }

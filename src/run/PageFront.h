@@ -27,6 +27,9 @@ class PageFront {
   virtual const std::string& pageAddress() const = 0;
   // Said with the address where the token would travel in the clear.
   virtual const std::string& warning() const = 0;
+  // With --web-tls self: the certificate's SHA-256 fingerprint, for the
+  // listener to check once in the browser; else empty.
+  virtual const std::string& fingerprint() const = 0;
 };
 
 // The start's lines for stderr: the page's address, and the warning if any.

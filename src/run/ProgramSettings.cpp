@@ -28,6 +28,9 @@ enum Setting : std::size_t {
   kWebCert,
   kWebKey,
   kWebHost,
+  kWebTls,
+  kAudio,
+  kAudioBitrate,
   kSettingCount
 };
 constexpr std::array<SettingName, kSettingCount> kSettings{{
@@ -42,6 +45,9 @@ constexpr std::array<SettingName, kSettingCount> kSettings{{
     {"--web-cert", "FRGCAT_WEB_CERT"},
     {"--web-key", "FRGCAT_WEB_KEY"},
     {"--web-host", "FRGCAT_WEB_HOST"},
+    {"--web-tls", "FRGCAT_WEB_TLS"},
+    {"--audio", "FRGCAT_AUDIO"},
+    {"--audio-bitrate", "FRGCAT_AUDIO_BITRATE"},
 }};
 constexpr std::string_view kServe = "--serve";
 
@@ -131,8 +137,7 @@ std::string checkWeb(const std::array<std::optional<std::string>, kSettingCount>
   settings.webViewerTokenFile = given(kWebViewerTokenFile, flags, environment).value;
   settings.webCert = given(kWebCert, flags, environment).value;
   settings.webKey = given(kWebKey, flags, environment).value;
-  std::string_view hosts = given(kWebHost, flags, environment).value;
-  const std::string names = std::string(hosts);
+  const std::string names = given(kWebHost, flags, environment).value;
   for (std::string_view rest = names; !rest.empty();) {
     const std::size_t comma = rest.find(',');
     const std::string_view name = rest.substr(0, comma);
@@ -141,7 +146,27 @@ std::string checkWeb(const std::array<std::optional<std::string>, kSettingCount>
     rest.remove_prefix(comma + 1);
   }
   if (settings.webCert.empty() != settings.webKey.empty()) return "--web-cert and --web-key go together";
-  if (web.value.empty()) return {};
+  const Given tls = given(kWebTls, flags, environment);
+  if (!tls.value.empty() && tls.value != "self")
+    return "--web-tls takes self (a certificate of the station's own), not \"" + tls.value + "\"";
+  settings.webTlsSelf = !tls.value.empty();
+  if (settings.webTlsSelf && !settings.webCert.empty()) return "--web-tls self and --web-cert are either, not both";
+  settings.audioPcm = given(kAudio, flags, environment).value;
+  const Given bitrate = given(kAudioBitrate, flags, environment);
+  if (!bitrate.value.empty()) {
+    int kbps = 0;
+    const auto [end, ec] = std::from_chars(bitrate.value.data(), bitrate.value.data() + bitrate.value.size(), kbps);
+    if (ec != std::errc{} || end != bitrate.value.data() + bitrate.value.size() || kbps < 6 || kbps > 64)
+      return "--audio-bitrate takes 6 to 64 (kbit/s), not \"" + bitrate.value + "\"";
+    settings.audioKbps = kbps;
+  }
+  if (web.value.empty()) {
+    if (settings.webTlsSelf) return "--web-tls needs --web";
+    if (!settings.audioPcm.empty()) return "--audio needs --web: the audio goes to the page";
+    if (!bitrate.value.empty()) return "--audio-bitrate needs --audio";
+    return {};
+  }
+  if (!bitrate.value.empty() && settings.audioPcm.empty()) return "--audio-bitrate needs --audio";
   auto parsed = parseListenAddress(web.value, web.byFlag ? "--web " : "FRGCAT_WEB=");
   if (const std::string* problem = std::get_if<std::string>(&parsed)) return *problem;
   settings.web = std::get<ListenAddress>(parsed);

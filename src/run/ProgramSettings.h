@@ -15,6 +15,11 @@
 //   --web ADDR      FRGCAT_WEB     the page's front (off; ADDR as for --listen)
 //   --web-token-file FILE, --web-viewer-token-file FILE, --web-cert FILE,
 //   --web-key FILE, --web-host NAME[,NAME]: its token files, TLS and names
+//   --web-tls self  FRGCAT_WEB_TLS  https with a self-signed certificate of the
+//                                  station's own, kept beside the token
+//   --audio PCM     FRGCAT_AUDIO   the receiver's audio to the pages, from this
+//                                  ALSA capture device (off; with --web only)
+//   --audio-bitrate KBPS  FRGCAT_AUDIO_BITRATE  its Opus bit rate (6 to 64, default 24)
 // "--flag VALUE" and "--flag=VALUE" both work. Pure but for the environment,
 // which is handed in.
 #include <optional>
@@ -48,6 +53,9 @@ struct ProgramSettings {
   std::string webCert;             // with webKey: https and wss
   std::string webKey;
   std::vector<std::string> webHosts;
+  bool webTlsSelf = false;  // --web-tls self
+  std::string audioPcm;     // empty: no audio
+  int audioKbps = 24;
 };
 
 struct CommandLine {

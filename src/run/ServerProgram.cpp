@@ -78,6 +78,7 @@ int runServer(const ProgramSettings& settings) {
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
                        settings.freshMs);
+      follower->tellReads(&network->backend());
       waits.add(*follower);
     }
     serveUntilStopped(waits, line.clock);

@@ -14,7 +14,8 @@
 
 namespace frgcat {
 
-WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs)
+WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs,
+                   int freshMs)
     : live_(live),
       receiver_(receiver),
       clock_(clock),
@@ -22,7 +23,7 @@ WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend
       commands_(backend, &receiver),
       followPeriodMs_(followPeriodMs) {
   if (followPeriodMs_ == 0) {
-    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs());
+    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs(), freshMs);
     followPeriodMs_ = kPagePeriodMs;
   }
 }
@@ -36,7 +37,33 @@ std::vector<std::string> WebFront::welcome(Access access) {
   statusDue_ = true;  // a new page wants the lock and the channel
   std::string hello =
       std::string(R"({"type":"hello","access":")") + (access == Access::Operator ? "operator" : "viewer") + R"("})";
-  return {hello, stateMessage(view(clock_.nowMs()))};
+  std::vector<std::string> messages{hello, stateMessage(view(clock_.nowMs()))};
+  if (audio_) messages.push_back(audio_->statusMessage());
+  return messages;
+}
+
+std::string WebFront::handlePageText(std::string_view message, Access access, std::uint64_t page) {
+  const nlohmann::json request = nlohmann::json::parse(message, nullptr, false);
+  if (!request.is_object() || request.value("op", nlohmann::json()) != "listen") return handleText(message, access);
+  nlohmann::json reply{{"op", "listen"}};
+  if (request.contains("id")) reply["id"] = request["id"];
+  const auto on = request.find("on");
+  if (on == request.end() || !on->is_boolean()) {
+    reply["type"] = "error";
+    reply["reason"] = "listen takes \"on\": true or false";
+  } else if (!audio_) {
+    reply["type"] = "error";
+    reply["reason"] = "this station sends no audio (frgcat --audio PCM)";
+  } else {
+    audio_->listen(page, on->get<bool>());
+    reply["type"] = "reply";
+    reply["on"] = on->get<bool>();
+  }
+  return reply.dump();
+}
+
+void WebFront::closed(std::uint64_t page) {
+  if (audio_) audio_->closed(page);
 }
 
 std::string WebFront::handleText(std::string_view message, Access access) {
@@ -47,6 +74,13 @@ std::string WebFront::handleText(std::string_view message, Access access) {
 
 std::string WebFront::handleBinary(std::string_view, Access) {
   return R"({"type":"error","reason":"binary messages are not understood here"})";
+}
+
+void WebFront::serveAudio(std::span<const pollfd> fds, std::int64_t nowMs) {
+  audio_->capture().serve(fds, nowMs);
+  if (audio_->takeStatusChanged()) server_->broadcast(audio_->statusMessage());
+  audio_->pump([this](std::uint64_t page) { return server_->waiting(page); },
+               [this](std::uint64_t page, const std::string& message) { server_->sendTo(page, message, true); });
 }
 
 PageView WebFront::view(std::int64_t nowMs) const {
@@ -72,9 +106,16 @@ void WebFront::readStatus(std::int64_t nowMs) {
 }
 
 int WebFront::watch(std::vector<pollfd>& fds, std::int64_t nowMs) {
+  const std::size_t first = fds.size();
   int wanted = server_->watch(fds, nowMs);
-  if (server_->pageCount() == 0) return wanted;
   const auto sooner = [&wanted](int ms) { wanted = wanted < 0 ? ms : std::min(wanted, ms); };
+  // serve is handed this source's own descriptors: the capture's follow the server's.
+  audioFdsFrom_ = fds.size() - first;
+  if (audio_) {
+    const int capture = audio_->capture().watch(fds, nowMs);
+    if (capture >= 0) sooner(capture);
+  }
+  if (server_->pageCount() == 0) return wanted;
   if (statusDue_) sooner(0);
   if (follower_) {
     std::vector<pollfd> none;
@@ -147,6 +188,7 @@ void WebFront::runScan(const ScanCommand& command) {
 
 void WebFront::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
   server_->serve(fds, nowMs);
+  if (audio_) serveAudio(fds.subspan(std::min(audioFdsFrom_, fds.size())), nowMs);
   if (const std::optional<ScanCommand> scan = commands_.takeScanWanted()) {
     runScan(*scan);
     nowMs = clock_.nowMs();

@@ -21,6 +21,7 @@
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 #include "station/RigBackend.h"
+#include "web/PageAudio.h"
 #include "web/PageCommands.h"
 #include "web/PageService.h"
 #include "web/PageState.h"
@@ -36,16 +37,22 @@ class WebFront final : public PageService, public WaitSource {
   static constexpr std::int64_t kLostAfterMs = 2'000;
 
   // followPeriodMs: the period the program follows the dial at for others
-  // (0: it does not, and the front follows it while pages are open).
-  WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs);
+  // (0: it does not, and the front follows it while pages are open);
+  // freshMs: a reading that young spares the front's own read (0: none does).
+  WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs, int freshMs = 0);
   // Nothing, and the reason in problem, when the server cannot listen.
   bool open(const WebServerSettings& settings, ServerLog& log, std::string& problem);
 
   WebServer& server() { return *server_; }
+  // The receiver's audio for the pages (--audio); without it a page that
+  // asks to listen is told there is none.
+  void attachAudio(std::unique_ptr<PageAudio> audio) { audio_ = std::move(audio); }
 
   std::vector<std::string> welcome(Access access) override;
   std::string handleText(std::string_view message, Access access) override;
   std::string handleBinary(std::string_view message, Access access) override;
+  std::string handlePageText(std::string_view message, Access access, std::uint64_t page) override;
+  void closed(std::uint64_t page) override;
 
   int watch(std::vector<pollfd>& fds, std::int64_t nowMs) override;
   void serve(std::span<const pollfd> fds, std::int64_t nowMs) override;
@@ -55,6 +62,7 @@ class WebFront final : public PageService, public WaitSource {
   void runScan(const ScanCommand& command);
   std::string answerDuringScan(std::string_view message, Access access);
   void readStatus(std::int64_t nowMs);
+  void serveAudio(std::span<const pollfd> fds, std::int64_t nowMs);
 
   LiveState& live_;
   Receiver& receiver_;
@@ -64,6 +72,8 @@ class WebFront final : public PageService, public WaitSource {
   int followPeriodMs_;
   std::optional<DialFollower> follower_;
   std::unique_ptr<WebServer> server_;
+  std::unique_ptr<PageAudio> audio_;
+  std::size_t audioFdsFrom_ = 0;  // where the capture's descriptors start in the wait's
   std::optional<PageView> shown_;
   int channel_ = 0;
   bool statusDue_ = false;

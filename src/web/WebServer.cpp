@@ -20,7 +20,7 @@ namespace frgcat {
 namespace {
 
 constexpr std::size_t kHeaderRoom = 2048;
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{16} * 1024;
 
 // Where libwebsockets' own errors go while a server is open.
 ServerLog* libraryLog = nullptr;
@@ -56,6 +56,7 @@ const PageAsset* assetFor(std::string_view uri) {
   if (uri == "/") name = "html";
   else if (uri == "/page.js") name = "js";
   else if (uri == "/page.css") name = "css";
+  else if (uri == "/audio-worklet.js") name = "worklet";
   else return nullptr;
   for (const PageAsset& asset : pageAssets())
     if (asset.name == name) return &asset;
@@ -63,7 +64,7 @@ const PageAsset* assetFor(std::string_view uri) {
 }
 
 const char* contentTypeOf(const PageAsset& asset) {
-  if (asset.name == "js") return "text/javascript; charset=utf-8";
+  if (asset.name == "js" || asset.name == "worklet") return "text/javascript; charset=utf-8";
   if (asset.name == "css") return "text/css; charset=utf-8";
   return "text/html; charset=utf-8";
 }
@@ -103,6 +104,7 @@ lws_protocols kProtocols[] = {
 // What one open page has waiting to be sent, and what it is allowed to do.
 struct WebServer::Page {
   lws* wsi = nullptr;
+  std::uint64_t number = 0;
   Access access = Access::None;
   struct Message {
     std::string bytes;  // LWS_PRE bytes of room first
@@ -175,6 +177,8 @@ bool WebServer::start(const WebServerSettings& settings, std::string& problem) {
     info.ssl_private_key_filepath = settings.keyPath.c_str();
   }
   info.timeout_secs = 20;
+  // HTTP/1.1 only: the checks read the Host header, which HTTP/2 has not.
+  info.alpn = "http/1.1";
   context_ = lws_create_context(&info);
   if (context_ == nullptr) {
     problem = tls_ ? "cannot listen there, or the certificate or key cannot be used" : "cannot listen there";
@@ -231,7 +235,8 @@ void WebServer::carryOutOne() {
     nextTurn_ = (nextTurn_ + tried + 1) % pages_.size();
     auto [message, binary] = std::move(page.input.front());
     page.input.pop_front();
-    queue(page, binary ? service_.handleBinary(message, page.access) : service_.handleText(message, page.access));
+    queue(page, binary ? service_.handleBinary(message, page.access)
+                       : service_.handlePageText(message, page.access, page.number));
     return;
   }
 }
@@ -253,7 +258,22 @@ void WebServer::broadcast(const std::string& message) {
   runLoop();
 }
 
-void WebServer::queue(Page& page, std::string message, bool binary) {
+WebServer::Page* WebServer::pageNumbered(std::uint64_t number) const {
+  const auto found =
+      std::find_if(pages_.begin(), pages_.end(), [number](const Page* p) { return p->number == number; });
+  return found == pages_.end() ? nullptr : *found;
+}
+
+void WebServer::sendTo(std::uint64_t page, const std::string& message, bool binary) {
+  if (Page* found = pageNumbered(page)) queue(*found, message, binary);
+}
+
+std::size_t WebServer::waiting(std::uint64_t page) const {
+  const Page* found = pageNumbered(page);
+  return found == nullptr ? 0 : found->output.size();
+}
+
+void WebServer::queue(Page& page, const std::string& message, bool binary) {
   if (page.dropped) return;
   page.queuedBytes += message.size();
   if (page.queuedBytes > kMaxQueuedBytes) {
@@ -303,9 +323,12 @@ int WebServer::refuse(lws* wsi, int status, const char* text) {
                                   reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
       lws_finalize_write_http_header(wsi, start, &p, end))
     return -1;
-  if (length > 0 &&
-      lws_write(wsi, reinterpret_cast<unsigned char*>(const_cast<char*>(text)), length, LWS_WRITE_HTTP_FINAL) < 0)
-    return -1;
+  if (length > 0) {
+    // lws_write may frame the body in the LWS_PRE bytes before it.
+    std::vector<unsigned char> body(LWS_PRE + length);
+    std::copy_n(text, length, body.begin() + LWS_PRE);
+    if (lws_write(wsi, body.data() + LWS_PRE, length, LWS_WRITE_HTTP_FINAL) < 0) return -1;
+  }
   return lws_http_transaction_completed(wsi) ? -1 : 1;
 }
 
@@ -428,9 +451,10 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       auto* page = new Page;
       page->wsi = wsi;
       page->access = access;
+      page->number = nextPageNumber_++;
       *slot = page;
       pages_.push_back(page);
-      for (std::string& message : service_.welcome(access)) queue(*page, std::move(message));
+      for (const std::string& message : service_.welcome(access)) queue(*page, message);
       return 0;
     }
     case LWS_CALLBACK_RECEIVE: {
@@ -458,6 +482,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       auto* page = static_cast<Page*>(*slot);
       if (page == nullptr) return 0;
       pages_.erase(std::remove(pages_.begin(), pages_.end(), page), pages_.end());
+      service_.closed(page->number);
       delete page;
       *slot = nullptr;
       return 0;

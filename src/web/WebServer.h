@@ -67,6 +67,10 @@ class WebServer final : public WaitSource {
   void serveWhileBusy(const std::function<std::string(std::string_view, Access)>& busy);
   // Queues message for every open page.
   void broadcast(const std::string& message);
+  // Queues a message for the page of that number; nothing when it has gone.
+  void sendTo(std::uint64_t page, const std::string& message, bool binary);
+  // The messages waiting to go to the page of that number (0 when gone).
+  std::size_t waiting(std::uint64_t page) const;
   std::size_t pageCount() const { return pages_.size(); }
   std::uint16_t port() const { return port_; }
   bool tls() const { return tls_; }
@@ -80,8 +84,9 @@ class WebServer final : public WaitSource {
   WebServer(const WebServerSettings& settings, PageService& service, ServerLog& log);
   bool start(const WebServerSettings& settings, std::string& problem);
   void runLoop();
+  Page* pageNumbered(std::uint64_t number) const;
   void carryOutOne();
-  void queue(Page& page, std::string message, bool binary = false);
+  void queue(Page& page, const std::string& message, bool binary = false);
   int answerHttp(lws* wsi, Transfer& transfer, const char* uri);
   int refuse(lws* wsi, int status, const char* text);
   int checkRequest(lws* wsi, bool upgrade, Access& access, bool& tokenInQuery);
@@ -99,6 +104,7 @@ class WebServer final : public WaitSource {
   std::uint16_t port_ = 0;
   bool tls_ = false;
   std::vector<Page*> pages_;
+  std::uint64_t nextPageNumber_ = 1;
   std::size_t nextTurn_ = 0;
   std::int64_t nowMs_ = 0;
 };

@@ -134,6 +134,14 @@ TEST(AudioCapture, ADeviceThatStopsGivingSamplesIsNoAudioAndComesBack) {
   rig.nowMs += 100;
   rig.pass();
   EXPECT_EQ(rig.frames().size(), 5u);
+  // The loop held elsewhere for 3 s (a scan): an overrun, not silence.
+  rig.nowMs += 3000;
+  rig.pass();
+  EXPECT_EQ(rig.statuses, (std::vector<std::string>{"audio on"}));
+  rig.source.capture(tone(48000, 1000, 8000, 20));
+  rig.nowMs += 20;
+  rig.pass();
+  EXPECT_EQ(rig.frames().size(), 1u);
   // The writer stops: nothing for a second.
   for (int i = 0; i < 10; ++i) {
     rig.nowMs += 100;

@@ -121,6 +121,19 @@ TEST(ProgramSettings, ThePagesFrontItsFilesAndNames) {
   EXPECT_EQ(web.settings.webHosts, (std::vector<std::string>{"shack.lan", "radio"}));
   EXPECT_EQ(web.settings.webCert, "/t/c.pem");
   EXPECT_EQ(web.settings.webKey, "/t/k.pem");
+  EXPECT_FALSE(web.settings.webTlsSelf);
+  EXPECT_EQ(web.settings.audioPcm, "");
+  const CommandLine audio =
+      read({"--web", "8073", "--web-tls", "self", "--audio", "plughw:CARD=Device,DEV=0", "--audio-bitrate=6"});
+  EXPECT_EQ(audio.badValue, "");
+  EXPECT_TRUE(audio.settings.webTlsSelf);
+  EXPECT_EQ(audio.settings.audioPcm, "plughw:CARD=Device,DEV=0");
+  EXPECT_EQ(audio.settings.audioKbps, 6);
+  const CommandLine audioEnv =
+      read({}, {{"FRGCAT_WEB", "8073"}, {"FRGCAT_AUDIO", "default"}, {"FRGCAT_AUDIO_BITRATE", "64"}});
+  EXPECT_EQ(audioEnv.settings.audioPcm, "default");
+  EXPECT_EQ(audioEnv.settings.audioKbps, 64);
+  EXPECT_EQ(read({"--web", "8073", "--audio", "default"}).settings.audioKbps, 24);
   const CommandLine fromEnv = read({}, {{"FRGCAT_WEB", "[::1]:8074"}});
   ASSERT_TRUE(fromEnv.settings.web);
   EXPECT_EQ(fromEnv.settings.web->text, "[::1]:8074");
@@ -132,6 +145,14 @@ TEST(ProgramSettings, ThePagesFrontItsFilesAndNames) {
       {{"--web", "nowhere"}, "--web "},
       {{"--web", "8073", "--web-cert", "/t/c.pem"}, "--web-cert and --web-key go together"},
       {{"--web", "8073", "--web-key", "/t/k.pem"}, "--web-cert and --web-key go together"},
+      {{"--web", "8073", "--web-tls", "yes"}, "--web-tls takes self"},
+      {{"--web", "8073", "--web-tls", "self", "--web-cert", "/c", "--web-key", "/k"}, "--web-tls self and --web-cert"},
+      {{"--web-tls", "self"}, "--web-tls needs --web"},
+      {{"--audio", "hw:1,0"}, "--audio needs --web"},
+      {{"--web", "8073", "--audio-bitrate", "24"}, "--audio-bitrate needs --audio"},
+      {{"--web", "8073", "--audio", "default", "--audio-bitrate", "5"}, "--audio-bitrate takes 6 to 64"},
+      {{"--web", "8073", "--audio", "default", "--audio-bitrate", "65"}, "--audio-bitrate takes 6 to 64"},
+      {{"--web", "8073", "--audio", "default", "--audio-bitrate", "24k"}, "--audio-bitrate takes 6 to 64"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.badValue);

@@ -17,8 +17,8 @@
 
 #include "core/RunTimeError.h"
 #include "sim/MemoryPlan.h"
-#include "sim/ScratchDirectory.h"
 #include "sim/Simulator.h"
+#include "support/TempDir.h"
 
 namespace frgcat::sim {
 namespace {
@@ -101,7 +101,7 @@ class SimulatorOnPty : public ::testing::Test {
   std::string log() const { return contents(dir_.file("log")); }
   std::string state() const { return contents(dir_.file("state")); }
 
-  testing::ScratchDirectory dir_;
+  frgcat::testing::TempDir dir_;
 };
 
 TEST_F(SimulatorOnPty, AnswersTheStatusFrameWith292Bytes) {
