@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/AlsaPcmSource.h"
 
-#include <alsa/asoundlib.h>
 #include <errno.h>
 
 #include <array>

@@ -3,11 +3,11 @@
 // A named ALSA capture PCM ("default", "hw:1,0", "plughw:CARD=Device,DEV=0",
 // a PCM of the user's asoundrc), non-blocking, through ALSA's own poll
 // descriptors.
+#include <alsa/asoundlib.h>
+
 #include <string>
 
 #include "audio/PcmSource.h"
-
-typedef struct _snd_pcm snd_pcm_t;
 
 namespace frgcat {
 

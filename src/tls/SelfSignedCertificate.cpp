@@ -203,7 +203,7 @@ StationNames thisStation() {
     // would ask for it by name.
     if (family == AF_INET6 && std::string(text).starts_with("fe80")) continue;
     if (std::find(station.addresses.begin(), station.addresses.end(), text) == station.addresses.end())
-      station.addresses.push_back(text);
+      station.addresses.emplace_back(text);
   }
   freeifaddrs(list);
   return station;
