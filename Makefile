@@ -78,8 +78,14 @@ include $(wildcard mk/*.mk)
 
 # The packages and the cheap steps first, then the tests, then every further
 # step, the slowest last.
+# It ends with a summary of what ran (scripts/check-summary): the steps, and
+# the tests passed, failed and skipped, each skip with its reason.
 check:
 	@./scripts/ensure-packages check
-	@$(MAKE) --no-print-directory $(FIRST_STEPS)
-	@$(MAKE) --no-print-directory test
-	@$(MAKE) --no-print-directory $(CHECK_STEPS) $(LAST_STEPS)
+	@passed=""; failed=""; left=""; \
+	for step in $(FIRST_STEPS) test $(CHECK_STEPS) $(LAST_STEPS); do \
+	  if [ -n "$$failed" ]; then left="$$left $$step"; continue; fi; \
+	  if $(MAKE) --no-print-directory $$step; then passed="$$passed $$step"; else failed=$$step; fi; \
+	done; \
+	./scripts/check-summary $(BUILD) "$${passed# }" "$$failed" "$${left# }"; \
+	[ -z "$$failed" ]

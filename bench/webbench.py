@@ -129,6 +129,7 @@ def main():
             delays.append(shown - turned)
         seconds = 5 if options.quick else 15
         share_one = line_share(receiver, seconds)
+        sent = weight(web_port, token)  # before the 32 pages: a 33rd request is told there is no room
 
         first = driver.current_window_handle
         for _ in range(31):
@@ -136,12 +137,17 @@ def main():
             driver.get(f"http://127.0.0.1:{web_port}/")
         driver.switch_to.window(first)
         time.sleep(2)
+        try:  # all 32 open: a 33rd is told there is no room
+            weight(web_port, token)
+            raise BenchError("a 33rd page was served: the 32 pages are not all open")
+        except BenchError as told:
+            if "status 503" not in str(told):
+                raise
         share_many = line_share(receiver, seconds)
         before, start = cpu_ticks(server.pid), time.monotonic()
         time.sleep(seconds)
         cpu = (cpu_ticks(server.pid) - before) / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
         rss = rss_kib(server.pid)
-        sent = weight(web_port, token)
         if server.poll() is not None:
             raise BenchError("frgcat --serve ended during the run")
         rows = [

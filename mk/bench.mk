@@ -6,7 +6,8 @@
 #                               against frgcat-sim at line speed: one table
 #                               then the memory channels (bench/memorybench.py)
 #                               the network front (bench/netbench.py, and
-#                               --serve: bench/servebench.py) and the band
+#                               --serve: bench/servebench.py, and under
+#                               load: bench/loadbench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
 #                               and --serve beside rigctld -m 1017 on the same
 #                               paced line, path by path (bench/peerbench.py),
@@ -32,6 +33,7 @@ bench: | $(BUILD)/CMakeCache.txt
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/loadbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
 	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/watchbench.py $(BUILD)

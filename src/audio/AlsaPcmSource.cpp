@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/AlsaPcmSource.h"
 
+#include <alsa/asoundlib.h>
 #include <errno.h>
 
 #include <array>

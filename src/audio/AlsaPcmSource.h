@@ -3,11 +3,13 @@
 // A named ALSA capture PCM ("default", "hw:1,0", "plughw:CARD=Device,DEV=0",
 // a PCM of the user's asoundrc), non-blocking, through ALSA's own poll
 // descriptors.
-#include <alsa/asoundlib.h>
-
 #include <string>
 
 #include "audio/PcmSource.h"
+
+// ALSA's own forward declaration, so that users of this header need not
+// include its library's headers.
+typedef struct _snd_pcm snd_pcm_t;  // NOLINT(bugprone-reserved-identifier,modernize-use-using)
 
 namespace frgcat {
 

@@ -112,8 +112,10 @@ void replaceAt(const std::string& target, const std::string& shown, std::string_
   // The old file's owner and group where this user may give them (root;
   // a member of the group for the group alone), before the mode: a change of
   // owner takes the set-id bits away.
-  if (replacing && fchown(temporary.fd(), old.st_uid, old.st_gid) != 0)
-    (void)fchown(temporary.fd(), static_cast<uid_t>(-1), old.st_gid);
+  if (replacing && fchown(temporary.fd(), old.st_uid, old.st_gid) != 0 &&
+      fchown(temporary.fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither may be given: the file becomes this user's, as any file it makes.
+  }
   if (fchmod(temporary.fd(), permissions) != 0) fail("write", shown, errno);
   if (fsync(temporary.fd()) != 0) fail("write", shown, errno);
   temporary.closeAndRename(target);

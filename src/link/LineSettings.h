@@ -7,10 +7,12 @@
 
 namespace frgcat {
 
+enum class Parity { None, Even, Odd };
+
 struct LineSettings {
   int bitsPerSecond = 0;
   int dataBits = 0;
-  bool parity = false;
+  Parity parity = Parity::None;
   int stopBits = 0;
   // The interface's receive and transmit buffers, in bytes.
   int bufferSize = 0;
@@ -24,7 +26,7 @@ struct LineSettings {
   int lineEndQuietMs = 0;
 
   // One byte on the line: start bit, data bits, parity bit, stop bits.
-  constexpr int bitsPerByte() const { return 1 + dataBits + (parity ? 1 : 0) + stopBits; }
+  constexpr int bitsPerByte() const { return 1 + dataBits + (parity == Parity::None ? 0 : 1) + stopBits; }
   // The line's own time for a number of bytes, in whole ms rounded up.
   constexpr int lineTimeMs(int bytes) const {
     return (bytes * bitsPerByte() * 1000 + bitsPerSecond - 1) / bitsPerSecond;

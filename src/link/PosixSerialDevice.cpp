@@ -28,9 +28,38 @@ namespace {
 struct Framing {
   speed_t speed;
   tcflag_t size;
-  bool parity;
+  Parity parity;
   bool twoStopBits;
 };
+
+// The parity as the short form of a line spells it (the N of 8N1) and as a check names it.
+char parityLetter(Parity parity) {
+  switch (parity) {
+    case Parity::None: return 'N';
+    case Parity::Even: return 'E';
+    case Parity::Odd: return 'O';
+  }
+  return 'N';
+}
+
+std::string parityName(Parity parity) {
+  switch (parity) {
+    case Parity::None: return "no parity";
+    case Parity::Even: return "even parity";
+    case Parity::Odd: return "odd parity";
+  }
+  return "no parity";
+}
+
+// PARENB and PARODD as the parity asks.
+tcflag_t parityFlags(Parity parity) {
+  switch (parity) {
+    case Parity::None: return 0;
+    case Parity::Even: return PARENB;
+    case Parity::Odd: return PARENB | PARODD;
+  }
+  return 0;
+}
 
 std::optional<speed_t> speedCode(int bitsPerSecond) {
   switch (bitsPerSecond) {
@@ -52,9 +81,10 @@ std::optional<tcflag_t> sizeCode(int dataBits) {
   }
 }
 
-// "4800 8N2 raw", as the trace names the line.
+// The speed, the data bits, the parity's letter and the stop bits, then
+// "raw", as the trace names the line.
 std::string settingsText(const LineSettings& line) {
-  return std::to_string(line.bitsPerSecond) + " " + std::to_string(line.dataBits) + (line.parity ? "E" : "N") +
+  return std::to_string(line.bitsPerSecond) + " " + std::to_string(line.dataBits) + parityLetter(line.parity) +
          std::to_string(line.stopBits) + " raw";
 }
 
@@ -74,7 +104,10 @@ void makeRaw(termios& t, const Framing& framing) {
   t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
   t.c_cflag |= framing.size | CLOCAL | CREAD | HUPCL;
   if (framing.twoStopBits) t.c_cflag |= CSTOPB;
-  if (framing.parity) t.c_cflag |= PARENB;
+  if (framing.parity != Parity::None) {
+    t.c_cflag &= ~static_cast<tcflag_t>(PARODD);
+    t.c_cflag |= parityFlags(framing.parity);
+  }
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
@@ -98,8 +131,11 @@ std::vector<SettingCheck> settingChecks(const LineSettings& line) {
        [](const termios& t, const Framing& f) { return (t.c_cflag & CSIZE) == f.size; }},
       {std::to_string(line.stopBits) + " stop bits",
        [](const termios& t, const Framing& f) { return ((t.c_cflag & CSTOPB) != 0) == f.twoStopBits; }},
-      {line.parity ? "even parity" : "no parity",
-       [](const termios& t, const Framing& f) { return ((t.c_cflag & PARENB) != 0) == f.parity; }},
+      {parityName(line.parity),
+       [](const termios& t, const Framing& f) {
+         if (f.parity == Parity::None) return (t.c_cflag & PARENB) == 0;
+         return (t.c_cflag & (PARENB | PARODD)) == parityFlags(f.parity);
+       }},
       {"no RTS/CTS flow control", [](const termios& t, const Framing&) { return (t.c_cflag & CRTSCTS) == 0; }},
       {"no canonical input", [](const termios& t, const Framing&) { return (t.c_lflag & ICANON) == 0; }},
       {"no echo", [](const termios& t, const Framing&) { return (t.c_lflag & ECHO) == 0; }},

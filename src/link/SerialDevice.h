@@ -22,7 +22,7 @@ struct ReceivedByte {
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
-  // Opens and configures the port (4800 8N2 raw) and raises DTR and RTS.
+  // Opens and configures the port (raw, at the line settings it was given) and raises DTR and RTS.
   // Raises RunTimeError 68 and stays closed when the port cannot be had.
   virtual void open() = 0;
   // Drops DTR and RTS and gives the port back. Never raises; closed stays closed.

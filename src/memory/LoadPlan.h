@@ -64,8 +64,8 @@ std::string describeStep(const LoadStep& step);
 // send, in hex, with what it does; the file called shown in its first line.
 std::string loadFramesText(const std::vector<ChannelRow>& rows, const std::string& shown);
 
-// Seconds the line needs for the steps at 4800 bit/s, 8N2 (11 bit times a
-// byte) with the quiet the link keeps after each line end.
+// Seconds the line needs for the steps at the receiver's line settings
+// (receiver/ReceiverLine.h) with the quiet the link keeps after each line end.
 double lineSeconds(const std::vector<LoadStep>& steps, LineEnds lineEnds = LineEnds::AsInTheFrameTable);
 // The status request and its 292-byte answer.
 double statusReadSeconds(LineEnds lineEnds = LineEnds::AsInTheFrameTable);

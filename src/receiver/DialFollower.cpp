@@ -29,22 +29,29 @@ void DialFollower::serve(std::span<const pollfd>, std::int64_t nowMs) {
     if (!fresh && !receiver_.isOpen()) receiver_.reopen();
     if (next_ == Next::OperatingData) {
       roundStartMs_ = nowMs;
-      if (!fresh) live_.setOperating(receiver_.readOperatingData(), nowMs);
+      if (!fresh) {
+        live_.setOperating(receiver_.readOperatingData(), nowMs);
+        if (reads_ != nullptr) reads_->readAnswered();
+      }
       delayMs_ = periodMs_;
       next_ = Next::Meter;
       dueMs_ = nowMs;  // at once, but after a look at the keyboard
     } else {
-      if (!fresh) live_.setMeter(receiver_.readMeter(), nowMs);
+      if (!fresh) {
+        live_.setMeter(receiver_.readMeter(), nowMs);
+        if (reads_ != nullptr) reads_->readAnswered();
+      }
       next_ = Next::OperatingData;
       dueMs_ = roundStartMs_ + periodMs_;
     }
-  } catch (const RunTimeError&) {
-    backOffAfterFailedRead(clock_.nowMs());  // counted from the end of the failed read
+  } catch (const RunTimeError& error) {
+    backOffAfterFailedRead(clock_.nowMs(), error);  // counted from the end of the failed read
   }
 }
 
-void DialFollower::backOffAfterFailedRead(std::int64_t nowMs) {
+void DialFollower::backOffAfterFailedRead(std::int64_t nowMs, const RunTimeError& error) {
   live_.setUnanswered();
+  if (reads_ != nullptr) reads_->readFailed(error);
   // Late bytes of the failed answer must not meet the next request, and a
   // port that has gone must be opened afresh.
   receiver_.close();

@@ -14,6 +14,18 @@
 
 namespace frgcat {
 
+class RunTimeError;
+
+// Told of each read the follower makes, for whoever must say that the
+// receiver went and came back (the server's log): the live state alone
+// keeps no history.
+class FollowedReads {
+ public:
+  virtual ~FollowedReads() = default;
+  virtual void readAnswered() = 0;
+  virtual void readFailed(const RunTimeError& error) = 0;
+};
+
 class DialFollower final : public WaitSource {
  public:
   static constexpr int kMinPeriodMs = 100;
@@ -31,11 +43,13 @@ class DialFollower final : public WaitSource {
 
   // How long after a read the next operating-data read comes, now.
   int delayMs() const { return delayMs_; }
+  // Tells reads the outcome of each read from now on; nullptr: nobody.
+  void tellReads(FollowedReads* reads) { reads_ = reads; }
 
  private:
   enum class Next { OperatingData, Meter };
   // The read failed: marked unanswered, the link closed, the next read later.
-  void backOffAfterFailedRead(std::int64_t nowMs);
+  void backOffAfterFailedRead(std::int64_t nowMs, const RunTimeError& error);
 
   Receiver& receiver_;
   LiveState& live_;
@@ -46,6 +60,7 @@ class DialFollower final : public WaitSource {
   Next next_ = Next::OperatingData;
   std::int64_t dueMs_;
   std::int64_t roundStartMs_;
+  FollowedReads* reads_ = nullptr;
 };
 
 }  // namespace frgcat

@@ -73,6 +73,9 @@ class LiveState {
  private:
   template <typename T>
   struct Stamped {
+    // A constructor, not an aggregate: clang 14 cannot build the aggregate
+    // with a default member initializer inside an optional's assignment.
+    Stamped(T stampedValue, std::int64_t stampedAtMs) : value(stampedValue), atMs(stampedAtMs) {}
     T value;
     std::int64_t atMs;
     bool served = true;

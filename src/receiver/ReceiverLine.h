@@ -9,7 +9,7 @@ namespace frgcat::line {
 
 inline constexpr int kBitsPerSecond = 4800;
 inline constexpr int kDataBits = 8;
-inline constexpr bool kParity = false;
+inline constexpr Parity kParity = Parity::None;
 inline constexpr int kStopBits = 2;
 
 // The interface's receive and transmit buffers.

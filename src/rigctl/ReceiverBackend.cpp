@@ -59,6 +59,11 @@ void ReceiverBackend::failed(const RunTimeError& error) {
   lost_ = true;
 }
 
+void ReceiverBackend::readAnswered() {
+  if (lost_) log_.event("the receiver answers again");
+  lost_ = false;
+}
+
 void ReceiverBackend::holdOpen() {
   reopen_ = true;
   quiet_ = true;

@@ -15,13 +15,14 @@
 #include "core/Clock.h"
 #include "net/LinkRecovery.h"
 #include "net/ServerLog.h"
+#include "receiver/DialFollower.h"
 #include "receiver/LiveState.h"
 #include "receiver/Receiver.h"
 #include "station/RigBackend.h"
 
 namespace frgcat {
 
-class ReceiverBackend final : public RigBackend, public RecoverableLink {
+class ReceiverBackend final : public RigBackend, public RecoverableLink, public FollowedReads {
  public:
   // Every read is told to the receiver's live state.
   ReceiverBackend(Receiver& receiver, const Clock& clock, ServerLog& log);
@@ -47,6 +48,10 @@ class ReceiverBackend final : public RigBackend, public RecoverableLink {
   bool lost() const override { return lost_; }
   // A read of the operating data, the cheapest exchange that shows the receiver answers.
   void tryAgain() override { readOperating(); }
+  // The dial follower's reads count as the front's own: a receiver the
+  // follower finds gone, or back, is logged as one a client found.
+  void readAnswered() override;
+  void readFailed(const RunTimeError& error) override { failed(error); }
 
  private:
   enum class Answer { Read, None };

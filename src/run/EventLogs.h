@@ -10,6 +10,7 @@
 #include "core/LogText.h"
 #include "core/Trace.h"
 #include "net/ServerLog.h"
+#include "run/FormReport.h"
 
 namespace frgcat {
 
@@ -27,7 +28,7 @@ class StderrLog final : public ServerLog {
   StderrLog(Trace& trace, LogQueue& queue) : trace_(trace), queue_(queue) {}
   void event(const std::string& text) override {
     const std::string line = printableLine(text);
-    queue_.add("frgcat: " + line + "\n");
+    queue_.add(reportLine(line) + "\n");
     trace_.event("server: " + line);
   }
 

@@ -3,6 +3,7 @@
 
 #ifdef FRGCAT_WEB
 #include <netinet/in.h>
+#include <poll.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "audio/AlsaPcmSource.h"
 #include "core/RunTimeError.h"
 #include "rigctl/ReceiverBackend.h"
+#include "run/FormReport.h"
 #include "tls/SelfSignedCertificate.h"
 #include "web/WebFront.h"
 #include "web/WebToken.h"
@@ -44,11 +46,20 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A source's work that is ready now, without waiting.
+void serveAtOnce(WaitSource& source, const Clock& clock) {
+  std::vector<pollfd> fds;
+  source.watch(fds, clock.nowMs());
+  if (::poll(fds.data(), fds.size(), 0) < 0) return;
+  source.serve(fds, clock.nowMs());
+}
+
 class OpenPageFront final : public PageFront {
  public:
-  OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs)
-      : own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
-        front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs) {}
+  OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs, int freshMs)
+      : clock_(line.clock),
+        own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
+        front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs, freshMs) {}
 
   bool open(const ProgramSettings& settings, ServerLog& log, std::string& problem) {
     std::string tokenPath = settings.webTokenFile;
@@ -88,6 +99,10 @@ class OpenPageFront final : public PageFront {
   }
 
   WaitSource& source() override { return front_; }
+  void shareLineWith(NetworkFront& network) override {
+    front_.onLineHeld([&network](bool held) { network.service().holdLine(held); });
+    front_.whileLineHeld([this, &network] { serveAtOnce(network.clients(), clock_); });
+  }
   const std::string& pageAddress() const override { return address_; }
   const std::string& warning() const override { return warning_; }
   const std::string& fingerprint() const override { return fingerprint_; }
@@ -111,6 +126,7 @@ class OpenPageFront final : public PageFront {
   }
 
   std::unique_ptr<PcmSource> pcm_;  // before the front, whose audio reads it
+  const Clock& clock_;
   std::unique_ptr<ReceiverBackend> own_;
   WebFront front_;
   std::string address_;
@@ -122,7 +138,7 @@ class OpenPageFront final : public PageFront {
 
 std::unique_ptr<PageFront> PageFront::open(StationLine& line, RigBackend* backend, const ProgramSettings& settings,
                                            ServerLog& log, std::string& problem) {
-  auto front = std::make_unique<OpenPageFront>(line, backend, log, settings.followPeriodMs);
+  auto front = std::make_unique<OpenPageFront>(line, backend, log, settings.followPeriodMs, settings.freshMs);
   if (!front->open(settings, log, problem)) return nullptr;
   return front;
 }
@@ -138,15 +154,15 @@ std::unique_ptr<PageFront> PageFront::open(StationLine&, RigBackend*, const Prog
 #endif
 
 std::string pageAddressLines(const PageFront& front) {
-  std::string lines = "frgcat: page at " + front.pageAddress() + "\n";
+  std::string lines = reportLine("page at " + front.pageAddress()) + "\n";
   if (!front.fingerprint().empty())
-    lines += "frgcat: the page's certificate is the station's own, SHA-256 " + front.fingerprint() + "\n";
-  if (!front.warning().empty()) lines += "frgcat: warning: " + front.warning() + "\n";
+    lines += reportLine("the page's certificate is the station's own, SHA-256 " + front.fingerprint()) + "\n";
+  if (!front.warning().empty()) lines += reportLine("warning: " + front.warning()) + "\n";
   return lines;
 }
 
 std::string cannotServePageLine(const ProgramSettings& settings, const std::string& problem) {
-  return "frgcat: " + settings.webName + ": cannot serve the page on " + settings.web->text + ": " + problem + "\n";
+  return reportLine(settings.webName + ": cannot serve the page on " + settings.web->text + ": " + problem) + "\n";
 }
 
 }  // namespace frgcat

@@ -137,8 +137,7 @@ std::string checkWeb(const std::array<std::optional<std::string>, kSettingCount>
   settings.webViewerTokenFile = given(kWebViewerTokenFile, flags, environment).value;
   settings.webCert = given(kWebCert, flags, environment).value;
   settings.webKey = given(kWebKey, flags, environment).value;
-  std::string_view hosts = given(kWebHost, flags, environment).value;
-  const std::string names = std::string(hosts);
+  const std::string names = given(kWebHost, flags, environment).value;
   for (std::string_view rest = names; !rest.empty();) {
     const std::size_t comma = rest.find(',');
     const std::string_view name = rest.substr(0, comma);

@@ -6,6 +6,7 @@
 #include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
 #include "core/TextFile.h"
+#include "run/FormReport.h"
 #include "schedule/ScheduleFile.h"
 
 namespace frgcat {
@@ -16,20 +17,20 @@ LoadedSchedule loadSchedule(const ScheduleSettings& settings, const UtcMoment& m
   try {
     text = readTextFile(settings.path, {kLargestSchedule, stopOrInterruptSignal});
   } catch (const FileTooLarge& failure) {
-    std::fprintf(stderr, "frgcat: %s: not a schedule\n", failure.what());
+    report(std::string(failure.what()) + ": not a schedule");
     return {std::nullopt, 2};
   } catch (const FileFailure& failure) {
-    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    report(failure.what());
     return {std::nullopt, 1};
   } catch (const StopRequested& stop) {
     return {std::nullopt, stopExitStatus(stop.signal)};
   }
   ScheduleFile file = parseSchedule(text);
   if (file.badLines > 0)
-    std::fprintf(stderr, "frgcat: %s: %d bad %s skipped, the first at line %d\n", shown.c_str(), file.badLines,
-                 file.badLines == 1 ? "line" : "lines", file.firstBadLine);
+    report(shown + ": " + std::to_string(file.badLines) + (file.badLines == 1 ? " bad line" : " bad lines") +
+           " skipped, the first at line " + std::to_string(file.firstBadLine));
   if (file.rows.empty()) {
-    std::fprintf(stderr, "frgcat: %s: no broadcast in it\n", shown.c_str());
+    report(shown + ": no broadcast in it");
     return {std::nullopt, 2};
   }
   return {ScheduleIndex(std::move(file.rows), seasonFor(settings, moment)), 0};

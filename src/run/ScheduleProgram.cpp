@@ -10,6 +10,7 @@
 #include "core/Signals.h"
 #include "core/StopRequest.h"
 #include "core/TextFile.h"
+#include "run/FormReport.h"
 #include "run/HeardScan.h"
 #include "run/ScheduleLoading.h"
 #include "schedule/MemoryPlan.h"
@@ -27,7 +28,7 @@ int writeOut(const std::string& path, const std::string& text) {
     writeTextFile(path.empty() ? std::string(kStandardStream) : path, text, stopOrInterruptSignal);
     return 0;
   } catch (const FileFailure& failure) {
-    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    report(failure.what());
   } catch (const StopRequested& stop) {
     return stopExitStatus(stop.signal);
   }
@@ -52,17 +53,17 @@ HeardReadings heardReadings(const std::string& path) {
   try {
     text = readTextFile(path, {kLargestHeardScan, stopOrInterruptSignal});
   } catch (const FileTooLarge& failure) {
-    std::fprintf(stderr, "frgcat: %s: not a scan's CSV\n", failure.what());
+    report(std::string(failure.what()) + ": not a scan's CSV");
     return {std::nullopt, 2};
   } catch (const FileFailure& failure) {
-    std::fprintf(stderr, "frgcat: %s\n", failure.what());
+    report(failure.what());
     return {std::nullopt, 1};
   } catch (const StopRequested& stop) {
     return {std::nullopt, stopExitStatus(stop.signal)};
   }
   HeardScan heard = parseHeardScan(text);
   if (!heard.problem.empty()) {
-    std::fprintf(stderr, "frgcat: %s: %s\n", path.c_str(), heard.problem.c_str());
+    report(path + ": " + heard.problem);
     return {std::nullopt, 2};
   }
   return {std::move(heard.meters), 0};
@@ -85,9 +86,9 @@ int runPlan(const ScheduleCommand& command, const ScheduleIndex& index, const Ut
   }
   const MemoryPlan plan = planMemory(index.onAir(moment), options);
   if (plan.leftOut > 0)
-    std::fprintf(stderr, "frgcat: %d %s on the air left out: channels %d to 52 are full\n", plan.leftOut,
-                 plan.leftOut == 1 ? "frequency" : "frequencies", command.first);
-  if (plan.channels.empty()) std::fprintf(stderr, "frgcat: nothing on the air passes the filters\n");
+    report(std::to_string(plan.leftOut) + (plan.leftOut == 1 ? " frequency" : " frequencies") +
+           " on the air left out: channels " + std::to_string(command.first) + " to 52 are full");
+  if (plan.channels.empty()) report("nothing on the air passes the filters");
   return writeOut(command.outputPath, channelFileText(plan));
 }
 
@@ -96,9 +97,8 @@ int runPlan(const ScheduleCommand& command, const ScheduleIndex& index, const Ut
 int runScheduleProgram(const ScheduleCommand& command, const ScheduleSettings& schedule) {
   installSignalHandlers();
   if (schedule.path.empty()) {
-    std::fprintf(stderr, "frgcat: %s needs a schedule: --schedule FILE or FRGCAT_SCHEDULE\n",
-                 command.form == ScheduleCommand::Form::OnAir ? "--on-air" : "--plan-memory");
-    return 2;
+    return badCommandLine(std::string(command.form == ScheduleCommand::Form::OnAir ? "--on-air" : "--plan-memory") +
+                          " needs a schedule: --schedule FILE or FRGCAT_SCHEDULE");
   }
   const UtcMoment moment = askedMoment(command, static_cast<std::int64_t>(std::time(nullptr)));
   const LoadedSchedule loaded = loadSchedule(schedule, moment);

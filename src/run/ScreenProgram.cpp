@@ -17,6 +17,7 @@
 #include "core/RunTimeError.h"
 #include "core/Signals.h"
 #include "run/EventLogs.h"
+#include "run/FormReport.h"
 #include "run/NetworkFront.h"
 #include "run/PageFront.h"
 #include "run/ScheduleLoading.h"
@@ -56,7 +57,7 @@ int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFro
     return report.empty() ? 0 : 1;
   } catch (const RunTimeError& error) {
     line.link.closeLink();
-    report = "frgcat: " + errorReport(error);
+    report = reportLine(errorReport(error));
     line.trace.event(report);
     console.finish();
     return 1;
@@ -76,7 +77,7 @@ int runOnTerminal(StationLine& line, const ProgramSettings& settings, NetworkFro
 
 int runScreenProgram(const ProgramSettings& settings, const ScheduleSettings& schedule) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("frgcat: needs a terminal on standard input and output\n", stderr);
+    frgcat::report("needs a terminal on standard input and output");
     return 1;
   }
   installSignalHandlers();
@@ -95,8 +96,7 @@ int runScreenProgram(const ProgramSettings& settings, const ScheduleSettings& sc
     std::string problem;
     network = NetworkFront::open(line, settings, log, problem);
     if (network == nullptr) {
-      std::fprintf(stderr, "frgcat: %s: cannot listen on %s: %s\n", settings.listenName.c_str(),
-                   settings.listen->text.c_str(), problem.c_str());
+      frgcat::report(settings.listenName + ": cannot listen on " + settings.listen->text + ": " + problem);
       return 2;
     }
     log.event("listening on " + settings.listen->text);
@@ -110,6 +110,7 @@ int runScreenProgram(const ProgramSettings& settings, const ScheduleSettings& sc
       return 2;
     }
     std::fputs(pageAddressLines(*page).c_str(), stderr);
+    if (network != nullptr) page->shareLineWith(*network);
   }
 
   std::string report;
@@ -117,7 +118,7 @@ int runScreenProgram(const ProgramSettings& settings, const ScheduleSettings& sc
   try {
     status = runOnTerminal(line, settings, network.get(), page.get(), stations, report);
   } catch (const RunTimeError& error) {  // the terminal could not be set up
-    report = "frgcat: " + errorLine(error);
+    report = reportLine(errorLine(error));
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
   line.reportTrace();  // only now: printed before the first screen, it would be painted over

@@ -19,6 +19,7 @@
 #include "core/WaitSet.h"
 #include "receiver/DialFollower.h"
 #include "run/EventLogs.h"
+#include "run/FormReport.h"
 #include "run/NetworkFront.h"
 #include "run/PageFront.h"
 #include "run/StationLine.h"
@@ -41,7 +42,7 @@ int runServer(const ProgramSettings& settings) {
   std::string problem;
   std::unique_ptr<NetworkFront> network = NetworkFront::open(line, settings, log, problem);
   if (network == nullptr) {
-    queue.add("frgcat: " + settings.listenName + ": cannot listen on " + settings.listen->text + ": " + problem + "\n");
+    queue.add(reportLine(settings.listenName + ": cannot listen on " + settings.listen->text + ": " + problem) + "\n");
     queue.drain(kLastLinesMs);
     return 2;
   }
@@ -53,6 +54,7 @@ int runServer(const ProgramSettings& settings) {
       queue.drain(kLastLinesMs);
       return 2;
     }
+    page->shareLineWith(*network);
   }
   log.event("started; listening on " + settings.listen->text + " for the receiver on " + quotedValue(settings.port));
   if (page != nullptr) queue.add(pageAddressLines(*page));
@@ -78,6 +80,7 @@ int runServer(const ProgramSettings& settings) {
     if (settings.followPeriodMs > 0) {
       follower.emplace(line.receiver, line.live, line.clock, settings.followPeriodMs, line.clock.nowMs(),
                        settings.freshMs);
+      follower->tellReads(&network->backend());
       waits.add(*follower);
     }
     serveUntilStopped(waits, line.clock);

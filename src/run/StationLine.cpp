@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "receiver/ReceiverLine.h"
+#include "receiver/ReceiverModel.h"
 
 namespace frgcat {
 
@@ -13,8 +13,8 @@ Trace traceAt(const std::string& path) { return path.empty() ? Trace() : Trace(p
 
 StationLine::StationLine(const ProgramSettings& settings, LineEnds lineEnds)
     : trace(traceAt(settings.tracePath)),
-      device(settings.port, trace, line::kLineSettings, settings.portName),
-      link(device, clock, trace, line::kLineSettings),
+      device(settings.port, trace, kFrg100.line, settings.portName),
+      link(device, clock, trace, kFrg100.line),
       receiver(link, lineEnds),
       live(receiver.live()) {}
 

@@ -66,7 +66,7 @@ constexpr std::string_view kUsageAfterKeys =
     "  --fresh MS, FRGCAT_FRESH\n"
     "                how old a reading of the operating data or the S-meter may\n"
     "                be when it serves in place of a read (50 to 2000; network\n"
-    "                clients 200 by default, the dial follower reads each period)\n"
+    "                clients 200 by default, the dial followers read each period)\n"
     "  --web ADDR, FRGCAT_WEB\n"
     "                serve a live page of the receiver, with the screen or --serve:\n"
     "                PORT (on 127.0.0.1), ADDR:PORT or [ADDR6]:PORT (off by\n"

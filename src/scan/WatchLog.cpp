@@ -69,7 +69,7 @@ std::string WatchLog::open() {
     while (end > 0 && ::pread(fd, &last, 1, static_cast<off_t>(end - 1)) == 1 && last != '\n') --end;
     if (end < size) {
       if (ftruncate(fd, static_cast<off_t>(end)) != 0) {
-        const std::string problem = reason(path_, "drop its last row cut short");
+        std::string problem = reason(path_, "drop its last row cut short");
         ::close(fd);
         return problem;
       }

@@ -154,10 +154,12 @@ std::string watchPlot(std::string_view logText) {
     const char* colour = kColours[index % std::size(kColours)];
     const std::int64_t gap = usualStep(readings) * 5 / 2;
     std::string points;
+    const std::string kilohertz = formatKilohertz(frequency);  // a lambda may not take a structured binding
     const auto flush = [&] {
-      if (!points.empty())
-        svg += "<polyline class=\"series\" data-frequency=\"" + formatKilohertz(frequency) + "\" points=\"" + points +
-               "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/>\n";
+      if (points.empty()) return;
+      svg.append("<polyline class=\"series\" data-frequency=\"").append(kilohertz);
+      svg.append("\" points=\"").append(points).append("\" fill=\"none\" stroke=\"").append(colour);
+      svg.append("\" stroke-width=\"1.5\"/>\n");
       points.clear();
     };
     for (std::size_t i = 0; i < readings.size(); ++i) {

@@ -99,7 +99,8 @@ MemoryPlan planMemory(const std::vector<OnAirHit>& hits, const PlanOptions& opti
     candidates = std::move(heard);
   }
   MemoryPlan plan;
-  const std::size_t room = static_cast<std::size_t>(kPlanChannels - options.first + 1);
+  const int channelsLeft = std::max(kPlanChannels - options.first + 1, 0);
+  const auto room = static_cast<std::size_t>(channelsLeft);
   if (candidates.size() > room) {
     plan.leftOut = static_cast<int>(candidates.size() - room);
     candidates.resize(room);

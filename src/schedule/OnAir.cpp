@@ -91,7 +91,7 @@ std::optional<UtcMoment> utcMomentOn(int year, int month, int day, int minute) {
 }
 
 std::int64_t unixSecondsOf(const UtcMoment& moment) {
-  return daysFromCivil(moment.year, moment.month, moment.day) * kSecondsADay + moment.minute * 60;
+  return daysFromCivil(moment.year, moment.month, moment.day) * kSecondsADay + std::int64_t{moment.minute} * 60;
 }
 
 UtcMoment dayBefore(const UtcMoment& moment) {
@@ -124,14 +124,16 @@ OnAirState onAirAt(const Broadcast& row, const UtcMoment& moment, Season season)
   const int t = moment.minute;
   bool inSpan = false;
   bool startedYesterday = false;
-  if (row.startMinute == row.endMinute || (row.startMinute == 0 && row.endMinute == 1440)) {
+  const bool allDay = row.startMinute == row.endMinute || (row.startMinute == 0 && row.endMinute == 1440);
+  if (allDay) {
     inSpan = true;
   } else if (row.startMinute < row.endMinute) {
     inSpan = t >= row.startMinute && t < row.endMinute;
-  } else if (t >= row.startMinute) {
-    inSpan = true;
-  } else if (t < row.endMinute) {
-    inSpan = startedYesterday = true;
+  } else {
+    // A span across midnight: from its start to the end of the day, or from
+    // midnight to its end on the day after it started.
+    inSpan = t >= row.startMinute || t < row.endMinute;
+    startedYesterday = t < row.startMinute && t < row.endMinute;
   }
   if (!inSpan) return OnAirState::Off;
   const UtcMoment startDay = startedYesterday ? dayBefore(moment) : moment;

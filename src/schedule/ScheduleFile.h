@@ -19,7 +19,7 @@
 namespace frgcat {
 
 // Larger than any schedule listeners publish, small enough to read whole.
-inline constexpr std::size_t kLargestSchedule = 16 * 1024 * 1024;
+inline constexpr std::size_t kLargestSchedule = std::size_t{16} * 1024 * 1024;
 
 struct ScheduleFile {
   std::vector<Broadcast> rows;  // in file order

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the network front needs of the receiver, in its own terms, so the
-// protocol can be tried against a fake. The real one works through the
+// What every front needs of the program's one shared receiver, in its own
+// terms, so that a front can be tried against a fake. The real one works through the
 // receiver's operations; every call may raise what they raise
 // (RunTimeError 24 when the receiver does not answer, 57/68/69 for the line).
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace frgcat {
 
-// The operating data as the network front uses it.
+// The operating data as the fronts use it.
 struct RigReading {
   std::uint32_t frequency = 0;         // 10 Hz units
   std::optional<ModeSetting> setting;  // nothing for a mode byte frgcat cannot read
@@ -19,7 +19,7 @@ struct RigReading {
   bool operator==(const RigReading&) const = default;
 };
 
-// What only the status block holds, as the network front uses it.
+// What only the status block holds, as the fronts use it.
 struct RigStatus {
   bool dialLocked = false;
   int currentChannel = 0;

@@ -73,7 +73,7 @@ std::string PageCommands::handle(std::string_view message, Access access) {
     if (const auto id = request.find("id"); id != request.end()) reply["id"] = *id;
     const std::string op = textField(request, "op");
     reply["op"] = op;
-    const auto operate = [&](std::function<void()> work) {
+    const auto operate = [&](const std::function<void()>& work) {
       if (access != Access::Operator) throw Refusal{"this page may look but not tune: its token is the viewer's"};
       work();
     };

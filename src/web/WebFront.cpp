@@ -14,7 +14,8 @@
 
 namespace frgcat {
 
-WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs)
+WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend& backend, int followPeriodMs,
+                   int freshMs)
     : live_(live),
       receiver_(receiver),
       clock_(clock),
@@ -22,7 +23,7 @@ WebFront::WebFront(Receiver& receiver, LiveState& live, Clock& clock, RigBackend
       commands_(backend, &receiver),
       followPeriodMs_(followPeriodMs) {
   if (followPeriodMs_ == 0) {
-    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs());
+    follower_.emplace(receiver, live, clock, kPagePeriodMs, clock.nowMs(), freshMs);
     followPeriodMs_ = kPagePeriodMs;
   }
 }
@@ -79,7 +80,7 @@ void WebFront::serveAudio(std::span<const pollfd> fds, std::int64_t nowMs) {
   audio_->capture().serve(fds, nowMs);
   if (audio_->takeStatusChanged()) server_->broadcast(audio_->statusMessage());
   audio_->pump([this](std::uint64_t page) { return server_->waiting(page); },
-               [this](std::uint64_t page, std::string message) { server_->sendTo(page, std::move(message), true); });
+               [this](std::uint64_t page, const std::string& message) { server_->sendTo(page, message, true); });
 }
 
 PageView WebFront::view(std::int64_t nowMs) const {
@@ -148,8 +149,11 @@ void WebFront::runScan(const ScanCommand& command) {
   const AtScopeEnd restored([this, screens] { receiver_.setLineEnds(screens); });
   const auto busy = [this](std::string_view message, Access access) { return answerDuringScan(message, access); };
   Scanner scanner(receiver_, clock_, command);
+  lineHeld_(true);
+  const AtScopeEnd released([this] { lineHeld_(false); });
   scanner.onStopAsked([&] {
     server_->serveWhileBusy(busy);
+    serveOthers_();
     return stopScan_;
   });
   scanner.onProgress([&](const ScanProgress& progress) {
@@ -168,6 +172,7 @@ void WebFront::runScan(const ScanCommand& command) {
                                {"db", strengthFromMeter(row.meter)}};
     server_->broadcast(point.dump());
     server_->serveWhileBusy(busy);
+    serveOthers_();
   });
   nlohmann::json done{{"type", "scan-done"}};
   try {

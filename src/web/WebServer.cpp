@@ -20,7 +20,7 @@ namespace frgcat {
 namespace {
 
 constexpr std::size_t kHeaderRoom = 2048;
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{16} * 1024;
 
 // Where libwebsockets' own errors go while a server is open.
 ServerLog* libraryLog = nullptr;
@@ -177,6 +177,8 @@ bool WebServer::start(const WebServerSettings& settings, std::string& problem) {
     info.ssl_private_key_filepath = settings.keyPath.c_str();
   }
   info.timeout_secs = 20;
+  // HTTP/1.1 only: the checks read the Host header, which HTTP/2 has not.
+  info.alpn = "http/1.1";
   context_ = lws_create_context(&info);
   if (context_ == nullptr) {
     problem = tls_ ? "cannot listen there, or the certificate or key cannot be used" : "cannot listen there";
@@ -262,8 +264,8 @@ WebServer::Page* WebServer::pageNumbered(std::uint64_t number) const {
   return found == pages_.end() ? nullptr : *found;
 }
 
-void WebServer::sendTo(std::uint64_t page, std::string message, bool binary) {
-  if (Page* found = pageNumbered(page)) queue(*found, std::move(message), binary);
+void WebServer::sendTo(std::uint64_t page, const std::string& message, bool binary) {
+  if (Page* found = pageNumbered(page)) queue(*found, message, binary);
 }
 
 std::size_t WebServer::waiting(std::uint64_t page) const {
@@ -271,7 +273,7 @@ std::size_t WebServer::waiting(std::uint64_t page) const {
   return found == nullptr ? 0 : found->output.size();
 }
 
-void WebServer::queue(Page& page, std::string message, bool binary) {
+void WebServer::queue(Page& page, const std::string& message, bool binary) {
   if (page.dropped) return;
   page.queuedBytes += message.size();
   if (page.queuedBytes > kMaxQueuedBytes) {
@@ -321,9 +323,12 @@ int WebServer::refuse(lws* wsi, int status, const char* text) {
                                   reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
       lws_finalize_write_http_header(wsi, start, &p, end))
     return -1;
-  if (length > 0 &&
-      lws_write(wsi, reinterpret_cast<unsigned char*>(const_cast<char*>(text)), length, LWS_WRITE_HTTP_FINAL) < 0)
-    return -1;
+  if (length > 0) {
+    // lws_write may frame the body in the LWS_PRE bytes before it.
+    std::vector<unsigned char> body(LWS_PRE + length);
+    std::copy_n(text, length, body.begin() + LWS_PRE);
+    if (lws_write(wsi, body.data() + LWS_PRE, length, LWS_WRITE_HTTP_FINAL) < 0) return -1;
+  }
   return lws_http_transaction_completed(wsi) ? -1 : 1;
 }
 
@@ -449,7 +454,7 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       page->number = nextPageNumber_++;
       *slot = page;
       pages_.push_back(page);
-      for (std::string& message : service_.welcome(access)) queue(*page, std::move(message));
+      for (const std::string& message : service_.welcome(access)) queue(*page, message);
       return 0;
     }
     case LWS_CALLBACK_RECEIVE: {

@@ -68,7 +68,7 @@ class WebServer final : public WaitSource {
   // Queues message for every open page.
   void broadcast(const std::string& message);
   // Queues a message for the page of that number; nothing when it has gone.
-  void sendTo(std::uint64_t page, std::string message, bool binary);
+  void sendTo(std::uint64_t page, const std::string& message, bool binary);
   // The messages waiting to go to the page of that number (0 when gone).
   std::size_t waiting(std::uint64_t page) const;
   std::size_t pageCount() const { return pages_.size(); }
@@ -86,7 +86,7 @@ class WebServer final : public WaitSource {
   void runLoop();
   Page* pageNumbered(std::uint64_t number) const;
   void carryOutOne();
-  void queue(Page& page, std::string message, bool binary = false);
+  void queue(Page& page, const std::string& message, bool binary = false);
   int answerHttp(lws* wsi, Transfer& transfer, const char* uri);
   int refuse(lws* wsi, int status, const char* text);
   int checkRequest(lws* wsi, bool upgrade, Access& access, bool& tokenInQuery);

@@ -62,7 +62,7 @@ bool makeFolders(const std::string& path) {
 }
 
 std::string writeNew(const std::string& path, std::string& problem) {
-  const std::string made = freshToken(path, problem);
+  std::string made = freshToken(path, problem);
   if (made.empty()) return {};
   if (!makeFolders(path)) return refuse(problem, systemFailure(path, "mkdir"));
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

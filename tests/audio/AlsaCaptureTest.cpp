@@ -18,6 +18,7 @@
 
 #include "audio/AlsaPcmSource.h"
 #include "audio/AudioCapture.h"
+#include "support/TempDir.h"
 
 namespace frgcat {
 namespace {
@@ -72,13 +73,8 @@ TEST(AlsaCapture, APcmThatIsNotThereIsNamedWithTheReason) {
 
 TEST(AlsaCapture, TheSimulatorsLineOutThroughPulseAudioStopsAndComesBack) {
   if (!onPath("pulseaudio")) GTEST_SKIP() << "pulseaudio is not installed";
-  const char* tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/frgcat-audio.XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  struct Removed {
-    std::string dir;
-    ~Removed() { std::filesystem::remove_all(dir); }
-  } removed{dir};
+  const testing::TempDir made{"frgcat-audio"};
+  const std::string dir = made.path();
   Child server({"/bin/sh", FRGCAT_SOURCE_DIR "/scripts/sim-audio", dir}, dir + "/server.out");
   for (int i = 0; i < 200 && contents(dir + "/server.out").find("ready") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

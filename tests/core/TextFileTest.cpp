@@ -17,18 +17,14 @@
 
 #include "core/RunTimeError.h"
 #include "core/TextFile.h"
+#include "support/TempDir.h"
 
 namespace frgcat {
 namespace {
 
 struct TextFileTest : ::testing::Test {
-  std::filesystem::path folder;
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "frgcat-textfile.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  testing::TempDir made{"frgcat-textfile"};
+  std::filesystem::path folder{made.path()};
   std::string path(const char* name) const { return (folder / name).string(); }
   std::set<std::string> names() const {
     std::set<std::string> found;

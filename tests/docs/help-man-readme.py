@@ -8,7 +8,11 @@ each holding every "N to M" range --help gives. Whatever is missing is named
 with where it goes, and a flag the man page or the README names that --help
 does not is named too.
 
-    help-man-readme.py FRGCAT MAN_PAGE README
+The service's settings file, where it explains a setting, gives its
+ranges as --help does. The README's contents list names every section, and
+every link within the README finds its section.
+
+    help-man-readme.py FRGCAT MAN_PAGE README SETTINGS_FILE
 """
 import re
 import subprocess
@@ -118,8 +122,45 @@ def readme_rows(readme):
     return rows
 
 
+def settings_blocks(text):
+    """{setting: its comment block} of the service's settings file: the
+    comment lines above each #SETTING= line."""
+    blocks, comment = {}, []
+    for line in text.splitlines():
+        found = re.match(r"^#(FRGCAT_[A-Z_]+)=", line)
+        if found:
+            blocks[found.group(1)] = " ".join(comment)
+            comment = []
+        elif line.startswith("#"):
+            comment.append(line.lstrip("# "))
+        else:
+            comment = []
+    return blocks
+
+
+def readme_contents_faults(readme):
+    """The sections missing from the contents list, and the links to a
+    section that is not there, as GitHub makes a heading's anchor."""
+    headings, fence = [], False
+    for line in readme.splitlines():
+        if line.startswith("```"):
+            fence = not fence
+        found = None if fence else re.match(r"^(##+) (.*)$", line)
+        if found and found.group(2) != "Contents":
+            headings.append(found.group(2))
+    anchor = lambda title: re.sub(r"[^\w\- ]", "", title.replace("`", "").lower()).replace(" ", "-")
+    anchors = {anchor(title) for title in headings}
+    contents = re.search(r"^## Contents\n(.*?)^## ", readme, re.S | re.M)
+    listed = set(re.findall(r"\(#([^)]+)\)", contents.group(1))) if contents else set()
+    faults = [f'the README\'s contents list has no line for "{title}"' for title in headings
+              if anchor(title) not in listed]
+    faults += [f"the README links #{link}, which no heading makes" for link in
+               sorted(set(re.findall(r"\]\(#([^)]+)\)", readme))) if link not in anchors]
+    return faults
+
+
 def main():
-    frgcat, man_path, readme_path = sys.argv[1:4]
+    frgcat, man_path, readme_path, defaults_path = sys.argv[1:5]
     shown = subprocess.run([frgcat, "--help"], capture_output=True, text=True, check=True).stdout
     flags = help_flags(shown)
     if len(flags) < 10 or "--port" not in flags:
@@ -154,6 +195,13 @@ def main():
                        for r in ranges if r not in rows[flag]]
             faults += [f"the README's row for {flag} does not name {s}, as --help does"
                        for s in settings if s not in rows[flag]]
+    faults += readme_contents_faults(open(readme_path, encoding="utf-8").read())
+    defaults = settings_blocks(open(defaults_path, encoding="utf-8").read())
+    for flag, (settings, ranges) in sorted(flags.items()):
+        for setting in settings:
+            if setting in defaults:
+                faults += [f"{defaults_path} explains {setting} without its range {r}, as --help gives it"
+                           for r in ranges if r not in defaults[setting]]
     faults += [f"frgcat(1) has an entry for {name}, which --help does not list"
                for name in sorted(man) if name.startswith("-") and name not in flags and name != "-h"]
     faults += [f'the README has a row for {flag} in "Flags and settings", which --help does not list'

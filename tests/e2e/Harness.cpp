@@ -53,18 +53,6 @@ std::atomic<int> gCounter{0};
 
 constexpr const char* kAsOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
 
-// True when users other than the owner may pass through every folder of the path.
-bool othersCanEnter(const std::string& path) {
-  std::size_t at = 0;
-  for (;;) {
-    at = path.find('/', at + 1);
-    const std::string prefix = path.substr(0, at);
-    struct stat st {};
-    if (stat(prefix.empty() ? "/" : prefix.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
-    if (at == std::string::npos) return true;
-  }
-}
-
 // tmux keeps its servers' sockets under TMUX_TMPDIR, else /tmp: put them under
 // TMPDIR too, where the socket's path still fits a socket address.
 [[maybe_unused]] const bool gTmuxUnderTempRoot = [] {
@@ -158,21 +146,7 @@ std::string Capture::dump() const {
   return out;
 }
 
-std::string tempRoot() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
-TempDir::TempDir(Reach reach) {
-  std::string root = tempRoot();
-  if (reach == Reach::Everyone && !othersCanEnter(root)) root = "/tmp";
-  std::string pattern = root + "/frgcat-e2e.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed in " + root + ": " + std::strerror(errno));
-  path_ = pattern;
-  if (reach == Reach::Everyone && chmod(path_.c_str(), 0755) != 0)
-    throw std::runtime_error("chmod failed: " + path_ + ": " + std::strerror(errno));
-}
+std::string tempRoot() { return testing::TempDir::root(); }
 
 namespace {
 
@@ -191,11 +165,9 @@ std::string tail(const std::string& path, std::size_t lines) {
 // A case that failed keeps its folder and shows the virtual receiver's log and
 // the trace, so that a failure seen once under load can still be read.
 TempDir::~TempDir() {
-  if (!::testing::Test::HasFailure()) {
-    run("rm -rf " + quote(path_));
-    return;
-  }
-  std::string report = "kept for the failure: " + path_ + "\n";
+  if (!::testing::Test::HasFailure()) return;
+  folder_.keep();
+  std::string report = "kept for the failure: " + path() + "\n";
   for (const char* name : {"log", "trace"}) {
     struct stat st {};
     if (stat(file(name).c_str(), &st) != 0) continue;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace frgcat::e2e {
 
 struct ShownCell {
@@ -50,14 +52,14 @@ std::string tempRoot();
 // enter lies under /tmp instead when TMPDIR is closed to them.
 class TempDir {
  public:
-  enum class Reach { Owner, Everyone };
-  explicit TempDir(Reach reach = Reach::Owner);
+  using Reach = testing::TempDir::Reach;
+  explicit TempDir(Reach reach = Reach::Owner) : folder_("frgcat-e2e", reach) {}
   ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return folder_.path(); }
+  std::string file(const std::string& name) const { return folder_.file(name); }
 
  private:
-  std::string path_;
+  testing::TempDir folder_;
 };
 
 std::string readFile(const std::string& path);

@@ -4,8 +4,10 @@
 // put back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -106,6 +108,36 @@ TEST_F(WatchTest, SigtermEndsTheRoundPutsTheReceiverBackAndExits143) {
   std::size_t rows = 0;
   EXPECT_TRUE(wholeRows(readFile(dir.file("watch.csv.1")), rows));
   EXPECT_TRUE(wholeRows(readFile(log), rows));
+}
+
+// The receiver gone for a while (the simulator stopped, then started again
+// on the same port) is a gap: said with its time when it goes and when it
+// answers again, and the watch goes on; with a schedule each row names the
+// station.
+TEST_F(WatchTest, AReceiverGoneIsAGapAndTheRowsNameTheStationOnAir) {
+  writeText(dir.file("day.csv"), "5000;0000-2400;;USA;WWV;-TS;NAm;;1;;;\n");
+  const std::string port = dir.file("port");
+  std::optional<Simulator> sim(std::in_place, simWords(), port);
+  Frgcat watch({"--watch", "5000", "--every", "1", "--output", log, "--schedule", dir.file("day.csv")}, port);
+  ASSERT_TRUE(waitUntil([&] { return rowCount(log) >= 2; }, 15000)) << watch.err();
+  sim.reset();
+  ASSERT_TRUE(waitUntil([&] { return watch.err().find("the receiver is gone") != std::string::npos; }, 10000))
+      << watch.err();
+  const std::size_t whileGone = rowCount(log);
+  ::usleep(2'500'000);
+  EXPECT_EQ(rowCount(log), whileGone);
+  sim.emplace(simWords(), port);
+  ASSERT_TRUE(waitUntil([&] { return watch.err().find("answers again") != std::string::npos; }, 15000)) << watch.err();
+  ASSERT_TRUE(waitUntil([&] { return rowCount(log) >= whileGone + 2; }, 10000)) << watch.err();
+  ASSERT_EQ(::kill(watch.pid(), SIGINT), 0);
+  EXPECT_EQ(watch.wait(), 128 + SIGINT) << watch.err();
+  static const std::regex said(
+      R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ: the receiver is gone, no rows until it answers again: error 57 (.|\n)*)"
+      R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ: the receiver answers again\n)");
+  EXPECT_TRUE(std::regex_search(watch.err(), said)) << watch.err();
+  const std::vector<std::string> lines = linesOf(readFile(log));
+  EXPECT_EQ(lines.front(), kHeader + ",station");
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with(",5000.00,200,33,WWV")) << lines[i];
 }
 
 TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "link/PortHolder.h"
+#include "support/TempDir.h"
 
 namespace frgcat {
 namespace {
@@ -17,9 +18,6 @@ namespace {
 class PortHolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "frgcat-holder-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     port = dir + "/port";
     std::ofstream(port) << "";
   }
@@ -28,10 +26,10 @@ class PortHolderTest : public ::testing::Test {
       ::kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
     }
-    std::filesystem::remove_all(dir);
   }
 
-  std::string dir;
+  testing::TempDir made{"frgcat-holder"};
+  std::string dir = made.path();
   std::string port;
   pid_t child = -1;
 };

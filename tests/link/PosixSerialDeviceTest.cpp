@@ -22,6 +22,7 @@
 #include "link/CatLink.h"
 #include "link/PosixSerialDevice.h"
 #include "receiver/ReceiverLine.h"
+#include "support/TempDir.h"
 
 namespace frgcat {
 namespace {
@@ -146,6 +147,35 @@ TEST_F(PosixSerialDeviceTest, TakesOtherLineSettingsAndRefusesUnknownOnes) {
     EXPECT_EQ(error.detail(), pty.slavePath() + ": no such line settings: 4711 8N1 raw");
   }
   EXPECT_FALSE(unknown.isOpen());
+}
+
+// Each parity in the line's name (a pty takes no parity, so the name is
+// seen in the refusal of a speed termios cannot spell) and its bit.
+TEST_F(PosixSerialDeviceTest, NamesEachParity) {
+  struct Case {
+    Parity parity;
+    const char* text;
+    int bitsPerByte;
+  };
+  const Case cases[] = {
+      {Parity::None, "4711 8N2 raw", 11},
+      {Parity::Even, "4711 8E2 raw", 12},
+      {Parity::Odd, "4711 8O2 raw", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LineSettings other = line::kLineSettings;
+    other.parity = c.parity;
+    other.bitsPerSecond = 4711;
+    EXPECT_EQ(other.bitsPerByte(), c.bitsPerByte);
+    PosixSerialDevice unknown{pty.slavePath(), trace, other};
+    try {
+      unknown.open();
+      ADD_FAILURE() << "no error";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.detail(), pty.slavePath() + ": no such line settings: " + c.text);
+    }
+  }
 }
 
 TEST_F(PosixSerialDeviceTest, ClosingGivesThePortItsOwnSettingsBack) {
@@ -297,9 +327,8 @@ TEST_F(PosixSerialDeviceTest, APortHeldByAnotherProgramIsUnavailable) {
 }
 
 TEST(PosixSerialDevicePaths, WhatIsNotASerialPortIsUnavailable) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "frgcat-link-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string dir = pattern;
+  const testing::TempDir made{"frgcat-link"};
+  const std::string dir = made.path();
   const std::string file = std::string(dir) + "/plain";
   std::ofstream(file) << "not a port\n";
   const std::string cases[] = {dir, file, std::string(dir) + "/missing", "/dev/null"};

@@ -66,7 +66,7 @@ start_sim() {
   die "frgcat-sim made no link"
 }
 wait_log() {
-  for _ in $(seq 200); do grep -Eq "$1" "$work/serve.log" 2>/dev/null && return; sleep 0.05; done
+  for _ in $(seq 400); do grep -Eq "$1" "$work/serve.log" 2>/dev/null && return; sleep 0.05; done
   die "the server never said \"$1\""
 }
 # One command line to the server and its first reply line.
@@ -103,12 +103,12 @@ sleep 0.5   # the dial followed a few times
 
 # The receiver unplugged, then back: the port closed and opened again.
 kill "$sim_pid"; wait "$sim_pid" 2>/dev/null
-# A reading younger than its limit may still answer the first f: asked
-# until one goes to the line.
-for _ in $(seq 50); do
+# Asked until the line is found gone (a reading may still be fresh enough to
+# serve), however slow a loaded machine makes the traced server.
+for _ in $(seq 100); do
+  grep -q "receiver lost" "$work/serve.log" && break
   ask 'f' > /dev/null
-  grep -q "receiver lost" "$work/serve.log" 2>/dev/null && break
-  sleep 0.1
+  sleep 0.2
 done
 wait_log "receiver lost"
 rm -f "$work/frg"

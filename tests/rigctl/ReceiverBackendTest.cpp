@@ -8,6 +8,7 @@
 
 #include "core/RunTimeError.h"
 #include "net/LinkRecovery.h"
+#include "receiver/DialFollower.h"
 #include "rigctl/ReceiverBackend.h"
 #include "rigctl/RigctlService.h"
 #include "support/FakeLine.h"
@@ -82,6 +83,28 @@ TEST_F(BackendFixture, ASilentReceiverIsRaisedToldAndLoggedOnce) {
   EXPECT_EQ(backend.recentOperating(1000)->frequency, 705'000u);
   EXPECT_FALSE(backend.lost());
   EXPECT_EQ(log.events.back(), "the receiver answers again");
+}
+
+// A server's dial follower may be the first to find the receiver gone, or
+// back: the log says so as for a client's exchange, once each.
+TEST_F(BackendFixture, TheFollowersReadsTellTheLogTheReceiverWentAndCameBack) {
+  DialFollower follower{receiver, live, clock, 200, clock.nowMs()};
+  follower.tellReads(&backend);
+  const auto followOnce = [&] {
+    std::vector<pollfd> fds;
+    clock.advance(follower.watch(fds, clock.nowMs()));
+    follower.serve({}, clock.nowMs());
+  };
+  followOnce();  // nothing answers
+  followOnce();
+  EXPECT_TRUE(backend.lost());
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_EQ(log.events[0].rfind("receiver lost: error 24 Device timeout", 0), 0u) << log.events[0];
+  device.answer(kOperatingRequest, kOperatingAnswer);
+  followOnce();
+  EXPECT_FALSE(backend.lost());
+  EXPECT_EQ(log.events.back(), "the receiver answers again");
+  EXPECT_EQ(log.events.size(), 2u);
 }
 
 // How often request went out on the line.

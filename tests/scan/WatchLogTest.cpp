@@ -12,6 +12,7 @@
 
 #include "scan/WatchLog.h"
 #include "scan/WatchPlot.h"
+#include "support/TempDir.h"
 
 namespace frgcat {
 namespace {
@@ -19,13 +20,8 @@ namespace {
 const std::string kHeader = "utc,frequency_khz,meter,strength_db";
 
 struct WatchLogTest : ::testing::Test {
-  std::string dir;
-  WatchLogTest() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/watchlog.XXXXXX";
-    dir = mkdtemp(pattern.data());
-  }
-  ~WatchLogTest() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  testing::TempDir made{"watchlog"};
+  std::string dir = made.path();
   std::string read(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -6,8 +6,8 @@
 
 #include "sim/InputFiles.h"
 #include "sim/MemoryPlan.h"
-#include "sim/ScratchDirectory.h"
 #include "sim/model/StateReport.h"
+#include "support/TempDir.h"
 
 namespace frgcat::sim {
 namespace {
@@ -83,7 +83,7 @@ TEST(MemoryPlan, AppliedPlanIsTheStateAtStart) {
 }
 
 TEST(InputFiles, BadFilesAreNamedWithTheirLine) {
-  testing::ScratchDirectory dir;
+  frgcat::testing::TempDir dir;
   const auto write = [&dir](const std::string& name, const std::string& text) {
     std::ofstream(dir.file(name)) << text;
     return dir.file(name);

@@ -7,16 +7,16 @@
 #include <sstream>
 
 #include "core/RunTimeError.h"
-#include "sim/ScratchDirectory.h"
 #include "sim/os/EventLog.h"
 #include "sim/os/PortSymlink.h"
 #include "sim/os/StateFile.h"
+#include "support/TempDir.h"
 
 namespace frgcat::sim {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDirectory;
+using ScratchDirectory = frgcat::testing::TempDir;
 
 std::string contents(const std::string& path) {
   std::ifstream in(path);

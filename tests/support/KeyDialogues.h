@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu keys' dialogues as one table of cases, played at two levels: the
-// main cycle on fakes (tests/app/MainCycleTest.cpp) and the real program
+// main cycle on fakes (tests/screen/MainCycleTest.cpp) and the real program
 // against the virtual receiver (tests/e2e/DialoguesTest.cpp).
 #include <map>
 #include <ostream>

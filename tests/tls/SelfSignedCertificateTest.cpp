@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/RunTimeError.h"
+#include "support/TempDir.h"
 #include "tls/SelfSignedCertificate.h"
 
 namespace frgcat {
@@ -20,13 +21,8 @@ constexpr std::int64_t kNow = 1'767'225'600;  // 2026-01-01
 
 class SelfSignedCertificateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = getenv("TMPDIR");
-    dir_ = std::string(tmp != nullptr ? tmp : "/tmp") + "/frgcat-tls.XXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  testing::TempDir made_{"frgcat-tls"};
+  std::string dir_ = made_.path();
 };
 
 X509* readBack(const std::string& path) {
@@ -101,7 +97,10 @@ TEST_F(SelfSignedCertificateTest, AKeyOthersCanReadIsRefusedAndLeftAlone) {
   struct stat key {};
   ASSERT_EQ(stat(files.keyPath.c_str(), &key), 0);
   EXPECT_EQ(key.st_mode & 0777, 0644u);
-  EXPECT_EQ(derFingerprint(readBack(files.certificatePath)), files.fingerprint) << "unchanged";
+  X509* certificate = readBack(files.certificatePath);
+  ASSERT_NE(certificate, nullptr);
+  EXPECT_EQ(derFingerprint(certificate), files.fingerprint) << "unchanged";
+  X509_free(certificate);
 }
 
 TEST(ThisStation, HasLoopbackAndNoLinkLocalAddresses) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "support/TempDir.h"
 #include "web/WebToken.h"
 
 namespace frgcat {
@@ -17,18 +18,13 @@ namespace {
 
 class WebTokenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/webtoken-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  testing::TempDir made_{"webtoken"};
   static mode_t modeOf(const std::string& path) {
     struct stat about {};
     EXPECT_EQ(::stat(path.c_str(), &about), 0) << path;
     return about.st_mode & 07777;
   }
-  std::string folder_;
+  std::string folder_ = made_.path();
 };
 
 TEST_F(WebTokenTest, MadeOncePrivatelyAndReusedAfter) {

@@ -6,6 +6,7 @@
 # (screenshots go to DOCS_DIR when given). Exit 0 passed or skipped (the
 # reason printed), 1 failed.
 import http.client
+import ssl
 import os
 import shutil
 import signal
@@ -74,6 +75,7 @@ def browser(folder):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium's sandbox will not run as root
+    options.set_capability("acceptInsecureCerts", True)  # the TLS case's certificate is its own
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
@@ -145,14 +147,21 @@ class Station:
         query = "?token=" + self.token if token else ""
         return "http://127.0.0.1:%d%s%s" % (self.web_port, path, query)
 
-    def request(self, path, headers):
-        connection = http.client.HTTPConnection("127.0.0.1", self.web_port, timeout=5)
+    def request(self, path, headers, tls=False):
+        if tls:
+            context = ssl.create_default_context()
+            context.check_hostname = False
+            context.verify_mode = ssl.CERT_NONE
+            connection = http.client.HTTPSConnection("127.0.0.1", self.web_port, timeout=5, context=context)
+        else:
+            connection = http.client.HTTPConnection("127.0.0.1", self.web_port, timeout=5)
         connection.putrequest("GET", path, skip_host=True)
         for name, value in headers.items():
             connection.putheader(name, value)
         connection.endheaders()
         response = connection.getresponse()
         body = response.read()
+        self.last_headers = response.getheaders()
         connection.close()
         return response.status, body
 
@@ -237,6 +246,29 @@ class PageTest(unittest.TestCase):
             with self.subTest(name):
                 status, _ = self.station.request(path, headers)
                 self.assertEqual(status, expected)
+
+    def test_12_the_33rd_page_is_told_there_is_no_room(self):
+        own = "127.0.0.1:%d" % self.station.web_port
+        cookie = "frgcat_token=" + self.station.token
+        sockets = []
+        try:
+            while True:  # the browser's page may hold one slot already
+                s = socket.create_connection(("127.0.0.1", self.station.web_port), timeout=5)
+                sockets.append(s)
+                request = "GET /ws HTTP/1.1\r\n" + "".join(
+                    "%s: %s\r\n" % kv for kv in upgrade_headers(own, "http://" + own, cookie).items()) + "\r\n"
+                s.sendall(request.encode())
+                status = s.recv(4096).split(b" ", 2)[1]
+                if status != b"101":
+                    self.assertEqual(status, b"503")
+                    break
+                self.assertLessEqual(len(sockets), 32)
+            status, body = self.station.request("/", {"Host": own, "Cookie": cookie})
+            self.assertEqual(status, 503)
+            self.assertIn(b"32 pages are open already", body)
+        finally:
+            for s in sockets:
+                s.close()
 
     def test_03_the_frequency_follows_the_dial_and_a_rigctl_client(self):
         self.open_page()
@@ -349,8 +381,33 @@ class PageTest(unittest.TestCase):
         # 9500 kHz is half way along the plot.
         webdriver.ActionChains(self.browser).move_to_element_with_offset(plot, 0, 0).click().perform()
         wait_for("tuned by the click", lambda: self.station.frequency() == 950000)
+        # By keyboard alone: Home, then ten points on (9400 + 10 x 10 kHz), Enter.
+        self.type_frequency("7000")
+        wait_for("7000.00 again", lambda: self.station.frequency() == 700000)
+        plot.send_keys(Keys.HOME, Keys.ARROW_UP, Keys.ENTER)
+        wait_for("tuned by the keys", lambda: self.station.frequency() == 950000)
         self.element("scope-stop").click()
         wait_for("no scan to stop", lambda: self.text("scope-status") == "no band scan is running")
+
+    def test_15_while_a_page_scans_rigctl_is_refused_and_the_scan_stops(self):
+        self.open_page()
+        self.type_frequency("7000")
+        wait_for("7000.00", lambda: self.station.frequency() == 700000)
+        for field, value in [("scope-from", "9400"), ("scope-to", "9900"), ("scope-step", "5"), ("scope-dwell", "200")]:
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+        self.element("scope-start").click()
+        wait_for("the scan under way", lambda: int(self.element("scope-plot").get_attribute("data-points") or 0) >= 2)
+        started = time.monotonic()
+        answer = subprocess.run(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % self.station.rigctl_port, "F", "6000000"],
+                                timeout=20, capture_output=True, text=True)
+        self.assertLess(time.monotonic() - started, 5)  # answered during the scan, not after it
+        self.assertIn("rejected", (answer.stdout + answer.stderr).lower())
+        self.type_frequency("6000")  # another request from a page is refused too
+        wait_for("the page's refusal", lambda: self.text("entry-error") == "a band scan holds the line; stop it first")
+        self.element("scope-stop").click()
+        wait_for("the scan stopped", lambda: self.text("scope-status") == "scan stopped; the receiver is put back", 30)
+        self.assertEqual(self.station.frequency(), 700000)
 
     def test_07_the_viewer_sees_and_cannot_tune(self):
         viewer_file = os.path.join(self.folder, "viewer-token")
@@ -366,6 +423,40 @@ class PageTest(unittest.TestCase):
             self.assertEqual(station.frequency(), 1420000)
         finally:
             station.close()
+
+    def test_13_tls_serves_https_and_wss_with_a_secure_cookie(self):
+        folder = tempfile.mkdtemp(dir=self.folder)
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True, timeout=60)
+        station = Station(folder, web_args=["--web-cert", cert, "--web-key", key])
+        try:
+            own = "127.0.0.1:%d" % station.web_port
+            with open(os.path.join(folder, "server.log")) as f:
+                self.assertIn("frgcat: page at https://%s/?token=%s\n" % (own, station.token), f.read())
+            status, _ = station.request("/?token=" + station.token, {"Host": own}, tls=True)
+            self.assertEqual(status, 200)
+            cookie = dict((k.lower(), v) for k, v in station.last_headers)["set-cookie"]
+            self.assertEqual(cookie, "frgcat_token=%s; Path=/; HttpOnly; SameSite=Strict; Secure" % station.token)
+            status, _ = station.request("/", {"Host": "attacker.example:%d" % station.web_port}, tls=True)
+            self.assertEqual(status, 421)
+            with self.assertRaises((http.client.HTTPException, OSError)):
+                station.request("/", {"Host": own})  # plain http is not served there
+            self.browser.get("https://%s/?token=%s" % (own, station.token))
+            wait_for("the page live over wss", lambda: self.text("link").startswith("live"))
+            self.assertEqual(self.shown_frequency(), "14200.00")
+        finally:
+            station.close()
+
+    def test_14_a_phones_width_needs_no_sideways_scroll(self):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            self.open_page()
+            self.assertLessEqual(self.browser.execute_script("return document.documentElement.scrollWidth"), 390)
+            self.assertLessEqual(self.element("frequency").size["width"], 390)
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_08_the_receiver_lost_and_back(self):
         self.open_page()
