@@ -71,7 +71,7 @@ RigctlLineResult RigctlService::handleLine(std::string_view line, RigctlClient& 
 }
 
 std::optional<std::string> RigctlService::answer(const RigctlRequest& request, RigctlClient& client, LineUse use) {
-  if (use == LineUse::Now) return formatRigctlReply(request, execute(request, client));
+  if (use == LineUse::Now && !held_) return formatRigctlReply(request, execute(request, client));
   const RigctlClient before = client;
   gate_.setOpen(false);
   const AtScopeEnd reopened([this] { gate_.setOpen(true); });
@@ -79,6 +79,7 @@ std::optional<std::string> RigctlService::answer(const RigctlRequest& request, R
     return formatRigctlReply(request, execute(request, client));
   } catch (const LineWanted&) {
     client = before;
+    if (held_) return formatRigctlReply(request, {rprt::kRejected, {}});
     return std::nullopt;
   }
 }

@@ -39,12 +39,17 @@ class RigctlService final : public LineService {
   // One command of a line, in its own form. With LineUse::NotNow, nothing
   // when it needs the line: then nothing was sent and the client is as it was.
   std::optional<std::string> answer(const RigctlRequest& request, RigctlClient& client, LineUse use);
+  // While another front holds the line for long (a page's band scan): a
+  // command is answered from what the program knows, and one that needs the
+  // line gets RPRT -9 at once instead of waiting for it.
+  void holdLine(bool held) { held_ = held; }
 
  private:
   RigctlOutcome execute(const RigctlRequest& request, RigctlClient& client);
 
   LineGate gate_;
   int freshMs_;
+  bool held_ = false;
   RigctlClient anonymous_;
 };
 

@@ -26,6 +26,9 @@ class NetworkFront {
                                             std::string& problem);
 
   ReceiverBackend& backend() { return backend_; }
+  RigctlService& service() { return service_; }
+  // The clients alone, without the recovery.
+  WaitSource& clients() { return *listener_; }
   // What the program's wait serves: the clients, then the recovery.
   std::vector<WaitSource*> sources() { return {listener_.get(), &recovery_}; }
 

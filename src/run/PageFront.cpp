@@ -3,6 +3,7 @@
 
 #ifdef FRGCAT_WEB
 #include <netinet/in.h>
+#include <poll.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -45,10 +46,19 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A source's work that is ready now, without waiting.
+void serveAtOnce(WaitSource& source, const Clock& clock) {
+  std::vector<pollfd> fds;
+  source.watch(fds, clock.nowMs());
+  if (::poll(fds.data(), fds.size(), 0) < 0) return;
+  source.serve(fds, clock.nowMs());
+}
+
 class OpenPageFront final : public PageFront {
  public:
   OpenPageFront(StationLine& line, RigBackend* backend, ServerLog& log, int followPeriodMs, int freshMs)
-      : own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
+      : clock_(line.clock),
+        own_(backend == nullptr ? std::make_unique<ReceiverBackend>(line.receiver, line.clock, log) : nullptr),
         front_(line.receiver, line.live, line.clock, backend != nullptr ? *backend : *own_, followPeriodMs, freshMs) {}
 
   bool open(const ProgramSettings& settings, ServerLog& log, std::string& problem) {
@@ -89,6 +99,10 @@ class OpenPageFront final : public PageFront {
   }
 
   WaitSource& source() override { return front_; }
+  void shareLineWith(NetworkFront& network) override {
+    front_.onLineHeld([&network](bool held) { network.service().holdLine(held); });
+    front_.whileLineHeld([this, &network] { serveAtOnce(network.clients(), clock_); });
+  }
   const std::string& pageAddress() const override { return address_; }
   const std::string& warning() const override { return warning_; }
   const std::string& fingerprint() const override { return fingerprint_; }
@@ -112,6 +126,7 @@ class OpenPageFront final : public PageFront {
   }
 
   std::unique_ptr<PcmSource> pcm_;  // before the front, whose audio reads it
+  const Clock& clock_;
   std::unique_ptr<ReceiverBackend> own_;
   WebFront front_;
   std::string address_;

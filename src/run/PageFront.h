@@ -8,6 +8,7 @@
 
 #include "core/WaitSource.h"
 #include "net/ServerLog.h"
+#include "run/NetworkFront.h"
 #include "run/ProgramSettings.h"
 #include "run/StationLine.h"
 #include "station/RigBackend.h"
@@ -23,6 +24,9 @@ class PageFront {
   static std::unique_ptr<PageFront> open(StationLine& line, RigBackend* backend, const ProgramSettings& settings,
                                          ServerLog& log, std::string& problem);
   virtual WaitSource& source() = 0;
+  // While a page's band scan holds the line, the rigctld clients are still
+  // served, without the line: what needs it gets RPRT -9.
+  virtual void shareLineWith(NetworkFront& network) = 0;
   // "http://127.0.0.1:8073/?token=...".
   virtual const std::string& pageAddress() const = 0;
   // Said with the address where the token would travel in the clear.

@@ -110,6 +110,7 @@ int runScreenProgram(const ProgramSettings& settings, const ScheduleSettings& sc
       return 2;
     }
     std::fputs(pageAddressLines(*page).c_str(), stderr);
+    if (network != nullptr) page->shareLineWith(*network);
   }
 
   std::string report;

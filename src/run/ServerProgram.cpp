@@ -54,6 +54,7 @@ int runServer(const ProgramSettings& settings) {
       queue.drain(kLastLinesMs);
       return 2;
     }
+    page->shareLineWith(*network);
   }
   log.event("started; listening on " + settings.listen->text + " for the receiver on " + quotedValue(settings.port));
   if (page != nullptr) queue.add(pageAddressLines(*page));

@@ -149,8 +149,11 @@ void WebFront::runScan(const ScanCommand& command) {
   const AtScopeEnd restored([this, screens] { receiver_.setLineEnds(screens); });
   const auto busy = [this](std::string_view message, Access access) { return answerDuringScan(message, access); };
   Scanner scanner(receiver_, clock_, command);
+  lineHeld_(true);
+  const AtScopeEnd released([this] { lineHeld_(false); });
   scanner.onStopAsked([&] {
     server_->serveWhileBusy(busy);
+    serveOthers_();
     return stopScan_;
   });
   scanner.onProgress([&](const ScanProgress& progress) {
@@ -169,6 +172,7 @@ void WebFront::runScan(const ScanCommand& command) {
                                {"db", strengthFromMeter(row.meter)}};
     server_->broadcast(point.dump());
     server_->serveWhileBusy(busy);
+    serveOthers_();
   });
   nlohmann::json done{{"type", "scan-done"}};
   try {

@@ -10,6 +10,7 @@
 // until it ends: its points go to every page as they are measured, and
 // meanwhile a page's other requests are refused, its stop heard.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ class WebFront final : public PageService, public WaitSource {
   bool open(const WebServerSettings& settings, ServerLog& log, std::string& problem);
 
   WebServer& server() { return *server_; }
+  // While a page's scan holds the line: called with true at its start, then
+  // between its points (so other fronts answer their clients meanwhile,
+  // without the line), and with false at its end.
+  void onLineHeld(std::function<void(bool held)> held) { lineHeld_ = std::move(held); }
+  void whileLineHeld(std::function<void()> serveOthers) { serveOthers_ = std::move(serveOthers); }
   // The receiver's audio for the pages (--audio); without it a page that
   // asks to listen is told there is none.
   void attachAudio(std::unique_ptr<PageAudio> audio) { audio_ = std::move(audio); }
@@ -78,6 +84,8 @@ class WebFront final : public PageService, public WaitSource {
   int channel_ = 0;
   bool statusDue_ = false;
   bool stopScan_ = false;
+  std::function<void(bool)> lineHeld_ = [](bool) {};
+  std::function<void()> serveOthers_ = [] {};
   std::int64_t statusReadAtMs_ = 0;
   std::optional<std::int64_t> silentSinceMs_;
 };

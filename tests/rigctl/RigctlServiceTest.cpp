@@ -155,6 +155,17 @@ TEST_F(ServiceFixture, ReadsBackWhatASetMadeAndSaysItChanged) {
   }
 }
 
+TEST_F(ServiceFixture, WhileAnotherFrontHoldsTheLineWhatNeedsItIsRejectedAtOnce) {
+  RigctlService service = makeService();
+  EXPECT_EQ(service.handleLine("f").reply, "14200000\n");  // a reading, young from here on
+  backend.calls.clear();
+  service.holdLine(true);
+  EXPECT_EQ(service.handleLine("f F 7050000 l RAWSTR").reply, "14200000\nRPRT -9\nRPRT -9\n");
+  EXPECT_TRUE(backend.calls.empty());
+  service.holdLine(false);
+  EXPECT_EQ(service.handleLine("F 7050000").reply, "RPRT 0\n");
+}
+
 TEST_F(ServiceFixture, ASetTheReceiverIgnoredIsRejected) {
   RigctlService service = makeService();
   EXPECT_EQ(service.handleLine("U LOCK 1").reply, "RPRT 0\n");

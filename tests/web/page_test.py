@@ -381,8 +381,33 @@ class PageTest(unittest.TestCase):
         # 9500 kHz is half way along the plot.
         webdriver.ActionChains(self.browser).move_to_element_with_offset(plot, 0, 0).click().perform()
         wait_for("tuned by the click", lambda: self.station.frequency() == 950000)
+        # By keyboard alone: Home, then ten points on (9400 + 10 x 10 kHz), Enter.
+        self.type_frequency("7000")
+        wait_for("7000.00 again", lambda: self.station.frequency() == 700000)
+        plot.send_keys(Keys.HOME, Keys.ARROW_UP, Keys.ENTER)
+        wait_for("tuned by the keys", lambda: self.station.frequency() == 950000)
         self.element("scope-stop").click()
         wait_for("no scan to stop", lambda: self.text("scope-status") == "no band scan is running")
+
+    def test_15_while_a_page_scans_rigctl_is_refused_and_the_scan_stops(self):
+        self.open_page()
+        self.type_frequency("7000")
+        wait_for("7000.00", lambda: self.station.frequency() == 700000)
+        for field, value in [("scope-from", "9400"), ("scope-to", "9900"), ("scope-step", "5"), ("scope-dwell", "200")]:
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+        self.element("scope-start").click()
+        wait_for("the scan under way", lambda: int(self.element("scope-plot").get_attribute("data-points") or 0) >= 2)
+        started = time.monotonic()
+        answer = subprocess.run(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % self.station.rigctl_port, "F", "6000000"],
+                                timeout=20, capture_output=True, text=True)
+        self.assertLess(time.monotonic() - started, 5)  # answered during the scan, not after it
+        self.assertIn("rejected", (answer.stdout + answer.stderr).lower())
+        self.type_frequency("6000")  # another request from a page is refused too
+        wait_for("the page's refusal", lambda: self.text("entry-error") == "a band scan holds the line; stop it first")
+        self.element("scope-stop").click()
+        wait_for("the scan stopped", lambda: self.text("scope-status") == "scan stopped; the receiver is put back", 30)
+        self.assertEqual(self.station.frequency(), 700000)
 
     def test_07_the_viewer_sees_and_cannot_tune(self):
         viewer_file = os.path.join(self.folder, "viewer-token")
@@ -422,6 +447,16 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.shown_frequency(), "14200.00")
         finally:
             station.close()
+
+    def test_14_a_phones_width_needs_no_sideways_scroll(self):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            self.open_page()
+            self.assertLessEqual(self.browser.execute_script("return document.documentElement.scrollWidth"), 390)
+            self.assertLessEqual(self.element("frequency").size["width"], 390)
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_08_the_receiver_lost_and_back(self):
         self.open_page()

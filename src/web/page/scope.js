@@ -7,6 +7,7 @@
   const low = -54, high = 60;  // dB, as the S-meter's bar
   let scan = null;
   let points = [];
+  let cursor = -1;  // the point the keyboard stands on
 
   function share(db) { return Math.max(0, Math.min(1, (db - low) / (high - low))); }
   function x(frequency, width) { return scan.to === scan.from ? 0 : ((frequency - scan.from) / (scan.to - scan.from)) * width; }
@@ -31,11 +32,26 @@
       const h = share(p.db) * canvas.height;
       g.fillRect(x(p.frequency, canvas.width) - bar / 2, canvas.height - h, bar, h);
     });
+    if (cursor >= 0 && cursor < points.length) {
+      const at = x(points[cursor].frequency, canvas.width);
+      g.strokeStyle = "#6bdc8b";
+      g.beginPath(); g.moveTo(at, 0); g.lineTo(at, canvas.height); g.stroke();
+      g.fillStyle = "#6bdc8b";
+      const label = points[cursor].khz + " kHz, " + points[cursor].db + " dB";
+      g.fillText(label, Math.min(at + 4, canvas.width - g.measureText(label).width - 2), 14);
+    }
+  }
+
+  function tuneTo(point) {
+    page.send({ op: "tune", khz: point.khz }, (reply) => {
+      $("scope-status").textContent = reply.type === "error" ? reply.reason : "tuned to " + point.khz + " kHz";
+    });
   }
 
   page.on("scan-start", (m) => {
     scan = m;
     points = [];
+    cursor = -1;
     $("scope-status").textContent = "scanning " + m.count + " points…";
     draw();
   });
@@ -69,10 +85,23 @@
     const canvas = $("scope-plot");
     const rect = canvas.getBoundingClientRect();
     const at = scan.from + ((e.clientX - rect.left) / rect.width) * (scan.to - scan.from);
-    let nearest = points[0];
-    points.forEach((p) => { if (Math.abs(p.frequency - at) < Math.abs(nearest.frequency - at)) nearest = p; });
-    page.send({ op: "tune", khz: nearest.khz }, (reply) => {
-      $("scope-status").textContent = reply.type === "error" ? reply.reason : "tuned to " + nearest.khz + " kHz";
-    });
+    let nearest = 0;
+    points.forEach((p, i) => { if (Math.abs(p.frequency - at) < Math.abs(points[nearest].frequency - at)) nearest = i; });
+    cursor = nearest;
+    draw();
+    tuneTo(points[nearest]);
+  });
+  // By keyboard: the arrows move along the points, Enter tunes there.
+  $("scope-plot").addEventListener("keydown", (e) => {
+    if (!points.length) return;
+    const moves = { ArrowRight: 1, ArrowLeft: -1, ArrowUp: 10, ArrowDown: -10, Home: -points.length, End: points.length };
+    if (e.key in moves) {
+      e.preventDefault();
+      cursor = Math.max(0, Math.min(points.length - 1, (cursor < 0 ? 0 : cursor) + moves[e.key]));
+      draw();
+    } else if (e.key === "Enter" && cursor >= 0) {
+      e.preventDefault();
+      tuneTo(points[cursor]);
+    }
   });
 });
