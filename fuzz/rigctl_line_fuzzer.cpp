@@ -108,8 +108,8 @@ FUZZ_ORACLE void checkOneReplyEach(std::string_view line, const std::string& rep
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   frgcat::testing::FakeClock clock;
-  frgcat::testing::FakeRigBackend backend;
-  frgcat::RigctlService service(backend, clock);
+  frgcat::testing::FakeRigBackend backend{clock};
+  frgcat::RigctlService service(backend);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
   while (at < input.size()) {

@@ -6,16 +6,19 @@
 #                               against frgcat-sim at line speed: one table
 #                               then the memory channels (bench/memorybench.py)
 #                               the network front (bench/netbench.py, and
-#                               --serve: bench/servebench.py) and the band
+#                               --serve: bench/servebench.py, and under
+#                               load: bench/loadbench.py) and the band
 #                               sweep beside rigctl's (bench/scanbench.py)
 #                               and --serve beside rigctld -m 1017 on the same
 #                               paced line, path by path (bench/peerbench.py),
-#                               a watch's visit (bench/watchbench.py) and
+#                               a watch's visit (bench/watchbench.py),
 #                               the page in headless chromium (bench/webbench.py)
+#                               and the receiver's audio in it, through
+#                               PulseAudio's pipe source (bench/audiobench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl and
 # rigctld (libhamlib-utils); the page's figures chromium, chromium-driver
-# and python3-selenium.
+# and python3-selenium; the audio's pulseaudio and libasound2-plugins too.
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -30,7 +33,9 @@ bench: | $(BUILD)/CMakeCache.txt
 	@command -v rigctl >/dev/null || { echo "bench: rigctl is not installed (libhamlib-utils): no network figures" >&2; exit 1; }
 	python3 bench/netbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/servebench.py $(BUILD) $(BENCH_ARGS)
+	python3 bench/loadbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/scanbench.py $(BUILD)
 	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/watchbench.py $(BUILD)
 	/usr/bin/python3 bench/webbench.py $(BUILD) $(BENCH_ARGS)
+	/usr/bin/python3 bench/audiobench.py $(BUILD) $(BENCH_ARGS)

@@ -58,14 +58,16 @@ Simulator::Simulator(const SimOptions& options)
       schedule_(options.fast),
       meter_(options.meter) {
   applyMemoryPlan(state_, options_.memoryPlan);
-  if (!options_.linkPath.empty()) portSymlink_ = std::make_unique<PortSymlink>(options_.linkPath, portPath_);
   if (!options_.controlPath.empty()) control_ = std::make_unique<ControlFifo>(options_.controlPath);
   if (!options_.audioPath.empty()) {
     audio_ = std::make_unique<AudioFifo>(options_.audioPath);
     nextAudioNs_ = startNs_;
   }
+  // The state file, the control FIFO and the log's first line are there
+  // before the link: whoever waits for the link finds them.
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " + std::to_string(state_.operating().frequency));
+  if (!options_.linkPath.empty()) portSymlink_ = std::make_unique<PortSymlink>(options_.linkPath, portPath_);
   if (options_.hangupAfter == 0u) hangUp(monotonicNs());
 }
 

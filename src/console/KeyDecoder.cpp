@@ -61,7 +61,10 @@ std::optional<int> lookUp(std::string_view bytes) {
 std::size_t csiLength(std::string_view text) {
   std::size_t i = 2;
   if (i < text.size() && text[i] == '[') {  // the Linux console's F1-F5: ESC [ [ letter
-    return i + 1 < text.size() ? i + 2 : 0;
+    if (i + 1 >= text.size()) return 0;
+    const auto final = static_cast<unsigned char>(text[i + 1]);
+    // Anything but a final byte breaks it off and stands alone (Ctrl+C, Enter).
+    return final >= 0x40 && final <= 0x7E ? i + 2 : i + 1;
   }
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);

@@ -188,6 +188,10 @@ std::string pointsRead(const Scanner& scanner) {
   return std::to_string(scanner.rows().size()) + " of " + std::to_string(scanner.pointCount()) + " points read";
 }
 
+// How long a scan that ended in a line fault waits for the receiver to
+// answer again, to put it back.
+constexpr int kLineBackMs = 5000;
+
 // Every file the scan will write, checked before a frame is sent: a sweep
 // of twenty minutes is not lost at its end, and no file it reads is written
 // over. 0, or 2 once the problem is said.
@@ -281,8 +285,14 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
   } catch (const RunTimeError& error) {
     progress.end();
     report(trace, errorReport(error));
-    const PutBackReport putBack = scanner.putBack();
+    PutBackReport putBack = scanner.putBack();
+    if (putBack.error) {
+      // The line may come back (a replugged adapter, a receiver switched on
+      // again): put back then, when it answers soon enough.
+      if (std::optional<PutBackReport> again = scanner.putBackOnceItAnswers(kLineBackMs)) putBack = *again;
+    }
     report(trace, pointsRead(scanner) + "; " + putBackText(putBack));
+    if (!putBack.left.empty()) report(trace, "the receiver was not put back: it is on " + putBack.left);
     status = 1;
   } catch (const StopRequested& stop) {
     // Stopped in the middle of an exchange: taken, and the receiver put back.

@@ -102,7 +102,7 @@ std::string setPath(std::string& target, std::string_view name, std::string_view
 
 // The picture is SVG, and its name says so.
 std::string setPlot(ScanCommand& c, std::string_view v) {
-  if (const std::string problem = setPath(c.plotPath, "--plot", v); !problem.empty()) return problem;
+  if (std::string problem = setPath(c.plotPath, "--plot", v); !problem.empty()) return problem;
   if (v.size() <= 4 || !(v.ends_with(".svg") || v.ends_with(".SVG")))
     return "--plot " + std::string(v) + ": the picture is SVG: give a name ending in .svg";
   return {};

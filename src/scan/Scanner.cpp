@@ -178,6 +178,24 @@ PutBackReport Scanner::putBack() {
   return report;
 }
 
+std::optional<PutBackReport> Scanner::putBackOnceItAnswers(int limitMs) {
+  constexpr int kTryEveryMs = 500;
+  const std::int64_t end = clock_.nowMs() + limitMs;
+  for (;;) {
+    if (stopAsked_()) return std::nullopt;
+    try {
+      receiver_.reopen();
+      readPossibleOperatingData(receiver_);
+      putBack_ = false;
+      return putBack();
+    } catch (const RunTimeError&) {
+      receiver_.close();
+    }
+    if (clock_.nowMs() + kTryEveryMs > end) return std::nullopt;
+    clock_.sleepMs(kTryEveryMs);
+  }
+}
+
 // The answer also shows that the receiver has taken every frame before the
 // port is given up.
 void Scanner::readBack(PutBackReport& report) {

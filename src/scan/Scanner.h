@@ -65,6 +65,11 @@ class Scanner {
   // one fails, then the operating data read to see it so; once only. Raises
   // StopRequested only.
   PutBackReport putBack();
+  // After a line fault stopped the put-back: until limitMs have passed, the
+  // port opened afresh and the operating data asked for again and again;
+  // once the receiver answers, the whole put-back sent again. Nothing when
+  // it never answered, or a stop was asked. Raises StopRequested only.
+  std::optional<PutBackReport> putBackOnceItAnswers(int limitMs);
 
   const std::vector<ScanRow>& rows() const { return rows_; }
   // The points the scan would read, once the block has been read.

@@ -210,6 +210,23 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   }
 }
 
+// A control key (Ctrl+C, Enter) that breaks a sequence off is never taken
+// into it: whatever came before it, split anywhere, it comes out.
+TEST(KeyDecoder, AControlKeyAfterABrokenOffSequenceComesOut) {
+  const std::vector<std::string> before = {"\x1b[", "\x1b[[", "\x1b[1", "\x1b[1;5",
+                                           "\x1bO", "\x1bO5", "\xC3",   "\xE2\x82"};
+  for (const std::string& start : before)
+    for (const char control : {'\x03', '\r'}) {
+      SCOPED_TRACE(::testing::PrintToString(start + control));
+      const std::vector<std::string> together = decode({start + control});
+      const std::vector<std::string> apart = decode({start, std::string(1, control)});
+      ASSERT_FALSE(together.empty());
+      EXPECT_EQ(together.back(), std::string(1, control));
+      ASSERT_FALSE(apart.empty());
+      EXPECT_EQ(apart.back(), std::string(1, control));
+    }
+}
+
 TEST(KeyDecoder, BytesThatAreNotCharactersAreIgnored) {
   EXPECT_EQ(decode({"a\xE4"
                     "b"}),

@@ -204,5 +204,28 @@ TEST_F(Dialogue_, InterfacePagesAndBack) {
   EXPECT_EQ(sim.frames(), std::vector<std::string>{S});
 }
 
+// Ctrl+C typed right behind a key at the frequency prompt breaks off every
+// time: the two in one write, as a quick hand sends them, or one after the
+// other, again and again.
+TEST(DialogueStress, KeyThenCtrlCAtTheFrequencyPromptBreaksEachTime) {
+  Simulator sim({"--fast"});
+  int broken = 0;
+  constexpr int kRuns = 200;
+  for (int run = 0; run < kRuns; ++run) {
+    Session session({{"FRGCAT_PORT", sim.port()}});
+    ASSERT_TRUE(session.waitFor(atMenu, 8000)) << session.last().dump();
+    session.type("/");
+    ASSERT_TRUE(session.waitForText(22, "Frequency in KHz? ")) << session.last().dump();
+    const auto digit = static_cast<std::uint8_t>('0' + run % 10);
+    if (run % 2 == 0) session.sendBytes({digit, 0x03});
+    else session.sendBytes({digit}), session.keys({"C-c"});
+    if (session.waitFor([](const Capture& c) { return c.row(22).find("*Break*") != std::string::npos; }, 3000))
+      ++broken;
+    else ADD_FAILURE() << "run " << run << ": Ctrl+C lost\n" << session.last().dump();
+    ASSERT_TRUE(session.typeUntilExit("x"));
+  }
+  EXPECT_EQ(broken, kRuns);
+}
+
 }  // namespace
 }  // namespace frgcat::e2e

@@ -1042,20 +1042,22 @@ bool sameView(Session& session, const Capture& screen, const CursorState& cursor
 
 class TerminalResized : public ::testing::TestWithParam<Resize> {};
 
+// Waits until the program has taken every key (defined with the key floods).
+bool settles(Session& session, int timeoutMs);
+
 TEST_P(TerminalResized, ShrunkAndBackGivesTheSameScreenAndDrawingGoesOn) {
   const Resize& r = GetParam();
   Simulator sim(r.place.simArguments);
   Session session({{"FRGCAT_PORT", sim.port()}});
   ASSERT_TRUE(reach(session, r.place)) << session.last().dump();
   session.play(r.typed);
-  usleep(200000);
+  ASSERT_TRUE(settles(session, 5000)) << session.last().dump();  // every key taken, the screen still
   const Capture before = session.capture();
   const CursorState cursorBefore = session.cursor();
 
   const auto paneSize = [&] { return session.tmux("display-message -p -t main '#{pane_width}x#{pane_height}'"); };
   session.resize(60, 20);
-  usleep(300000);
-  EXPECT_EQ(paneSize(), "60x20\n");
+  EXPECT_TRUE(waitUntil([&] { return paneSize() == "60x20\n"; }, 3000)) << paneSize();
   EXPECT_TRUE(session.programRunning());
   session.resize(80, 25);
   EXPECT_EQ(paneSize(), "80x25\n");

@@ -157,9 +157,13 @@ TEST_F(Network, HamlibsClientDrivesTheReceiver) {
     const std::size_t before = sim->frames().size();
     const CommandRun run = rigctl(port, c.commands);
     EXPECT_EQ(run.status, 0) << run.output;
-    usleep(100000);
-    const std::vector<std::string> all = sim->frames();
-    EXPECT_EQ(withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()}), c.frames) << sim->log();
+    // The last frames reach the simulator's log a moment after rigctl ends.
+    const auto framesSince = [&] {
+      const std::vector<std::string> all = sim->frames();
+      return withoutOperatingReads({all.begin() + static_cast<long>(before), all.end()});
+    };
+    waitUntil([&] { return framesSince() == c.frames; }, 2000);
+    EXPECT_EQ(framesSince(), c.frames) << sim->log();
     const auto state = sim->state();
     for (const auto& [key, value] : c.state) EXPECT_EQ(state.at(key), value) << key;
     EXPECT_EQ(rigctl(port, c.readBack).output, c.output);

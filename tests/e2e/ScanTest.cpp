@@ -324,6 +324,21 @@ TEST_F(ScanTest, AReceiverThatHangsUpKeepsTheRowsAndSaysWhatWasNotPutBack) {
       << scan.err();
 }
 
+// The line hangs up half way and the receiver comes back on the same port
+// name: the scan puts it back once it answers, and still ends in error.
+TEST_F(ScanTest, AfterALineFaultTheReceiverIsPutBackOnceItAnswers) {
+  const std::string port = dir.file("port");
+  auto sim = std::make_unique<Simulator>(simWith({"--hangup-after", "8"}), port);
+  const std::string output = dir.file("band.csv");
+  Frgcat scan({"--scan", "5900", "6200", "5", "--output", output}, port);
+  ASSERT_TRUE(waitUntil([&] { return sim->log().find("hang") != std::string::npos; }, 10000)) << sim->log();
+  sim = std::make_unique<Simulator>(simWith({"--frequency", "5910"}), port);  // back, where the scan left it
+  EXPECT_EQ(scan.wait(), 1) << scan.err();
+  EXPECT_NE(scan.err().find("3 of 61 points read; put back frequency 9410.00 kHz"), std::string::npos) << scan.err();
+  EXPECT_TRUE(waitUntil([&] { return sim->state()["frequency"] == "941000"; }, 3000)) << sim->log();
+  EXPECT_EQ(linesOf(readFile(output)).size(), 4u) << "the rows read before the fault";
+}
+
 TEST_F(ScanTest, AReaderThatGoesAwayStopsTheSweepAndTheReceiverIsPutBack) {
   Simulator sim(simWith());
   const auto before = sim.state();

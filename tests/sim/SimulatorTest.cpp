@@ -4,10 +4,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,6 +115,32 @@ TEST_F(SimulatorOnPty, AnswersTheStatusFrameWith292Bytes) {
   EXPECT_NE(log().find(" rx 00 00 00 00 10 status-update\n"), std::string::npos) << log();
   EXPECT_NE(log().find(" tx status-block 292 bytes\n"), std::string::npos) << log();
   EXPECT_NE(log().find(" dropped partial frame: 0D\n"), std::string::npos) << log();
+}
+
+// Whoever waits for the link to the port finds the state file, the control
+// FIFO and the log's first line already there: the link comes last.
+TEST_F(SimulatorOnPty, TheLinkToThePortComesAfterTheStateFileAndTheControlFifo) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir_.file("").c_str(), IN_MOVED_TO | IN_CREATE), 0);
+  SimOptions o = options();
+  o.linkPath = dir_.file("port");
+  o.controlPath = dir_.file("control");
+  { Simulator sim(o); }
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0) names.emplace_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  const auto first = [&](const std::string& name) { return std::find(names.begin(), names.end(), name); };
+  ASSERT_NE(first("port"), names.end());
+  EXPECT_LT(first("state"), first("port"));
+  EXPECT_LT(first("control"), first("port"));
+  EXPECT_LT(first("log"), first("port"));
 }
 
 TEST_F(SimulatorOnPty, LogOnTheMonotonicClock) {
