@@ -113,7 +113,10 @@ constexpr std::array<OptionRow, 7> kOptions{{
     {"--output", WatchCommand::Form::None,
      [](WatchCommand& c, std::string_view v) { return setFile(c.outputPath, "--output", v); }},
     {"--plot", WatchCommand::Form::None,
-     [](WatchCommand& c, std::string_view v) { return setFile(c.plotPath, "--plot", v); }},
+     [](WatchCommand& c, std::string_view v) {
+       if (std::string problem = setFile(c.plotPath, "--plot", v); !problem.empty()) return problem;
+       return plotNameProblem(v);
+     }},
 }};
 
 WatchCommand complaint(std::string text) {
