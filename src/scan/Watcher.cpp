@@ -112,10 +112,12 @@ void Watcher::prepare() {
     putBack_.noteChanged();
     receiver_.vfoOperation();
   }
+  // Without --mode, the mode the receiver was in, as the rows say.
+  const std::optional<ModeSetting> wanted = command_.mode ? command_.mode : block.operating().setting();
   const std::optional<ModeSetting> now = block.memoryOperation() ? block.vfo().setting() : block.operating().setting();
-  if (command_.mode && (lost_ || command_.mode != now)) {
+  if (wanted && ((lost_ && command_.mode) || wanted != now)) {
     putBack_.noteModeChanged();
-    receiver_.setMode(*command_.mode);
+    receiver_.setMode(*wanted);
   }
   prepared_ = true;
 }
