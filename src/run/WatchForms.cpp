@@ -151,7 +151,8 @@ int runWatch(const WatchCommand& command, Receiver& receiver, Clock& clock, Wall
            putBackText(putBack);
   };
   const auto ended = [&](int signal, const PutBackReport& putBack) {
-    report(trace, "ended by signal " + std::to_string(signal) + " at " + utcText(wall.utcMs()) + "; " + summary(putBack));
+    report(trace,
+           "ended by signal " + std::to_string(signal) + " at " + utcText(wall.utcMs()) + "; " + summary(putBack));
   };
   int status = 0;
   try {

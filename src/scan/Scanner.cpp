@@ -34,8 +34,8 @@ Scanner::Scanner(Receiver& receiver, Clock& clock, const ScanCommand& command, s
       clock_(clock),
       command_(command),
       names_(std::move(names)),
-      putBack_(receiver, command.form == ScanCommand::Form::Sweep ? PutBack::Visits::Frequencies
-                                                                   : PutBack::Visits::Channels) {}
+      putBack_(receiver,
+               command.form == ScanCommand::Form::Sweep ? PutBack::Visits::Frequencies : PutBack::Visits::Channels) {}
 
 std::vector<Scanner::Point> Scanner::planPoints(const StatusBlock& block) const {
   std::vector<Point> points;

@@ -38,7 +38,7 @@ Watcher::Watcher(Receiver& receiver, Clock& clock, WallClock& wall, const WatchC
       command_(command),
       hooks_(std::move(hooks)),
       putBack_(receiver, command.form == WatchCommand::Form::Frequencies ? PutBack::Visits::Frequencies
-                                                                          : PutBack::Visits::Channels) {}
+                                                                         : PutBack::Visits::Channels) {}
 
 std::int64_t Watcher::firstRoundAt(std::int64_t utcMs, int everySeconds) {
   const std::int64_t period = static_cast<std::int64_t>(everySeconds) * 1000;
