@@ -101,7 +101,7 @@ std::string setPath(std::string& target, std::string_view name, std::string_view
 }
 
 std::string setPlot(ScanCommand& c, std::string_view v) {
-  if (const std::string problem = setPath(c.plotPath, "--plot", v); !problem.empty()) return problem;
+  if (std::string problem = setPath(c.plotPath, "--plot", v); !problem.empty()) return problem;
   return plotNameProblem(v);
 }
 
