@@ -11,12 +11,14 @@
 #                               sweep beside rigctl's (bench/scanbench.py)
 #                               and --serve beside rigctld -m 1017 on the same
 #                               paced line, path by path (bench/peerbench.py),
-#                               a watch's visit (bench/watchbench.py) and
+#                               a watch's visit (bench/watchbench.py),
 #                               the page in headless chromium (bench/webbench.py)
+#                               and the receiver's audio in it, through
+#                               PulseAudio's pipe source (bench/audiobench.py)
 #   make bench BENCH_ARGS=--quick   fewer, shorter runs
 # Needs tmux, python3, Google Benchmark (libbenchmark-dev) and rigctl and
 # rigctld (libhamlib-utils); the page's figures chromium, chromium-driver
-# and python3-selenium.
+# and python3-selenium; the audio's pulseaudio and libasound2-plugins too.
 BENCH_ARGS ?=
 
 .PHONY: bench
@@ -36,3 +38,4 @@ bench: | $(BUILD)/CMakeCache.txt
 	python3 bench/peerbench.py $(BUILD) $(BENCH_ARGS)
 	python3 bench/watchbench.py $(BUILD)
 	/usr/bin/python3 bench/webbench.py $(BUILD) $(BENCH_ARGS)
+	/usr/bin/python3 bench/audiobench.py $(BUILD) $(BENCH_ARGS)

@@ -33,6 +33,13 @@ void WaitSet::serve(std::span<const pollfd> fds, std::int64_t nowMs) {
     sources[i]->serve(fds.subspan(firsts[i], firsts[i + 1] - firsts[i]), nowMs);
 }
 
+void serveReadyNow(WaitSet& waits, const Clock& clock) {
+  std::vector<pollfd> fds;
+  waits.watch(fds, 0, clock.nowMs());
+  if (::poll(fds.data(), fds.size(), 0) < 0) return;
+  waits.serve(fds, clock.nowMs());
+}
+
 void serveUntilStopped(WaitSet& waits, const Clock& clock) {
   std::vector<pollfd> fds;
   for (;;) {

@@ -41,6 +41,10 @@ class WaitSet {
   std::vector<std::size_t> firsts_;   // where each one's descriptors start, and the end
 };
 
+// What the sources have ready now, served without waiting (a poll of 0 ms):
+// for a front that lets another's clients in while it holds the line.
+void serveReadyNow(WaitSet& waits, const Clock& clock);
+
 // Serves the set until a stop signal (raising StopRequested): one poll over
 // every source, the stop signals let in only while it waits, then each
 // source served. A poll that fails otherwise raises RunTimeError 57.

@@ -130,6 +130,12 @@ class ProgressLine {
 }  // namespace
 
 int saveMemory(Receiver& receiver, Trace& trace, const std::string& path) {
+  // Checked before the status request: a folder that is not there is said
+  // with nothing sent.
+  if (const std::string why = unwritableReason(path); !why.empty()) {
+    report(trace, "cannot write " + path + ": " + why + "; nothing sent");
+    return 2;
+  }
   try {
     const StatusBlock block = readPossibleStatusBlock(receiver);
     receiver.close();

@@ -3,13 +3,13 @@
 
 #ifdef FRGCAT_WEB
 #include <netinet/in.h>
-#include <poll.h>
 #include <time.h>
 
 #include <cstdlib>
 
 #include "audio/AlsaPcmSource.h"
 #include "core/RunTimeError.h"
+#include "core/WaitSet.h"
 #include "rigctl/ReceiverBackend.h"
 #include "run/FormReport.h"
 #include "tls/SelfSignedCertificate.h"
@@ -48,10 +48,9 @@ std::string folderOf(const std::string& path) {
 
 // A source's work that is ready now, without waiting.
 void serveAtOnce(WaitSource& source, const Clock& clock) {
-  std::vector<pollfd> fds;
-  source.watch(fds, clock.nowMs());
-  if (::poll(fds.data(), fds.size(), 0) < 0) return;
-  source.serve(fds, clock.nowMs());
+  WaitSet waits;
+  waits.add(source);
+  serveReadyNow(waits, clock);
 }
 
 class OpenPageFront final : public PageFront {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::size_t kHeaderRoom = 2048;
 constexpr std::size_t kChunkBytes = std::size_t{16} * 1024;
+constexpr int kPageSendBufferBytes = 32 * 1024;
 
 // Where libwebsockets' own errors go while a server is open.
 ServerLog* libraryLog = nullptr;
@@ -276,7 +277,7 @@ std::size_t WebServer::waiting(std::uint64_t page) const {
 void WebServer::queue(Page& page, const std::string& message, bool binary) {
   if (page.dropped) return;
   page.queuedBytes += message.size();
-  if (page.queuedBytes > kMaxQueuedBytes) {
+  if (page.queuedBytes > kMaxQueuedBytes || page.output.size() >= kMaxQueuedMessages) {
     // It has stopped reading: dropped, and nothing more kept for it.
     page.dropped = true;
     page.output.clear();
@@ -448,6 +449,10 @@ int WebServer::onEvent(lws* wsi, int event, void* user, void* in, std::size_t le
       bool tokenInQuery = false;
       // The headers are still there: the check is made again, for the access.
       if (checkRequest(wsi, true, access, tokenInQuery) != 200 || pages_.size() >= kMaxPages) return -1;
+      // A small send buffer: a page that stops reading is seen to by its
+      // queue here, within a bound, not hidden in the kernel's megabytes.
+      const int sendBuffer = kPageSendBufferBytes;
+      (void)::setsockopt(lws_get_socket_fd(wsi), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
       auto* page = new Page;
       page->wsi = wsi;
       page->access = access;

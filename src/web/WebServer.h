@@ -10,7 +10,8 @@
 // page's assets are sent gzip'd to a browser that takes it. Messages from a
 // page are queued and one is carried out a turn, as the rigctld front does.
 // A page that stops reading is dropped once what waits for it passes
-// kMaxQueuedBytes; the 33rd page gets a page that says there is no room.
+// kMaxQueuedBytes or kMaxQueuedMessages; the 33rd page gets a page that
+// says there is no room.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,9 @@ class WebServer final : public WaitSource {
  public:
   static constexpr std::size_t kMaxPages = 32;
   static constexpr std::size_t kMaxQueuedBytes = std::size_t{256} * 1024;
+  // A page this many messages behind has stopped reading: two minutes of
+  // the state at two changes a second, or a few seconds of a scan's points.
+  static constexpr std::size_t kMaxQueuedMessages = 256;
   // A longer message from a page is answered with an error, unread.
   static constexpr std::size_t kMaxMessageBytes = std::size_t{16} * 1024;
   // Messages a page may have waiting to be carried out; past it, each one

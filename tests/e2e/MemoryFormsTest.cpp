@@ -364,6 +364,25 @@ TEST(MemoryForms, ClosedStandardDescriptorsAreNeverThePort) {
   }
 }
 
+// A save into a folder that is not there, or onto a folder: exit 2 before
+// the status request.
+TEST(MemorySave, ATargetThatCannotBeWrittenIsSaidBeforeAnyFrame) {
+  TempDir dir;
+  Simulator sim;
+  ::mkdir(dir.file("folder").c_str(), 0755);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.file("missing/plan.csv"), "No such file or directory"},
+      {dir.file("folder"), "Is a directory"},
+  };
+  for (const auto& [target, why] : cases) {
+    SCOPED_TRACE(target);
+    Frgcat save({"--save-memory", target}, sim.port());
+    EXPECT_EQ(save.wait(), 2) << save.err();
+    EXPECT_EQ(save.err(), "frgcat: cannot write " + target + ": " + why + "; nothing sent\n");
+  }
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
+}
+
 // Standard output closed: a save to it by any of its names is refused,
 // not written into the /dev/null that stands in for it.
 TEST(MemoryForms, ASaveToAClosedStandardOutputIsRefused) {

@@ -75,6 +75,11 @@ TEST(PortAdvice, NamesTheSettingAsTheUserGaveIt) {
   EXPECT_NE(byEnvironment.output.find("No such file or directory. Set FRGCAT_PORT to your serial port"),
             std::string::npos)
       << byEnvironment.output;
+  // A path with a line end in it stays one line, the byte escaped.
+  const CommandRun twoLines = runCommand(frgcatBinary() + " --list-memory --port '" + missing + "\nx' 2>&1");
+  EXPECT_EQ(twoLines.output, "frgcat: error 68 Device unavailable: " + missing +
+                                 "\\x0Ax: No such file or directory. Set --port to your serial port, for example "
+                                 "/dev/ttyUSB0.\n");
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 # strace against frgcat-sim through its life (start, clients' commands, the
 # dial followed, the receiver unplugged and back, SIGTERM), and every call it
 # made must be one that frgcat.service's SystemCallFilter lines let through,
-# as systemd-analyze syscall-filter expands their groups.
-#   serve-syscalls.sh FRGCAT FRGCAT_SIM UNIT_TEMPLATE
+# as systemd-analyze syscall-filter expands their groups. With "web", the
+# page's front serves too (a settings file may turn it on) and a page is fetched.
+#   serve-syscalls.sh FRGCAT FRGCAT_SIM UNIT_TEMPLATE [web]
 set -u
 frgcat=${1:?usage: serve-syscalls.sh FRGCAT FRGCAT_SIM UNIT_TEMPLATE}
 sim=${2:?}
 unit=${3:?}
+web=${4:-}
 skip() { echo "serve-syscalls: Skipped"; echo "$*"; echo "[  SKIPPED ] serve-syscalls"; exit 77; }
+# The service runs the build without the sanitizers, whose runtime makes
+# calls of its own, and LeakSanitizer stops a program traced with ptrace.
+[ -z "${FRGCAT_SANITIZED:-}" ] || skip "the sanitizers' runtime cannot run under strace, and the service runs the build without it"
 for tool in strace systemd-analyze; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -82,8 +87,11 @@ ask() {
 start_sim
 for attempt in 1 2 3 4 5; do
   port=$((20000 + (RANDOM % 30000)))
-  strace -f -qq -o "$work/calls" "$frgcat" --serve --port "$work/frg" --listen "127.0.0.1:$port" \
-    --follow 200 --trace "$work/trace" 2> "$work/serve.log" &
+  page=()
+  [ "$web" = web ] && page=(--web "127.0.0.1:$((port + 1))")
+  # The page's token where the service keeps it.
+  STATE_DIRECTORY="$work" strace -f -qq -o "$work/calls" "$frgcat" --serve --port "$work/frg" \
+    --listen "127.0.0.1:$port" "${page[@]}" --follow 200 --trace "$work/trace" 2> "$work/serve.log" &
   server=$!
   for _ in $(seq 100); do
     grep -q 'started; listening' "$work/serve.log" 2>/dev/null && break 2
@@ -100,6 +108,17 @@ for command in 'M AM 2400' 'm' 'l RAWSTR' 'u LOCK' 'U LOCK 1' 'U LOCK 0' 'e' '\d
   [ -n "$(ask "$command")" ] || die "no reply to $command"
 done
 sleep 0.5   # the dial followed a few times
+
+if [ "$web" = web ]; then
+  token=$(sed -n 's/.*page at http:[^?]*?token=\([0-9a-f]*\).*/\1/p' "$work/serve.log")
+  [ -n "$token" ] || die "the server gave no page address"
+  exec 4<>"/dev/tcp/127.0.0.1/$((port + 1))" || die "cannot connect to the page"
+  printf 'GET /?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$token" "$((port + 1))" >&4
+  status_line=""
+  read -r -t 10 status_line <&4
+  exec 4<&-
+  [ "${status_line%$'\r'}" = "HTTP/1.1 200 OK" ] || die "the page was not served: $status_line"
+fi
 
 # The receiver unplugged, then back: the port closed and opened again.
 kill "$sim_pid"; wait "$sim_pid" 2>/dev/null
@@ -131,4 +150,4 @@ if [ -n "$outside" ]; then
   echo "FAIL frgcat --serve made calls frgcat.service's SystemCallFilter refuses: $(echo $outside)"
   exit 1
 fi
-echo "ok   frgcat --serve made $(echo "$used" | wc -l) distinct calls, all within frgcat.service's filter: $(echo $used)"
+echo "ok   frgcat --serve${web:+ with the page} made $(echo "$used" | wc -l) distinct calls, all within frgcat.service's filter: $(echo $used)"

@@ -270,6 +270,35 @@ class PageTest(unittest.TestCase):
             for s in sockets:
                 s.close()
 
+    def test_16_a_page_that_stops_reading_is_dropped_and_the_others_go_on(self):
+        # A receiver that answers at once, so that a scan's points come fast.
+        station = Station(tempfile.mkdtemp(dir=self.folder), sim_args=["--fast"])
+        try:
+            own = "127.0.0.1:%d" % station.web_port
+            stalled = socket.socket()
+            stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            stalled.connect(("127.0.0.1", station.web_port))
+            request = "GET /ws HTTP/1.1\r\n" + "".join("%s: %s\r\n" % kv for kv in upgrade_headers(
+                own, "http://" + own, "frgcat_token=" + station.token).items()) + "\r\n"
+            stalled.sendall(request.encode())
+            self.assertIn(b" 101 ", stalled.recv(200))  # and never read again
+            self.browser.get(station.url())
+            wait_for("the reading page live", lambda: self.text("link").startswith("live"))
+            for field, value in [("scope-from", "5000"), ("scope-to", "25000"), ("scope-step", "5"),
+                                 ("scope-dwell", "0")]:
+                self.element(field).clear()
+                self.element(field).send_keys(value)
+            self.element("scope-start").click()
+            wait_for("the stalled page dropped", lambda: "a page that stopped reading was dropped" in
+                     read_file(os.path.join(station.folder, "server.log")), 60)
+            self.element("scope-stop").click()
+            wait_for("the scan stopped for the page that reads", lambda: self.text("scope-status").startswith(
+                "scan stopped"), 30)
+            self.assertGreater(int(self.element("scope-plot").get_attribute("data-points")), 256)
+            stalled.close()
+        finally:
+            station.close()
+
     def test_03_the_frequency_follows_the_dial_and_a_rigctl_client(self):
         self.open_page()
         wait_for("14200.00 shown", lambda: self.shown_frequency() == "14200.00")
