@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/PageFront.h"
 
+#include "run/FormReport.h"
+
 #ifdef FRGCAT_WEB
 #include <netinet/in.h>
 #include <time.h>
@@ -11,7 +13,6 @@
 #include "core/RunTimeError.h"
 #include "core/WaitSet.h"
 #include "rigctl/ReceiverBackend.h"
-#include "run/FormReport.h"
 #include "tls/SelfSignedCertificate.h"
 #include "web/WebFront.h"
 #include "web/WebToken.h"

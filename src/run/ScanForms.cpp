@@ -26,20 +26,6 @@ namespace frgcat {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-  return text;
-}
-
-std::string putBackText(const PutBackReport& report) {
-  if (report.done.empty() && report.notDone.empty()) return "nothing to put back";
-  std::string text;
-  if (!report.done.empty()) text = "put back " + joined(report.done);
-  if (!report.notDone.empty()) text += std::string(text.empty() ? "" : "; ") + "not put back " + joined(report.notDone);
-  return text;
-}
-
 // Names of the channels in a channel file, or the exit status once its
 // problems are said.
 struct ChannelNames {
@@ -279,7 +265,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
       report(trace, errorReport(*outcome.putBack.error));
       status = 1;
     }
-    if (!outcome.putBack.left.empty()) report(trace, "the receiver was not put back: it is on " + outcome.putBack.left);
+    if (!outcome.putBack.left.empty()) report(trace, receiverLeftText(outcome.putBack));
     // What could not be put back is a failure, whatever else ended the scan.
     if (!outcome.putBack.notDone.empty() && status == 0) status = 1;
   } catch (const RunTimeError& error) {
@@ -292,7 +278,7 @@ int runScan(const ScanCommand& command, Receiver& receiver, Clock& clock, Trace&
       if (std::optional<PutBackReport> again = scanner.putBackOnceItAnswers(kLineBackMs)) putBack = *again;
     }
     report(trace, pointsRead(scanner) + "; " + putBackText(putBack));
-    if (!putBack.left.empty()) report(trace, "the receiver was not put back: it is on " + putBack.left);
+    if (!putBack.left.empty()) report(trace, receiverLeftText(putBack));
     status = 1;
   } catch (const StopRequested& stop) {
     // Stopped in the middle of an exchange: taken, and the receiver put back.

@@ -25,7 +25,7 @@ int runWatchProgram(const WatchCommand& command, const ProgramSettings& settings
   StationLine line(settings, LineEnds::None);
   SystemWallClock wall;
   const ScanSchedule stations{loaded ? &*loaded->index : nullptr, schedule.tolerance};
-  return line.finish(runWatch(command, line.receiver, line.clock, wall, line.trace, stations));
+  return line.finish(runWatch(command, line.receiver, line.clock, wall, line.trace, stations, schedule.path));
 }
 
 }  // namespace frgcat

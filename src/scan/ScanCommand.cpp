@@ -100,12 +100,9 @@ std::string setPath(std::string& target, std::string_view name, std::string_view
   return v.empty() ? std::string(name) + " needs a file" : std::string();
 }
 
-// The picture is SVG, and its name says so.
 std::string setPlot(ScanCommand& c, std::string_view v) {
   if (std::string problem = setPath(c.plotPath, "--plot", v); !problem.empty()) return problem;
-  if (v.size() <= 4 || !(v.ends_with(".svg") || v.ends_with(".SVG")))
-    return "--plot " + std::string(v) + ": the picture is SVG: give a name ending in .svg";
-  return {};
+  return plotNameProblem(v);
 }
 
 constexpr std::array<OptionRow, 7> kOptions{{
@@ -175,6 +172,11 @@ std::optional<std::set<int>> parseChannelList(std::string_view text) {
     if (comma == std::string_view::npos) return channels;
     text.remove_prefix(comma + 1);
   }
+}
+
+std::string plotNameProblem(std::string_view name) {
+  if (name.size() > 4 && (name.ends_with(".svg") || name.ends_with(".SVG"))) return {};
+  return "--plot " + std::string(name) + ": the picture is SVG: give a name ending in .svg";
 }
 
 std::size_t sweepPointCount(const ScanCommand& command) {

@@ -55,6 +55,10 @@ std::string scanModeName(ModeSetting setting);
 // "3,5-7,51": channels 1 to 52; nothing for a list with anything else in it.
 std::optional<std::set<int>> parseChannelList(std::string_view text);
 
+// Why --plot does not take the name (the picture is SVG, and its name must
+// say so), or empty.
+std::string plotNameProblem(std::string_view name);
+
 // The lines of --help that describe the scans.
 extern const std::string_view kScanUsage;
 

@@ -13,6 +13,7 @@
 
 #include "core/Clock.h"
 #include "receiver/Receiver.h"
+#include "scan/PutBack.h"
 #include "scan/ScanCommand.h"
 #include "scan/ScanRow.h"
 
@@ -23,17 +24,6 @@ struct ScanProgress {
   std::size_t count;
   std::uint32_t frequency;
   double secondsLeft;  // this point included
-};
-
-// What a put-back did: the steps sent, the steps not sent, and the error that
-// stopped it half way.
-struct PutBackReport {
-  std::vector<std::string> done;
-  std::vector<std::string> notDone;
-  std::optional<RunTimeError> error;
-  // Where the read-back found the receiver when it is not as found
-  // ("6000.00 CW in VFO operation"); empty when it is, or was not read.
-  std::string left;
 };
 
 struct ScanOutcome {
@@ -75,7 +65,7 @@ class Scanner {
   // The points the scan would read, once the block has been read.
   std::size_t pointCount() const { return points_.size(); }
   // Whether any frame that changes the receiver has gone out.
-  bool changedReceiver() const { return changed_; }
+  bool changedReceiver() const { return putBack_.changed(); }
 
  private:
   struct Point {
@@ -83,30 +73,19 @@ class Scanner {
     std::uint32_t frequency;
     std::optional<ModeSetting> setting;
   };
-  struct PutBackStep {
-    std::string what;
-    std::function<void()> send;
-  };
   std::vector<Point> planPoints(const StatusBlock& block) const;
   void openSweep(const StatusBlock& block);
   // Tunes to the point and waits out the dwell; false when a stop was asked meanwhile.
   bool tune(const Point& point);
-  std::vector<PutBackStep> putBackSteps() const;
-  // Reads the operating data after a put-back; what differs from the state
-  // found goes into the report as not put back.
-  void readBack(PutBackReport& report);
   double secondsLeftFrom(std::size_t index) const;
 
   Receiver& receiver_;
   Clock& clock_;
   ScanCommand command_;
   std::map<int, std::string> names_;
-  std::optional<StatusBlock> foundBlock_;
   std::vector<Point> points_;
   std::vector<ScanRow> rows_;
-  bool changed_ = false;
-  bool modeChanged_ = false;
-  bool putBack_ = false;
+  PutBack putBack_;
   std::function<bool()> stopAsked_ = [] { return false; };
   std::function<void(const ScanProgress&)> progress_ = [](const ScanProgress&) {};
   std::function<void(const ScanRow&)> row_ = [](const ScanRow&) {};

@@ -25,8 +25,9 @@ const std::string_view kWatchUsage =
     "                       file again goes on under its header\n"
     "  --plot FILE.svg      the meter against time, at the end and on SIGUSR1\n"
     "  --dwell MS as with the scans. SIGHUP opens the log again (logrotate);\n"
-    "  SIGTERM and SIGINT end the round, put the receiver back and exit\n"
-    "  128 + the signal. A receiver that stops answering is a gap in the log.\n"
+    "  SIGTERM, SIGINT and every other stop signal end the watch, put the\n"
+    "  receiver back as the scans do and exit 128 + the signal. A receiver\n"
+    "  that stops answering is a gap in the log.\n"
     "\n";
 
 namespace {
@@ -113,7 +114,10 @@ constexpr std::array<OptionRow, 7> kOptions{{
     {"--output", WatchCommand::Form::None,
      [](WatchCommand& c, std::string_view v) { return setFile(c.outputPath, "--output", v); }},
     {"--plot", WatchCommand::Form::None,
-     [](WatchCommand& c, std::string_view v) { return setFile(c.plotPath, "--plot", v); }},
+     [](WatchCommand& c, std::string_view v) {
+       if (std::string problem = setFile(c.plotPath, "--plot", v); !problem.empty()) return problem;
+       return plotNameProblem(v);
+     }},
 }};
 
 WatchCommand complaint(std::string text) {

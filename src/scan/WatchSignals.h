@@ -3,7 +3,8 @@
 // The watch's signals, caught as flags so that the watch acts on them between
 // visits: SIGTERM and SIGINT end it once the visit in progress is written,
 // SIGHUP opens the log again, SIGUSR1 asks for the picture. The other stop
-// signals still stop at once (installSignalHandlers).
+// signals stay installSignalHandlers' own: the watch takes them between
+// visits, or they break off the exchange in flight.
 namespace frgcat {
 
 // Replaces the four handlers (without SA_RESTART, so that a sleep ends).

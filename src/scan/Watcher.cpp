@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "memory/ChannelFile.h"
+#include "receiver/PossibleReadings.h"
 #include "receiver/ReceiverLine.h"
-#include "scan/ScanCommand.h"
 #include "schedule/OnAir.h"
 
 namespace frgcat {
@@ -32,7 +32,13 @@ std::string utcText(std::int64_t utcMs) {
 }
 
 Watcher::Watcher(Receiver& receiver, Clock& clock, WallClock& wall, const WatchCommand& command, WatchHooks hooks)
-    : receiver_(receiver), clock_(clock), wall_(wall), command_(command), hooks_(std::move(hooks)) {}
+    : receiver_(receiver),
+      clock_(clock),
+      wall_(wall),
+      command_(command),
+      hooks_(std::move(hooks)),
+      putBack_(receiver, command.form == WatchCommand::Form::Frequencies ? PutBack::Visits::Frequencies
+                                                                         : PutBack::Visits::Channels) {}
 
 std::int64_t Watcher::firstRoundAt(std::int64_t utcMs, int everySeconds) {
   const std::int64_t period = static_cast<std::int64_t>(everySeconds) * 1000;
@@ -54,8 +60,9 @@ std::vector<Watcher::Point> Watcher::planPoints(const StatusBlock& block) const 
 }
 
 WatchOutcome Watcher::run() {
-  const StatusBlock block = receiver_.readStatusBlock();
+  const StatusBlock block = readPossibleStatusBlock(receiver_);
   found_ = block;
+  putBack_.found(block);
   points_ = planPoints(block);
   hooks_.found(block);
   if (block.dialLocked()) {
@@ -102,13 +109,15 @@ void Watcher::prepare() {
   if (prepared_ || command_.form != WatchCommand::Form::Frequencies) return;
   const StatusBlock& block = *found_;
   if (block.memoryOperation()) {
-    changed_ = true;
+    putBack_.noteChanged();
     receiver_.vfoOperation();
   }
+  // Without --mode, the mode the receiver was in, as the rows say.
+  const std::optional<ModeSetting> wanted = command_.mode ? command_.mode : block.operating().setting();
   const std::optional<ModeSetting> now = block.memoryOperation() ? block.vfo().setting() : block.operating().setting();
-  if (command_.mode && (lost_ || command_.mode != now)) {
-    changed_ = modeChanged_ = true;
-    receiver_.setMode(*command_.mode);
+  if (wanted && ((lost_ && command_.mode) || wanted != now)) {
+    putBack_.noteModeChanged();
+    receiver_.setMode(*wanted);
   }
   prepared_ = true;
 }
@@ -120,7 +129,7 @@ bool Watcher::round() {
     for (const Point& point : points_) {
       hooks_.idle();
       if (hooks_.endAsked() != 0) return false;
-      changed_ = true;
+      putBack_.noteChanged();
       if (point.channel == 0) receiver_.setFrequency(point.frequency);
       else receiver_.recallChannel(static_cast<std::uint8_t>(point.channel));
       // The dwell counts from when the frame has reached the receiver.
@@ -147,68 +156,10 @@ bool Watcher::round() {
   return hooks_.endAsked() == 0;
 }
 
-std::vector<std::pair<std::string, std::function<void()>>> Watcher::putBackSteps() const {
-  std::vector<std::pair<std::string, std::function<void()>>> steps;
-  if (!found_ || !changed_) return steps;
-  const StatusBlock& block = *found_;
-  const Record vfo = block.vfo();
-  const bool memory = block.memoryOperation();
-  if (command_.form == WatchCommand::Form::Frequencies) {
-    steps.emplace_back("frequency " + formatKilohertz(vfo.frequency) + " kHz",
-                       [this, vfo] { receiver_.setFrequency(vfo.frequency); });
-    if (modeChanged_) {
-      if (const std::optional<ModeSetting> setting = vfo.setting())
-        steps.emplace_back("mode " + scanModeName(*setting), [this, setting] { receiver_.setMode(*setting); });
-      else steps.emplace_back("mode (an unknown mode byte)", nullptr);
-    }
-  } else if (!memory) {
-    const int channel = block.currentChannel();
-    if (block.channel(channel))
-      steps.emplace_back("channel " + std::to_string(channel) + " selected",
-                         [this, channel] { receiver_.recallChannel(static_cast<std::uint8_t>(channel)); });
-    steps.emplace_back("VFO operation on " + formatKilohertz(vfo.frequency) + " kHz",
-                       [this] { receiver_.vfoOperation(); });
-  }
-  if (memory) {
-    const auto channel = static_cast<std::uint8_t>(block.currentChannel());
-    steps.emplace_back("memory operation on channel " + std::to_string(channel),
-                       [this, channel] { receiver_.recallChannel(channel); });
-  }
-  return steps;
-}
-
 PutBackReport Watcher::putBack() {
-  PutBackReport report;
-  const auto steps = putBackSteps();
-  try {
-    if (lost_ && !steps.empty()) receiver_.reopen();
-  } catch (const RunTimeError& error) {
-    report.error = error;
-  }
-  for (const auto& [what, send] : steps) {
-    if (report.error || !send) {
-      report.notDone.push_back(what);
-      continue;
-    }
-    try {
-      send();
-      report.done.push_back(what);
-    } catch (const RunTimeError& error) {
-      report.error = error;
-      report.notDone.push_back(what);
-    }
-  }
-  if (report.done.empty() || report.error) return report;
-  try {
-    const OperatingData now = receiver_.readOperatingData();
-    if (now.operating.frequency != found_->operating().frequency)
-      report.notDone.push_back("the receiver reads back " + formatKilohertz(now.operating.frequency) + " kHz, not " +
-                               formatKilohertz(found_->operating().frequency) + " kHz");
-  } catch (const RunTimeError& error) {
-    report.error = error;
-    report.notDone.emplace_back("the read-back");
-  }
-  return report;
+  return putBack_.send([this] {
+    if (lost_) receiver_.reopen();
+  });
 }
 
 }  // namespace frgcat

@@ -15,7 +15,7 @@
 #include "core/Clock.h"
 #include "core/WallClock.h"
 #include "receiver/Receiver.h"
-#include "scan/Scanner.h"
+#include "scan/PutBack.h"
 #include "scan/WatchCommand.h"
 
 namespace frgcat {
@@ -55,6 +55,10 @@ class Watcher {
   // Raises what the first status request raises (nothing has changed then)
   // and StopRequested; every later failure of the receiver is a gap.
   WatchOutcome run();
+  // The receiver put back as found (the port opened again first when it was
+  // lost); once only, as run() does at its end. For a stop signal that broke
+  // off an exchange: raises StopRequested only.
+  PutBackReport putBack();
 
   // The first round's time for a watch started at utcMs: the next multiple of
   // the period (utcMs itself when it is one).
@@ -73,8 +77,6 @@ class Watcher {
   // One round; false when the watch is to end (an end asked, the output failed).
   bool round();
   void prepare();
-  std::vector<std::pair<std::string, std::function<void()>>> putBackSteps() const;
-  PutBackReport putBack();
 
   Receiver& receiver_;
   Clock& clock_;
@@ -85,9 +87,8 @@ class Watcher {
   std::vector<Point> points_;
   bool lost_ = false;
   bool prepared_ = false;  // off memory operation and in the mode asked, since the receiver was last (re)gained
-  bool changed_ = false;
-  bool modeChanged_ = false;
   bool outputFailed_ = false;
+  PutBack putBack_;
 };
 
 // "2026-12-31T18:00:00Z".

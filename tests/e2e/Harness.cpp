@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,6 +202,22 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     sleepMs(20);
   }
+}
+
+void operate(const Simulator& sim, const std::vector<std::uint8_t>& frame, const std::string& key,
+             const std::string& value) {
+  const int fd = ::open(sim.port().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios t{};
+  ASSERT_EQ(tcgetattr(fd, &t), 0);
+  cfmakeraw(&t);
+  t.c_cflag |= CSTOPB | CLOCAL;
+  cfsetispeed(&t, B4800);
+  cfsetospeed(&t, B4800);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+  ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  EXPECT_TRUE(waitUntil([&] { return sim.state()[key] == value; }, 3000)) << key << " " << sim.state()[key];
+  ::close(fd);
 }
 
 bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }

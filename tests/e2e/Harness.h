@@ -97,6 +97,12 @@ class Simulator {
   pid_t pid_ = -1;
 };
 
+// The operator at the receiver's front panel, as a frame on its line: the
+// simulator acts on it as on any other; waits until the state file shows
+// key as value.
+void operate(const Simulator& sim, const std::vector<std::uint8_t>& frame, const std::string& key,
+             const std::string& value);
+
 // frgcat in tmux. The program runs under a small shell wrapper that records
 // stty -g before and after and the exit status, then keeps the pane open so the
 // last screen can still be read.

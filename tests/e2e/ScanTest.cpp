@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,24 +39,6 @@ std::vector<std::string> linesOf(const std::string& text) {
 std::size_t countFrames(const Simulator& sim, const std::string& frame) {
   const std::vector<std::string> frames = sim.frames();
   return static_cast<std::size_t>(std::count(frames.begin(), frames.end(), frame));
-}
-
-// The operator at the receiver's front panel, as frames on its line: the
-// simulator acts on them as on any other.
-void operate(const Simulator& sim, const std::vector<std::uint8_t>& frame, const std::string& key,
-             const std::string& value) {
-  const int fd = ::open(sim.port().c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0);
-  termios t{};
-  ASSERT_EQ(tcgetattr(fd, &t), 0);
-  cfmakeraw(&t);
-  t.c_cflag |= CSTOPB | CLOCAL;
-  cfsetispeed(&t, B4800);
-  cfsetospeed(&t, B4800);
-  ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
-  ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-  EXPECT_TRUE(waitUntil([&] { return sim.state()[key] == value; }, 3000)) << key << " " << sim.state()[key];
-  ::close(fd);
 }
 
 // The receiver's state once it has acted on the last frames frgcat sent

@@ -4,6 +4,7 @@
 // put back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -110,6 +111,45 @@ TEST_F(WatchTest, SigtermEndsTheRoundPutsTheReceiverBackAndExits143) {
   EXPECT_TRUE(wholeRows(readFile(log), rows));
 }
 
+// Found in memory operation on channel 5, tuned off it to 9415.00 AM, and
+// ended by a stop signal that is neither SIGTERM nor SIGINT: both watches
+// put back the operation, the channel, the tuning and the mode, and exit
+// 128 + the signal.
+TEST_F(WatchTest, EveryStopSignalPutsAWatchInMemoryOperationBack) {
+  writeText(dir.file("plan.csv"), "channel,frequency_khz,mode,filter,name\n5,9400.00,USB,wide,\n6,5000.00,AM,wide,\n");
+  const struct {
+    std::vector<std::string> form;
+    int signal;
+  } cases[] = {
+      {{"--watch", "5000", "--mode", "CW-N"}, SIGQUIT},
+      {{"--watch-memory"}, SIGQUIT},
+      {{"--watch", "5000,10000"}, SIGUSR2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form[0] + " " + std::to_string(c.signal));
+    std::vector<std::string> words = simWords();
+    words.insert(words.end(), {"--memory", dir.file("plan.csv")});
+    Simulator sim(words);
+    operate(sim, {0, 0, 0, 5, 0x02}, "operation", "memory");              // recall channel 5
+    operate(sim, {0x00, 0x15, 0x94, 0x00, 0x0A}, "frequency", "941500");  // memory tuning
+    operate(sim, {0, 0, 0, 4, 0x0C}, "mode", "4");                        // AM
+    const auto before = sim.state();
+    const std::string output = dir.file("watch" + std::to_string(&c - cases) + ".csv");
+    std::vector<std::string> watchWords = c.form;
+    watchWords.insert(watchWords.end(), {"--every", "1", "--output", output});
+    Frgcat watch(watchWords, sim.port());
+    ASSERT_TRUE(waitUntil([&] { return rowCount(output) >= 2; }, 15000)) << watch.err();
+    ASSERT_EQ(::kill(watch.pid(), c.signal), 0);
+    EXPECT_EQ(watch.wait(), 128 + c.signal) << watch.err();
+    EXPECT_TRUE(waitUntil([&] { return sim.state() == before; }, 3000)) << watch.err();
+    EXPECT_NE(watch.err().find("ended by signal " + std::to_string(c.signal) + " at "), std::string::npos)
+        << watch.err();
+    EXPECT_NE(watch.err().find("memory operation on channel 5, memory tuning to 9415.00 kHz, mode AM\n"),
+              std::string::npos)
+        << watch.err();
+  }
+}
+
 // The receiver gone for a while (the simulator stopped, then started again
 // on the same port) is a gap: said with its time when it goes and when it
 // answers again, and the watch goes on; with a schedule each row names the
@@ -140,9 +180,17 @@ TEST_F(WatchTest, AReceiverGoneIsAGapAndTheRowsNameTheStationOnAir) {
   for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with(",5000.00,200,33,WWV")) << lines[i];
 }
 
-TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {
+// Bad values and every file the watch cannot write or must not write send
+// nothing: exit 2 with the path and the reason, every file as it was, and
+// the log not made.
+TEST_F(WatchTest, BadValuesAndFilesItCannotWriteSendNothing) {
   Simulator sim(simWords());
   writeText(dir.file("other.csv"), "channel,frequency_khz,mode,filter,name\n");
+  const std::string schedule = "5000;0000-2400;;USA;WWV;-TS;NAm;;1;;;\n";
+  writeText(dir.file("day.svg"), schedule);
+  ::mkdir(dir.file("folder").c_str(), 0755);
+  writeText(dir.file("plot.svg"), "<svg/>\n");
+  ::symlink(dir.file("plot.svg").c_str(), dir.file("plot-link.svg").c_str());
   const struct {
     std::vector<std::string> words;
     int status;
@@ -161,6 +209,26 @@ TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {
       {{"--watch", "5000", "--every", "1", "--output", log, "--serve"},
        2,
        "frgcat: --watch and --serve go one at a time\n"},
+      {{"--watch", "5000", "--every", "1", "--output", log, "--plot", dir.file("watch.png")},
+       2,
+       "frgcat: --plot " + dir.file("watch.png") + ": the picture is SVG: give a name ending in .svg\n"},
+      {{"--watch", "5000", "--every", "1", "--output", log, "--plot", dir.file("missing/watch.svg")},
+       2,
+       "frgcat: cannot write " + dir.file("missing/watch.svg") + ": No such file or directory; nothing sent\n"},
+      {{"--watch", "5000", "--every", "1", "--output", dir.file("missing/watch.csv")},
+       2,
+       "frgcat: " + dir.file("missing/watch.csv") + ": cannot open it: No such file or directory; nothing sent\n"},
+      {{"--watch", "5000", "--every", "1", "--output", dir.file("folder")},
+       2,
+       "frgcat: " + dir.file("folder") + ": cannot open it: Is a directory; nothing sent\n"},
+      {{"--watch", "5000", "--every", "1", "--output", dir.file("plot-link.svg"), "--plot", dir.file("plot.svg")},
+       2,
+       "frgcat: --output and --plot are one file, " + dir.file("plot.svg") + "; nothing sent\n"},
+      {{"--watch", "5000", "--every", "1", "--output", log, "--schedule", dir.file("day.svg"), "--plot",
+        dir.file("day.svg")},
+       2,
+       "frgcat: --plot " + dir.file("day.svg") + " is the --schedule file " + dir.file("day.svg") +
+           ": a watch never writes the file it reads; nothing sent\n"},
   };
   for (const auto& c : cases) {
     Frgcat run(c.words, sim.port());
@@ -168,8 +236,11 @@ TEST_F(WatchTest, BadValuesAndAnotherLogSendNothing) {
     EXPECT_EQ(run.wait(), c.status);
     EXPECT_EQ(run.err(), c.err);
   }
-  EXPECT_TRUE(sim.frames().empty());
+  EXPECT_TRUE(sim.frames().empty()) << sim.log();
   EXPECT_EQ(readFile(dir.file("other.csv")), "channel,frequency_khz,mode,filter,name\n");
+  EXPECT_EQ(readFile(dir.file("day.svg")), schedule);
+  EXPECT_NE(::access(log.c_str(), F_OK), 0) << "the log is made only once its files are checked";
+  EXPECT_EQ(readFile(dir.file("plot.svg")), "<svg/>\n");
 }
 
 }  // namespace

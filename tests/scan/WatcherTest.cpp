@@ -147,6 +147,51 @@ TEST_F(WatcherTest, AnEndAskedBetweenVisitsEndsTheRoundAndPutsTheReceiverBack) {
   EXPECT_EQ(outcome.putBack.notDone, std::vector<std::string>{});
 }
 
+// Found in memory operation on channel 3 (9410.00 AM-N), tuned off it to
+// 9415.00 AM: either watch puts back the operation, the channel, the tuning
+// and the mode; --watch also the VFO it tuned and the mode it changed there.
+TEST_F(WatcherTest, AWatchFoundInMemoryOperationPutsAllOfItBack) {
+  const struct {
+    WatchCommand::Form form;
+    std::vector<std::string> putBack;
+  } cases[] = {
+      {WatchCommand::Form::Frequencies,
+       {"frequency 14200.00 kHz", "mode USB", "memory operation on channel 3", "memory tuning to 9415.00 kHz",
+        "mode AM"}},
+      {WatchCommand::Form::Memory, {"memory operation on channel 3", "memory tuning to 9415.00 kHz", "mode AM"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.putBack.front());
+    SimulatedReceiverDevice found{clock};
+    found.state.preset(3, {941'000, 5});
+    ASSERT_EQ(found.state.recall(3), sim::RecallResult::Recalled);
+    ASSERT_TRUE(found.state.tuneTo(941'500));
+    ASSERT_TRUE(found.state.setMode(4));
+    const auto before = found.state;
+    CatLink foundLink{found, clock, trace, line::kLineSettings};
+    Receiver foundReceiver{foundLink, LineEnds::None};
+    rows.clear();
+    WatchCommand command = watchOf({500'000}, 10, 15);
+    command.form = c.form;
+    Watcher watcher(foundReceiver, clock, wall, command, hooks);
+    const WatchOutcome outcome = watcher.run();
+    EXPECT_EQ(outcome.result, WatchOutcome::Result::Done);
+    ASSERT_FALSE(rows.empty());
+    // Without --mode, the frequencies are heard in the mode the receiver was in.
+    if (c.form == WatchCommand::Form::Frequencies) {
+      EXPECT_EQ(rows[0].setting, (ModeSetting{Mode::Am, Filter::Wide}));
+    }
+    EXPECT_EQ(outcome.putBack.done, c.putBack);
+    EXPECT_EQ(outcome.putBack.notDone, std::vector<std::string>{});
+    EXPECT_EQ(found.state.operation(), sim::Operation::Memory);
+    EXPECT_EQ(found.state.channel(), 3);
+    EXPECT_EQ(found.state.operating(), before.operating());
+    EXPECT_EQ(found.state.vfo(), before.vfo());
+    EXPECT_EQ(found.state.memory(3), before.memory(3));
+    EXPECT_TRUE(watcher.putBack().done.empty()) << "the put-back is sent once";
+  }
+}
+
 TEST_F(WatcherTest, TheMemoryWatchVisitsTheStoredChannelsAndALockedDialIsRefused) {
   WatchCommand command = watchOf({}, 60, 60);
   command.form = WatchCommand::Form::Memory;
