@@ -6,6 +6,7 @@
 #include "core/LoadInterrupt.h"
 #include "core/StopRequest.h"
 #include "core/TextFile.h"
+#include "run/FormInput.h"
 #include "run/FormReport.h"
 #include "schedule/ScheduleFile.h"
 
@@ -13,19 +14,9 @@ namespace frgcat {
 
 LoadedSchedule loadSchedule(const ScheduleSettings& settings, const UtcMoment& moment) {
   const std::string shown = settings.path == kStandardStream ? "standard input" : settings.path;
-  std::string text;
-  try {
-    text = readTextFile(settings.path, {kLargestSchedule, stopOrInterruptSignal});
-  } catch (const FileTooLarge& failure) {
-    report(std::string(failure.what()) + ": not a schedule");
-    return {std::nullopt, 2};
-  } catch (const FileFailure& failure) {
-    report(failure.what());
-    return {std::nullopt, 1};
-  } catch (const StopRequested& stop) {
-    return {std::nullopt, stopExitStatus(stop.signal)};
-  }
-  ScheduleFile file = parseSchedule(text);
+  const FormInput input = readFormInput(settings.path, kLargestSchedule, "not a schedule");
+  if (!input.text) return {std::nullopt, input.status};
+  ScheduleFile file = parseSchedule(*input.text);
   if (file.badLines > 0)
     report(shown + ": " + std::to_string(file.badLines) + (file.badLines == 1 ? " bad line" : " bad lines") +
            " skipped, the first at line " + std::to_string(file.firstBadLine));

@@ -10,6 +10,7 @@
 #include "core/Signals.h"
 #include "core/StopRequest.h"
 #include "core/TextFile.h"
+#include "run/FormInput.h"
 #include "run/FormReport.h"
 #include "run/HeardScan.h"
 #include "run/ScheduleLoading.h"
@@ -49,19 +50,9 @@ struct HeardReadings {
   int status = 0;
 };
 HeardReadings heardReadings(const std::string& path) {
-  std::string text;
-  try {
-    text = readTextFile(path, {kLargestHeardScan, stopOrInterruptSignal});
-  } catch (const FileTooLarge& failure) {
-    report(std::string(failure.what()) + ": not a scan's CSV");
-    return {std::nullopt, 2};
-  } catch (const FileFailure& failure) {
-    report(failure.what());
-    return {std::nullopt, 1};
-  } catch (const StopRequested& stop) {
-    return {std::nullopt, stopExitStatus(stop.signal)};
-  }
-  HeardScan heard = parseHeardScan(text);
+  const FormInput input = readFormInput(path, kLargestHeardScan, "not a scan's CSV");
+  if (!input.text) return {std::nullopt, input.status};
+  HeardScan heard = parseHeardScan(*input.text);
   if (!heard.problem.empty()) {
     report(path + ": " + heard.problem);
     return {std::nullopt, 2};
