@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "sim/os/NamedFifo.h"
+
 namespace frgcat::sim {
 
 class AudioFifo {
@@ -21,21 +23,16 @@ class AudioFifo {
   // it without waiting for a reader; the pipe's buffer is cut to one page so
   // that what waits in it adds little delay. Raises RunTimeError 55 when
   // path exists and is not a FIFO, 52 when it cannot be made or opened;
-  // nothing is left behind then.
+  // nothing is left behind then. It is closed, and removed if it was made
+  // here, at the end.
   explicit AudioFifo(std::string path);
-  // Closes it, and removes it when it made it.
-  ~AudioFifo();
-  AudioFifo(const AudioFifo&) = delete;
-  AudioFifo& operator=(const AudioFifo&) = delete;
 
   // Writes the chunk (at most kMaxChunkBytes) whole, or drops it when the
   // pipe is full. Returns whether it went. Raises nothing.
   bool write(std::span<const std::int16_t> samples);
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  bool made_ = false;
+  NamedFifo fifo_;
 };
 
 }  // namespace frgcat::sim

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/os/NamedFifo.h"
+
 namespace frgcat::sim {
 
 class ControlFifo {
@@ -18,22 +20,17 @@ class ControlFifo {
   // it for reading without waiting. The simulator holds it open for writing
   // too, so a writer that comes and goes never leaves it at end of file.
   // Raises RunTimeError 55 when path exists and is not a FIFO, 52 when it
-  // cannot be made or opened; nothing is left behind then.
+  // cannot be made or opened; nothing is left behind then. It is closed,
+  // and removed if it was made here, at the end.
   explicit ControlFifo(std::string path);
-  // Closes it, and removes it when it made it.
-  ~ControlFifo();
-  ControlFifo(const ControlFifo&) = delete;
-  ControlFifo& operator=(const ControlFifo&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fifo_.fd(); }
   // The whole lines that have come, without their line feeds; a part line
   // waits for the rest. Raises nothing; a read error gives what came before.
   std::vector<std::string> takeLines();
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  bool made_ = false;
+  NamedFifo fifo_;
   std::string partial_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/TextLines.h"
 #include "memory/CsvLine.h"
 
 namespace frgcat {
@@ -72,11 +73,6 @@ std::optional<std::string> readSetting(std::string_view modeText, std::string_vi
   return std::nullopt;
 }
 
-std::string_view withoutLineEnd(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 bool isSkipped(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first == std::string_view::npos || line[first] == '#';
@@ -102,9 +98,7 @@ ChannelFile parseChannelFile(std::string_view text) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    const std::size_t end = text.find('\n');
-    const std::string_view line = withoutLineEnd(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = takeLine(text);
     if (isSkipped(line)) continue;
     auto problem = [&](std::string reason) { file.problems.push_back({lineNumber, std::move(reason)}); };
     if (!headerSeen) {

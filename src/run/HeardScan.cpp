@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/TextLines.h"
 #include "memory/ChannelFile.h"
 #include "memory/CsvLine.h"
 
@@ -26,11 +27,8 @@ HeardScan parseHeardScan(std::string_view text) {
   std::optional<std::size_t> frequencyColumn, meterColumn;
   int number = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = takeLine(text);
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty()) continue;
     const CsvLine fields = splitCsvLine(line);
     const std::string where = "line " + std::to_string(number) + ": ";

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/OptionWords.h"
 #include "memory/ChannelFile.h"
 
 namespace frgcat {
@@ -123,8 +124,6 @@ ScanCommand complaint(std::string text) {
   return command;
 }
 
-std::string_view nameOf(std::string_view word) { return word.substr(0, word.find('=')); }
-
 // FROM, TO and STEP, checked together.
 std::string setRange(ScanCommand& c, std::span<const std::string_view> values) {
   const std::optional<std::uint32_t> from = parseKilohertz(values[0]);
@@ -205,15 +204,12 @@ ScanCommand parseScanCommand(std::span<const std::string_view> words) {
       i += 3;
       continue;
     }
-    const std::size_t equals = word.find('=');
     const auto row =
-        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == nameOf(word); });
+        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == optionName(word); });
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
-    std::string_view value;
-    if (equals != std::string_view::npos) value = word.substr(equals + 1);
-    else if (i + 1 < words.size() && !words[i + 1].starts_with("--")) value = words[++i];
-    else return complaint(std::string(row->name) + " needs a value");
-    given.emplace_back(&*row, value);
+    const std::optional<std::string_view> value = optionValue(words, i);
+    if (!value) return complaint(std::string(row->name) + " needs a value");
+    given.emplace_back(&*row, *value);
   }
   for (const auto& [row, value] : given) {
     if (row->only != ScanCommand::Form::None && row->only != command.form)

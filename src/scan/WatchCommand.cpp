@@ -6,6 +6,7 @@
 #include <charconv>
 #include <utility>
 
+#include "core/OptionWords.h"
 #include "memory/ChannelFile.h"
 #include "scan/ScanCommand.h"
 
@@ -141,33 +142,28 @@ std::optional<std::int64_t> parseDuration(std::string_view text) {
 
 WatchCommand parseWatchCommand(std::span<const std::string_view> words) {
   const auto isForm = [](std::string_view word) {
-    return word.substr(0, word.find('=')) == kFrequencies || word == kMemory;
+    return optionName(word) == kFrequencies || word == kMemory;
   };
   if (std::none_of(words.begin(), words.end(), isForm)) return {};
   WatchCommand command;
   std::vector<std::pair<const OptionRow*, std::string_view>> given;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
-    const std::size_t equals = word.find('=');
-    const std::string_view name = word.substr(0, equals);
+    const std::string_view name = optionName(word);
     if (isForm(word)) {
       if (command.form != WatchCommand::Form::None) return complaint("one of --watch and --watch-memory at a time");
       command.form = name == kMemory ? WatchCommand::Form::Memory : WatchCommand::Form::Frequencies;
       if (command.form == WatchCommand::Form::Memory) continue;
-      std::string_view list;
-      if (equals != std::string_view::npos) list = word.substr(equals + 1);
-      else if (i + 1 < words.size() && !words[i + 1].starts_with("--")) list = words[++i];
-      else return complaint("--watch needs frequencies in kHz, as 5000,10000,15000");
-      if (const std::string problem = setFrequencies(command, list); !problem.empty()) return complaint(problem);
+      const std::optional<std::string_view> list = optionValue(words, i);
+      if (!list) return complaint("--watch needs frequencies in kHz, as 5000,10000,15000");
+      if (const std::string problem = setFrequencies(command, *list); !problem.empty()) return complaint(problem);
       continue;
     }
     const auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
-    std::string_view value;
-    if (equals != std::string_view::npos) value = word.substr(equals + 1);
-    else if (i + 1 < words.size() && !words[i + 1].starts_with("--")) value = words[++i];
-    else return complaint(std::string(row->name) + " needs a value");
-    given.emplace_back(&*row, value);
+    const std::optional<std::string_view> value = optionValue(words, i);
+    if (!value) return complaint(std::string(row->name) + " needs a value");
+    given.emplace_back(&*row, *value);
   }
   for (const auto& [row, value] : given) {
     if (row->only != WatchCommand::Form::None && row->only != command.form)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/TextLines.h"
 #include "memory/ChannelFile.h"
 #include "schedule/OnAir.h"
 
@@ -63,9 +64,7 @@ std::optional<std::int64_t> secondsOf(std::string_view utc) {
 std::map<std::uint32_t, std::vector<Reading>> readingsOf(std::string_view text) {
   std::map<std::uint32_t, std::vector<Reading>> series;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = takeLine(text);
     const std::size_t first = line.find(','), second = line.find(',', first + 1);
     const std::size_t third = line.find(',', second + 1);
     if (first == std::string_view::npos || second == std::string_view::npos) continue;

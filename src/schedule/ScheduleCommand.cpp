@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/OptionWords.h"
 #include "schedule/ScheduleSettings.h"
 
 namespace frgcat {
@@ -165,15 +166,12 @@ ScheduleCommand parseScheduleCommand(std::span<const std::string_view> words) {
       }
       continue;
     }
-    const std::size_t equals = word.find('=');
-    const std::string_view name = word.substr(0, equals);
+    const std::string_view name = optionName(word);
     const auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
     if (row == kOptions.end()) return complaint("unexpected argument " + std::string(word) + " (try --help)");
-    std::string_view value;
-    if (equals != std::string_view::npos) value = word.substr(equals + 1);
-    else if (i + 1 < words.size() && !words[i + 1].starts_with("--")) value = words[++i];
-    else return complaint(std::string(row->name) + " needs a value");
-    given.emplace_back(&*row, value);
+    const std::optional<std::string_view> value = optionValue(words, i);
+    if (!value) return complaint(std::string(row->name) + " needs a value");
+    given.emplace_back(&*row, *value);
     levelGiven = levelGiven || row->name == "--level";
   }
   for (const auto& [row, value] : given) {

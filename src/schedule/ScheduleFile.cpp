@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/TextLines.h"
+
 namespace frgcat {
 
 namespace {
@@ -202,11 +204,8 @@ ScheduleFile parseSchedule(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int number = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = takeLine(text);
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (trimmed(line).empty() || trimmed(line).starts_with("kHz")) continue;
     Broadcast row;
     if (parseBroadcast(line, row)) {
