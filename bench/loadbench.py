@@ -18,7 +18,6 @@ Exits 1, with the reason on stderr, when something cannot be measured.
 import argparse
 import os
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -28,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frgbench import BenchError, Receiver, ms, programs, report, row, run, wait_for  # noqa: E402
-from netbench import Client, free_port  # noqa: E402
+from netbench import Client, free_port, stop_serving  # noqa: E402
 
 PLACES = 32
 
@@ -63,16 +62,7 @@ class Server:
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def stop(self):
-        start = time.monotonic_ns()
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            status = self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise BenchError("frgcat --serve still running 5 s after SIGTERM")
-        if status != 0:
-            raise BenchError(f"frgcat --serve exited {status} after SIGTERM")
-        return time.monotonic_ns() - start
+        return stop_serving(self.process)
 
 
 def slow_client(listen, line, times):

@@ -25,6 +25,7 @@ import os
 import random
 import shlex
 import shutil
+import signal
 import socket
 import statistics
 import subprocess
@@ -46,6 +47,20 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def stop_serving(process, log=lambda: ""):
+    """SIGTERM to frgcat --serve, and the ns until it has exited 0."""
+    start = time.monotonic_ns()
+    process.send_signal(signal.SIGTERM)
+    try:
+        status = process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise BenchError("frgcat --serve still running 5 s after SIGTERM")
+    if status != 0:
+        raise BenchError(f"frgcat --serve exited {status} after SIGTERM{': ' + log().strip() if log() else ''}")
+    return time.monotonic_ns() - start
 
 
 def start_listening(pane, frgcat, port, listen):

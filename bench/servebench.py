@@ -25,7 +25,6 @@ Exits 1, with the reason on stderr, when something cannot be measured.
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -33,7 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frgbench import BYTE_NS, BenchError, Receiver, ms, programs, report, row, run, wait_for  # noqa: E402
-from netbench import Client, free_port, rigctl_runs  # noqa: E402
+from netbench import Client, free_port, rigctl_runs, stop_serving  # noqa: E402
 
 # Request and answer bytes of each frame the receiver may get, by its opcode
 # and P4: the operating data, the status block (its request ends in a line
@@ -62,16 +61,7 @@ class Server:
 
     def stop(self):
         """SIGTERM to exit, in ns."""
-        start = time.monotonic_ns()
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            status = self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise BenchError("frgcat --serve still running 5 s after SIGTERM")
-        if status != 0:
-            raise BenchError(f"frgcat --serve exited {status} after SIGTERM: {self.log().strip()}")
-        return time.monotonic_ns() - start
+        return stop_serving(self.process, self.log)
 
 
 def polling(client, receiver, seconds):
