@@ -141,9 +141,7 @@ std::optional<std::int64_t> parseDuration(std::string_view text) {
 }
 
 WatchCommand parseWatchCommand(std::span<const std::string_view> words) {
-  const auto isForm = [](std::string_view word) {
-    return optionName(word) == kFrequencies || word == kMemory;
-  };
+  const auto isForm = [](std::string_view word) { return optionName(word) == kFrequencies || word == kMemory; };
   if (std::none_of(words.begin(), words.end(), isForm)) return {};
   WatchCommand command;
   std::vector<std::pair<const OptionRow*, std::string_view>> given;
