@@ -55,11 +55,11 @@ std::optional<std::uint8_t> parseMeterValue(std::string_view text) {
 }
 
 namespace {
-// "KHZ", "meter VALUE" or "audio on|off": what the operator does, from the words after the
+// "KHZ", "meter VALUE", "audio on|off" or "lock on|off": what the operator does, from the words after the
 // time. The step's time is left 0. Nothing and an empty error when the words
 // have neither shape.
 std::optional<ScriptStep> parseAction(std::span<const std::string_view> w, std::string& error) {
-  if (w.size() == 1 && w[0] != "meter" && w[0] != "audio") {
+  if (w.size() == 1 && w[0] != "meter" && w[0] != "audio" && w[0] != "lock") {
     const auto frequency = parseKilohertz(w[0]);
     if (frequency) return ScriptStep{0, ScriptStep::Kind::Dial, *frequency};
     error = "bad frequency " + std::string(w[0]) + " (kHz, 50 to 30000, up to two decimals)";
@@ -70,6 +70,9 @@ std::optional<ScriptStep> parseAction(std::span<const std::string_view> w, std::
   } else if (w.size() == 2 && w[0] == "audio") {
     if (w[1] == "on" || w[1] == "off") return ScriptStep{0, ScriptStep::Kind::Audio, w[1] == "on" ? 1u : 0u};
     error = "bad audio step " + std::string(w[1]) + " (on or off)";
+  } else if (w.size() == 2 && w[0] == "lock") {
+    if (w[1] == "on" || w[1] == "off") return ScriptStep{0, ScriptStep::Kind::Lock, w[1] == "on" ? 1u : 0u};
+    error = "bad lock step " + std::string(w[1]) + " (on or off)";
   }
   return std::nullopt;
 }
@@ -86,9 +89,9 @@ ParsedScript parseDialScript(std::string_view text) {
     std::string error;
     auto step = parseAction(std::span(w).subspan(1), error);
     if (!step)
-      return failure(line.number, error.empty()
-                                      ? "expected \"SECONDS KHZ\", \"SECONDS meter VALUE\" or \"SECONDS audio on|off\""
-                                      : error);
+      return failure(line.number, error.empty() ? "expected \"SECONDS KHZ\", \"SECONDS meter VALUE\", \"SECONDS audio "
+                                                  "on|off\" or \"SECONDS lock on|off\""
+                                                : error);
     step->atNs = *at;
     script.steps.push_back(*step);
   }
@@ -99,7 +102,8 @@ ParsedControl parseControlLine(std::string_view line) {
   ParsedControl result;
   const std::vector<std::string_view> w = words(line);
   result.step = parseAction(w, result.error);
-  if (!result.step && result.error.empty()) result.error = "expected \"KHZ\", \"meter VALUE\" or \"audio on|off\"";
+  if (!result.step && result.error.empty())
+    result.error = "expected \"KHZ\", \"meter VALUE\", \"audio on|off\" or \"lock on|off\"";
   return result;
 }
 

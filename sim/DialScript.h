@@ -6,6 +6,8 @@
 //   SECONDS meter VALUE  the meter reads VALUE (0 to 255, or 0x00 to 0xFF)
 //   SECONDS audio off    the line out falls silent (no samples at all)
 //   SECONDS audio on     and comes back
+//   SECONDS lock on      the panel's LOCK key: the dial locked
+//   SECONDS lock off     and free again
 // SECONDS counts from the start of the simulator, up to six decimals, and
 // never goes back; '#' starts a comment line. The same steps without a time
 // come in through the control FIFO while the simulator runs. Pure.
@@ -18,10 +20,10 @@
 namespace frgcat::sim {
 
 struct ScriptStep {
-  enum class Kind { Dial, Meter, Audio };
+  enum class Kind { Dial, Meter, Audio, Lock };
   std::int64_t atNs;  // since start
   Kind kind;
-  std::uint32_t value;  // Dial: 10 Hz units; Meter: 0 to 255; Audio: 1 on, 0 off
+  std::uint32_t value;  // Dial: 10 Hz units; Meter: 0 to 255; Audio and Lock: 1 on, 0 off
   bool operator==(const ScriptStep&) const = default;
 };
 
@@ -34,7 +36,7 @@ struct ParsedScript {
 ParsedScript parseDialScript(std::string_view text);
 
 // One line written to the control FIFO: a script line without its time,
-// "KHZ", "meter VALUE" or "audio on|off"; the step's atNs is 0.
+// "KHZ", "meter VALUE", "audio on|off" or "lock on|off"; the step's atNs is 0.
 struct ParsedControl {
   std::optional<ScriptStep> step;
   std::string error;  // empty when step is there

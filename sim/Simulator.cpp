@@ -78,9 +78,10 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   const timespec timeout = toTimespec(wakeNs - startNs);
 
   // A negative descriptor is left out of the wait.
-  std::array<pollfd, 2> fds{{
+  std::array<pollfd, 3> fds{{
       {line_->fd(), static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0},
       {control_ ? control_->fd() : -1, POLLIN, 0},
+      {line_->closeWatch(), POLLIN, 0},
   }};
   if (ppoll(fds.data(), fds.size(), &timeout, waitMask) < 0 && errno != EINTR)
     throw RunTimeError(err::kDeviceIoError, std::string("ppoll: ") + strerror(errno));
@@ -89,6 +90,9 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if (line_->isOpen() && (fds[0].revents & POLLIN) != 0) readInput(nowNs);
   if (line_->isOpen() && (fds[0].revents & POLLOUT) != 0) outputBlocked_ = false;
   if ((fds[1].revents & POLLIN) != 0) readControl(nowNs);
+  const std::optional<std::int64_t> holderAt = line_->endGoneHolderAtNs();
+  if (((fds[2].revents & POLLIN) != 0 || (holderAt && *holderAt <= nowNs)) && line_->endGoneHolder(nowNs))
+    log_.write(nowNs, "exclusive mode of a program gone ended");
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
   runScript(nowNs);
   writeAudio(nowNs);
@@ -108,6 +112,7 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   if (!outputBlocked_) earliest(schedule_.nextDueNs());
   earliest(exitAtNs_);
   earliest(hangupAtNs_);
+  earliest(line_->endGoneHolderAtNs());
   if (audio_) earliest(nextAudioNs_);
   if (nextStep_ < options_.dialScript.size()) earliest(startNs_ + options_.dialScript[nextStep_].atNs);
   return deadline;
@@ -254,13 +259,18 @@ void Simulator::applyStep(const ScriptStep& step, std::int64_t nowNs) {
     log_.write(nowNs, "meter " + std::to_string(step.value));
     return;
   }
-  log_.write(nowNs, "dial " + std::to_string(step.value));
-  if (state_.locked()) {
-    log_.write(nowNs, "ignored: dial locked");
-    return;
-  }
   const std::vector<std::string> before = describeState(state_);
-  state_.tuneTo(step.value);
+  if (step.kind == ScriptStep::Kind::Lock) {
+    log_.write(nowNs, step.value != 0 ? "panel lock on" : "panel lock off");
+    state_.setLocked(step.value != 0);
+  } else {
+    log_.write(nowNs, "dial " + std::to_string(step.value));
+    if (state_.locked()) {
+      log_.write(nowNs, "ignored: dial locked");
+      return;
+    }
+    state_.tuneTo(step.value);
+  }
   const std::vector<std::string> changes = stateChanges(before, describeState(state_));
   for (const std::string& change : changes) log_.write(nowNs, change);
   if (!changes.empty()) saveState();

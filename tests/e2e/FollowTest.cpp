@@ -2,7 +2,6 @@
 // Following the dial (FRGCAT_FOLLOW) against the virtual receiver turned
 // while it runs: the band follows, a silent receiver is shown and left
 // behind, keys still come first, and without the setting nothing changes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,15 +19,6 @@ constexpr int Black = 0, Cyan = 3;
 const std::string kOperatingRequest = "00 00 00 02 10";
 const std::string kMeterRequest = "00 00 00 00 F7";
 const std::string kStatusRequest = "00 00 00 00 10";
-
-// One line into the simulator's control FIFO.
-void turn(const std::string& fifo, const std::string& line) {
-  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(fd, 0) << "no reader on " << fifo;
-  const std::string text = line + "\n";
-  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fd);
-}
 
 struct Following {
   explicit Following(const std::string& period = "200", std::vector<std::string> simArguments = {})
@@ -67,13 +57,13 @@ TEST(Following, TheBandFollowsTheDialAndShowsModeAndMeter) {
 
   // The dial turned on the receiver: the band follows within a period and a read.
   const auto start = std::chrono::steady_clock::now();
-  turn(f.dir.file("control"), "7050");
+  writeControl(f.dir.file("control"), "7050");
   ASSERT_TRUE(f.showsFrequency(" 7050.00", 2000)) << f.session.last().dump();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_LT(took.count(), 1000);
   ::testing::Test::RecordProperty("ms_dial_to_screen", static_cast<int>(took.count()));
 
-  turn(f.dir.file("control"), "meter 0xF0");
+  writeControl(f.dir.file("control"), "meter 0xF0");
   ASSERT_TRUE(f.session.waitFor([](const Capture& c) { return c.text(23, 30, 57) == "USB   S " + bar(15) + " 0xF0"; }))
       << f.session.last().dump();
 
@@ -102,7 +92,7 @@ TEST(Following, ASilentReceiverIsShownOnRowTwentyThreeAndFollowedAgainOnceItAnsw
   EXPECT_FALSE(f.session.exited());
 
   ASSERT_EQ(::kill(f.sim.pid(), SIGCONT), 0);
-  turn(f.dir.file("control"), "9999");
+  writeControl(f.dir.file("control"), "9999");
   // The back-off is at most 5 s, then a read and its answer.
   ASSERT_TRUE(f.showsFrequency(" 9999.00", 8000)) << f.session.last().dump();
   ASSERT_TRUE(f.session.waitFor([](const Capture& c) { return c.text(23, 30, 35) == "USB   "; }))

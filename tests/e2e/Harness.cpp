@@ -220,6 +220,14 @@ void operate(const Simulator& sim, const std::vector<std::uint8_t>& frame, const
   ::close(fd);
 }
 
+void writeControl(const std::string& fifo, const std::string& line) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << "no reader on " << fifo;
+  const std::string text = line + "\n";
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
 bool atMenu(const Capture& c) { return c.text(22, 30, 40) == "Frequency: "; }
 
 bool showsTrap(const Capture& c, const std::string& number) {

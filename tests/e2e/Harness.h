@@ -103,6 +103,12 @@ class Simulator {
 void operate(const Simulator& sim, const std::vector<std::uint8_t>& frame, const std::string& key,
              const std::string& value);
 
+// The operator at the panel by way of the simulator's control FIFO (its
+// --control): one line, such as "7050.00", "meter 0x80" or "lock on". Unlike
+// operate(), it needs no second opening of the port, which the exclusive
+// mode of a program holding it refuses to all but root.
+void writeControl(const std::string& fifo, const std::string& line);
+
 // frgcat in tmux. The program runs under a small shell wrapper that records
 // stty -g before and after and the exit status, then keeps the pane open so the
 // last screen can still be read.

@@ -137,11 +137,12 @@ TEST_F(ScanTest, EachStopSignalPutsTheReceiverBackAndKeepsTheRows) {
 // The dial locked on the receiver's panel half way: the put-back frames are
 // ignored, and the scan says where the receiver was left and exits 1.
 TEST_F(ScanTest, AReceiverThatCannotBePutBackIsSaidAsItIs) {
-  Simulator sim(simWith());
+  Simulator sim(simWith({"--control", dir.file("control")}));
   Frgcat scan({"--scan", "5900", "5950", "5", "--mode", "CW-N", "--dwell", "100"}, sim.port());
   ASSERT_TRUE(waitUntil([&] { return countFrames(sim, "00 00 00 00 F7") >= 3; }, 10000));
   const std::string tuned = sim.state()["frequency"];
-  operate(sim, {0, 0, 0, 1, 0x04}, "lock", "1");
+  writeControl(dir.file("control"), "lock on");
+  ASSERT_TRUE(waitUntil([&] { return sim.state()["lock"] == "1"; }, 3000)) << sim.log();
   EXPECT_EQ(scan.wait(), 1) << scan.err();
   const std::string khz = tuned.substr(0, tuned.size() - 2) + "." + tuned.substr(tuned.size() - 2);
   // The locked dial holds the frequency; the mode went back.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What is on the air, end to end: frgcat with a schedule file of its own,
 // the forms that read it and what they refuse.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -229,20 +228,10 @@ TEST_F(ScheduleTest, TheScreenShowsTheStationOnAirInARowOfItsOwn) {
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(24, 30, 40) == "On air: WWV"; }))
       << session.last().text(24, 1, 80);
   EXPECT_EQ(session.last().text(24, 1, 29), std::string(29, ' '));
-  {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "7211\n", 5), 5);  // within 2.5 kHz, in USB: not heard as the row
-    ::close(fd);
-  }
+  writeControl(fifo, "7211");  // within 2.5 kHz, in USB: not heard as the row
   ASSERT_TRUE(session.waitFor([](const Capture& c) { return c.text(22, 30, 48) == "Frequency:  7211.00"; }));
   ASSERT_TRUE(session.waitFor([&](const Capture& c) { return c.text(24, 1, 80) == blank; }));
-  {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "7210.3\n", 7), 7);
-    ::close(fd);
-  }
+  writeControl(fifo, "7210.3");
   EXPECT_TRUE(session.waitFor([](const Capture& c) {
     return c.text(24, 30, 52) == "On air: R\u00E9seau Fran\u00E7ais";
   })) << session.last().text(24, 1, 80);

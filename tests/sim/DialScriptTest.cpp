@@ -11,8 +11,8 @@ namespace {
 using Kind = ScriptStep::Kind;
 
 constexpr const char* kExpectedStep =
-    "line 1: expected \"SECONDS KHZ\", \"SECONDS meter VALUE\" or \"SECONDS audio on|off\"";
-constexpr const char* kExpectedControl = "expected \"KHZ\", \"meter VALUE\" or \"audio on|off\"";
+    "line 1: expected \"SECONDS KHZ\", \"SECONDS meter VALUE\", \"SECONDS audio on|off\" or \"SECONDS lock on|off\"";
+constexpr const char* kExpectedControl = "expected \"KHZ\", \"meter VALUE\", \"audio on|off\" or \"lock on|off\"";
 
 TEST(DialScript, GoodScriptGivesStepsInOrder) {
   const ParsedScript script = parseDialScript(
@@ -24,6 +24,8 @@ TEST(DialScript, GoodScriptGivesStepsInOrder) {
       "1.25 meter 240\n"
       "2 audio off\n"
       "2.5 audio on\n"
+      "2.5 lock on\n"
+      "2.75 lock off\n"
       "3.000001 30000.00\n");
   ASSERT_EQ(script.error, "");
   EXPECT_EQ(script.steps, (std::vector<ScriptStep>{{0, Kind::Dial, 1'420'000},
@@ -32,6 +34,8 @@ TEST(DialScript, GoodScriptGivesStepsInOrder) {
                                                    {1'250'000'000, Kind::Meter, 240},
                                                    {2'000'000'000, Kind::Audio, 0},
                                                    {2'500'000'000, Kind::Audio, 1},
+                                                   {2'500'000'000, Kind::Lock, 1},
+                                                   {2'750'000'000, Kind::Lock, 0},
                                                    {3'000'001'000, Kind::Dial, 3'000'000}}));
   EXPECT_TRUE(parseDialScript("").steps.empty());
   EXPECT_EQ(parseDialScript("# nothing\n").error, "");
@@ -58,6 +62,8 @@ TEST(DialScript, BadLinesAreNamedByNumber) {
       {"1 7050 LSB\n", kExpectedStep},
       {"1 audio\n", kExpectedStep},
       {"1 audio loud\n", "line 1: bad audio step loud (on or off)"},
+      {"1 lock\n", kExpectedStep},
+      {"1 lock 1\n", "line 1: bad lock step 1 (on or off)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,6 +78,7 @@ TEST(DialScript, ControlLinesAreStepsWithoutTheTime) {
   EXPECT_EQ(parseControlLine(" meter 0xF0 ").step, (ScriptStep{0, Kind::Meter, 0xF0}));
   EXPECT_EQ(parseControlLine("audio off").step, (ScriptStep{0, Kind::Audio, 0}));
   EXPECT_EQ(parseControlLine("audio on").step, (ScriptStep{0, Kind::Audio, 1}));
+  EXPECT_EQ(parseControlLine("lock on").step, (ScriptStep{0, Kind::Lock, 1}));
   EXPECT_EQ(parseControlLine("audio").error, kExpectedControl);
   EXPECT_EQ(parseControlLine("1 7050").error, kExpectedControl);
   EXPECT_EQ(parseControlLine("").error, kExpectedControl);

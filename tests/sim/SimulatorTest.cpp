@@ -4,8 +4,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -194,6 +197,55 @@ TEST_F(SimulatorOnPty, TunesAcrossACloseAndReopenOfThePort) {
   const Bytes block = runFor(sim, port, 2000, 292);
   ASSERT_EQ(block.size(), 292u);
   EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 7), (Bytes{0xE0, 0xAA, 0x15}));
+}
+
+// A program killed while it holds the port in exclusive mode: a real port's
+// last close forgets the mode, and so does the simulator once the program's
+// lock is gone, so that the next program is not refused (as all but root
+// would be). While the holder lives, its closes of other descriptors change
+// nothing.
+TEST_F(SimulatorOnPty, TheExclusiveModeOfAProgramGoneEnds) {
+  Simulator sim(options());
+  int ready[2], quit[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(quit), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(ready[0]);
+    close(quit[1]);  // so that the parent's close is our end of file
+    const int fd = open(sim.portPath().c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) _exit(1);
+    close(open(sim.portPath().c_str(), O_RDWR | O_NOCTTY));  // root's second opening, refused to others
+    char byte = 'r';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    (void)read(quit[0], &byte, 1);
+    _exit(0);  // no TIOCNXCL, as after kill -9
+  }
+  close(ready[1]);
+  close(quit[0]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const auto serve = [&](int ms) {
+    const std::int64_t end = monotonicNs() + std::int64_t{ms} * 1'000'000;
+    while (monotonicNs() < end && log().find("exclusive mode of a program gone ended") == std::string::npos)
+      sim.serviceOnce(5'000'000);
+  };
+  serve(200);
+  EXPECT_EQ(log().find("exclusive mode"), std::string::npos) << log();
+  close(quit[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  serve(2000);
+  EXPECT_NE(log().find("exclusive mode of a program gone ended"), std::string::npos) << log();
+  const int fd = open(sim.portPath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << strerror(errno);
+  int exclusive = 1;
+  EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  close(fd);
+  close(ready[0]);
 }
 
 TEST_F(SimulatorOnPty, ShortGarbageAndSilentAnswers) {
