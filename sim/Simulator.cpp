@@ -67,6 +67,9 @@ Simulator::Simulator(const SimOptions& options)
   // before the link: whoever waits for the link finds them.
   saveState();
   log_.write(monotonicNs(), "start port " + portPath_ + " frequency " + std::to_string(state_.operating().frequency));
+  if (options_.devicePath.empty())
+    holderWatch_ = std::make_unique<GoneHolderWatch>(
+        portPath_, [this] { log_.write(monotonicNs(), "exclusive mode of a program gone ended"); });
   if (!options_.linkPath.empty()) portSymlink_ = std::make_unique<PortSymlink>(options_.linkPath, portPath_);
   if (options_.hangupAfter == 0u) hangUp(monotonicNs());
 }
@@ -78,10 +81,9 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   const timespec timeout = toTimespec(wakeNs - startNs);
 
   // A negative descriptor is left out of the wait.
-  std::array<pollfd, 3> fds{{
+  std::array<pollfd, 2> fds{{
       {line_->fd(), static_cast<short>(POLLIN | (outputBlocked_ ? POLLOUT : 0)), 0},
       {control_ ? control_->fd() : -1, POLLIN, 0},
-      {line_->closeWatch(), POLLIN, 0},
   }};
   if (ppoll(fds.data(), fds.size(), &timeout, waitMask) < 0 && errno != EINTR)
     throw RunTimeError(err::kDeviceIoError, std::string("ppoll: ") + strerror(errno));
@@ -90,9 +92,6 @@ void Simulator::serviceOnce(std::int64_t maxWaitNs, const sigset_t* waitMask) {
   if (line_->isOpen() && (fds[0].revents & POLLIN) != 0) readInput(nowNs);
   if (line_->isOpen() && (fds[0].revents & POLLOUT) != 0) outputBlocked_ = false;
   if ((fds[1].revents & POLLIN) != 0) readControl(nowNs);
-  const std::optional<std::int64_t> holderAt = line_->endGoneHolderAtNs();
-  if (((fds[2].revents & POLLIN) != 0 || (holderAt && *holderAt <= nowNs)) && line_->endGoneHolder(nowNs))
-    log_.write(nowNs, "exclusive mode of a program gone ended");
   if (auto dropped = parser_.expire(nowNs)) handleEvent(*dropped, nowNs);
   runScript(nowNs);
   writeAudio(nowNs);
@@ -112,7 +111,6 @@ std::optional<std::int64_t> Simulator::nextDeadlineNs() const {
   if (!outputBlocked_) earliest(schedule_.nextDueNs());
   earliest(exitAtNs_);
   earliest(hangupAtNs_);
-  earliest(line_->endGoneHolderAtNs());
   if (audio_) earliest(nextAudioNs_);
   if (nextStep_ < options_.dialScript.size()) earliest(startNs_ + options_.dialScript[nextStep_].atNs);
   return deadline;
@@ -221,6 +219,7 @@ void Simulator::hangUpWhenCut(std::int64_t nowNs) {
 
 void Simulator::hangUp(std::int64_t nowNs) {
   if (!line_->isOpen()) return;
+  holderWatch_.reset();
   line_->hangUp();
   log_.write(nowNs, "hang-up after " + std::to_string(framesReceived_) + " frames");
   exitAtNs_ = nowNs + kHangupLingerNs;

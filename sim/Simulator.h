@@ -20,6 +20,7 @@
 #include "sim/os/AudioFifo.h"
 #include "sim/os/ControlFifo.h"
 #include "sim/os/EventLog.h"
+#include "sim/os/GoneHolderWatch.h"
 #include "sim/os/Line.h"
 #include "sim/os/PortSymlink.h"
 
@@ -97,6 +98,7 @@ class Simulator {
   bool audioOn_ = true;
   std::int64_t nextAudioNs_ = 0;
   EventLog log_;
+  std::unique_ptr<GoneHolderWatch> holderWatch_;  // after the log, which it writes to
   ReceiverState state_;
   FrameParser parser_;
   SendSchedule schedule_;

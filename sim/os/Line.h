@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace frgcat::sim {
@@ -29,16 +28,6 @@ class Line {
   virtual std::size_t writeSome(const std::uint8_t* data, std::size_t size) = 0;
   // The receiver's side goes dead. Idempotent; raises nothing.
   virtual void hangUp() = 0;
-
-  // A real port forgets its exclusive mode (TIOCEXCL) at its last close, so
-  // a program killed while holding it leaves nothing behind. A line that
-  // outlives its programs must do that itself: closeWatch() is readable when
-  // a program has closed the port (-1: no such need), and endGoneHolder()
-  // is called then and at endGoneHolderAtNs(). It returns true when it
-  // ended an exclusive mode whose holder is gone. Raises nothing.
-  virtual int closeWatch() const { return -1; }
-  virtual bool endGoneHolder(std::int64_t /*nowNs*/) { return false; }
-  virtual std::optional<std::int64_t> endGoneHolderAtNs() const { return std::nullopt; }
 };
 
 // readSome and writeSome on a non-blocking descriptor, for either kind of

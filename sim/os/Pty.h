@@ -2,9 +2,7 @@
 #pragma once
 // The receiver's end of the line: the master of a pseudo-terminal. It keeps
 // a slave descriptor of its own open, so that the program closing and
-// reopening the port never makes the master see a hang-up. Since the pair
-// then outlives every program, it ends an exclusive mode whose holder died,
-// as a real port's last close does.
+// reopening the port never makes the master see a hang-up.
 #include <termios.h>
 
 #include <cstddef>
@@ -17,9 +15,9 @@ namespace frgcat::sim {
 
 class Pty final : public Line {
  public:
-  // Opens the master (non-blocking, raw), its own slave descriptor and a
-  // watch on the slave's closes. Raises RunTimeError 68 with the errno text
-  // when any step fails; nothing stays open then.
+  // Opens the master (non-blocking, raw) and its own slave descriptor.
+  // Raises RunTimeError 68 with the errno text when any step fails; nothing
+  // stays open then.
   Pty();
   ~Pty() override;
   Pty(const Pty&) = delete;
@@ -44,23 +42,10 @@ class Pty final : public Line {
   // the line goes dead. Idempotent; raises nothing.
   void hangUp() override;
 
-  int closeWatch() const override { return closeWatch_; }
-  // Clears TIOCEXCL when it is set and nobody holds the slave's flock(2),
-  // the lock every program of frgcat's takes with it. A close is seen just
-  // before the closer's lock goes, so a lock still there is looked at again
-  // shortly after.
-  bool endGoneHolder(std::int64_t nowNs) override;
-  std::optional<std::int64_t> endGoneHolderAtNs() const override { return lookAgainAtNs_; }
-
  private:
-  bool slaveLocked() const;
-
   int master_ = -1;
   int ownSlave_ = -1;
-  int closeWatch_ = -1;  // inotify on the slave's path
   std::string slavePath_;
-  std::optional<std::int64_t> lookAgainAtNs_;
-  int looksLeft_ = 0;
 };
 
 }  // namespace frgcat::sim

@@ -70,6 +70,11 @@ TEST_F(WatchTest, RowsAreKeptThroughKill9AndARestartGoesOnUnderTheHeader) {
     ASSERT_EQ(::kill(watch.pid(), SIGKILL), 0);
     EXPECT_EQ(watch.wait(), 128 + SIGKILL);
   }
+  // The simulator's pty, like a real port at its last close, forgets the
+  // exclusive mode of the program killed on it, as soon as it sees it go.
+  ASSERT_TRUE(
+      waitUntil([&] { return sim.log().find("exclusive mode of a program gone ended") != std::string::npos; }, 3000))
+      << sim.log();
   std::size_t killed = 0;
   ASSERT_TRUE(wholeRows(readFile(log), killed));
   EXPECT_GE(killed, 5u);
