@@ -21,44 +21,44 @@ struct KeyRow {
 // and the like) are ignored: taking them into the line would put characters
 // on the screen that the operator cannot see.
 constexpr std::array<KeyRow, 17> kControlKeys{{
-    {2, 2, Action::WordLeft},
-    {3, 3, Action::BreakOff},
-    {5, 5, Action::DeleteToEnd},
-    {6, 6, Action::WordRight},
-    {7, 7, Action::Beep},
-    {8, 8, Action::Backspace},
-    {9, 9, Action::Tab},
-    {10, 10, Action::InsertOff},
-    {11, 11, Action::Home},
-    {12, 12, Action::Beep},
-    {13, 13, Action::Enter},
-    {14, 14, Action::End},
-    {18, 18, Action::ToggleInsert},
-    {21, 21, Action::Erase},
-    {27, 27, Action::Erase},
-    {28, 28, Action::Right},
-    {29, 29, Action::Left},
+    {.first = 2, .last = 2, .action = Action::WordLeft},
+    {.first = 3, .last = 3, .action = Action::BreakOff},
+    {.first = 5, .last = 5, .action = Action::DeleteToEnd},
+    {.first = 6, .last = 6, .action = Action::WordRight},
+    {.first = 7, .last = 7, .action = Action::Beep},
+    {.first = 8, .last = 8, .action = Action::Backspace},
+    {.first = 9, .last = 9, .action = Action::Tab},
+    {.first = 10, .last = 10, .action = Action::InsertOff},
+    {.first = 11, .last = 11, .action = Action::Home},
+    {.first = 12, .last = 12, .action = Action::Beep},
+    {.first = 13, .last = 13, .action = Action::Enter},
+    {.first = 14, .last = 14, .action = Action::End},
+    {.first = 18, .last = 18, .action = Action::ToggleInsert},
+    {.first = 21, .last = 21, .action = Action::Erase},
+    {.first = 27, .last = 27, .action = Action::Erase},
+    {.first = 28, .last = 28, .action = Action::Right},
+    {.first = 29, .last = 29, .action = Action::Left},
 }};
 
 // Keys without a character, by PC scan code. The rest (function keys, Page
 // Up, Page Down, ...) are ignored without a beep.
 constexpr std::array<KeyRow, 16> kScanKeys{{
-    {16, 25, Action::Beep},  // Alt+Q .. Alt+P
-    {30, 38, Action::Beep},  // Alt+A .. Alt+L
-    {44, 50, Action::Beep},  // Alt+Z .. Alt+M
-    {71, 71, Action::Home},
-    {72, 72, Action::Beep},  // Up
-    {75, 75, Action::Left},
-    {77, 77, Action::Right},
-    {79, 79, Action::End},
-    {80, 80, Action::Beep},  // Down
-    {82, 82, Action::ToggleInsert},
-    {83, 83, Action::Delete},
-    {115, 115, Action::WordLeft},
-    {116, 116, Action::WordRight},
-    {117, 117, Action::DeleteToEnd},
-    {118, 118, Action::Beep},  // Ctrl+Page Down
-    {119, 119, Action::Beep},  // Ctrl+Home
+    {.first = 16, .last = 25, .action = Action::Beep},  // Alt+Q .. Alt+P
+    {.first = 30, .last = 38, .action = Action::Beep},  // Alt+A .. Alt+L
+    {.first = 44, .last = 50, .action = Action::Beep},  // Alt+Z .. Alt+M
+    {.first = 71, .last = 71, .action = Action::Home},
+    {.first = 72, .last = 72, .action = Action::Beep},  // Up
+    {.first = 75, .last = 75, .action = Action::Left},
+    {.first = 77, .last = 77, .action = Action::Right},
+    {.first = 79, .last = 79, .action = Action::End},
+    {.first = 80, .last = 80, .action = Action::Beep},  // Down
+    {.first = 82, .last = 82, .action = Action::ToggleInsert},
+    {.first = 83, .last = 83, .action = Action::Delete},
+    {.first = 115, .last = 115, .action = Action::WordLeft},
+    {.first = 116, .last = 116, .action = Action::WordRight},
+    {.first = 117, .last = 117, .action = Action::DeleteToEnd},
+    {.first = 118, .last = 118, .action = Action::Beep},  // Ctrl+Page Down
+    {.first = 119, .last = 119, .action = Action::Beep},  // Ctrl+Home
 }};
 
 template <std::size_t N>

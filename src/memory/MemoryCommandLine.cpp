@@ -14,9 +14,9 @@ struct FormName {
   bool takesFile;
 };
 constexpr std::array<FormName, 3> kForms{{
-    {"--save-memory", MemoryCommand::Form::Save, true},
-    {"--list-memory", MemoryCommand::Form::List, false},
-    {"--load-memory", MemoryCommand::Form::Load, true},
+    {.option = "--save-memory", .form = MemoryCommand::Form::Save, .takesFile = true},
+    {.option = "--list-memory", .form = MemoryCommand::Form::List, .takesFile = false},
+    {.option = "--load-memory", .form = MemoryCommand::Form::Load, .takesFile = true},
 }};
 constexpr std::string_view kDryRun = "--dry-run";
 

@@ -29,8 +29,8 @@ enum class ReplyForm {
 struct RigctlCommand {
   char shortName;  // 0: the long name only
   std::string_view longName;
-  std::array<std::string_view, 3> arguments;  // labels; empty ones unused
-  std::array<std::string_view, 5> replies;    // labels; "-" marks an unlabelled value
+  std::array<std::string_view, 3> arguments{};  // labels; empty ones unused
+  std::array<std::string_view, 5> replies{};    // labels; "-" marks an unlabelled value
   RigctlHandler handler;
   ReplyForm form = ReplyForm::Values;
   // The last argument takes the rest of the line (a text to send).

@@ -107,15 +107,17 @@ std::string setPlot(ScanCommand& c, std::string_view v) {
 }
 
 constexpr std::array<OptionRow, 7> kOptions{{
-    {"--dwell", ScanCommand::Form::None, setDwell},
-    {"--mode", ScanCommand::Form::Sweep, setMode},
-    {"--stop-at", ScanCommand::Form::None, setStopAt},
-    {"--skip", ScanCommand::Form::Memory, setSkip},
-    {"--output", ScanCommand::Form::None,
-     [](ScanCommand& c, std::string_view v) { return setPath(c.outputPath, "--output", v); }},
-    {"--plot", ScanCommand::Form::None, setPlot},
-    {"--names", ScanCommand::Form::Memory,
-     [](ScanCommand& c, std::string_view v) { return setPath(c.namesPath, "--names", v); }},
+    {.name = "--dwell", .only = ScanCommand::Form::None, .set = setDwell},
+    {.name = "--mode", .only = ScanCommand::Form::Sweep, .set = setMode},
+    {.name = "--stop-at", .only = ScanCommand::Form::None, .set = setStopAt},
+    {.name = "--skip", .only = ScanCommand::Form::Memory, .set = setSkip},
+    {.name = "--output",
+     .only = ScanCommand::Form::None,
+     .set = [](ScanCommand& c, std::string_view v) { return setPath(c.outputPath, "--output", v); }},
+    {.name = "--plot", .only = ScanCommand::Form::None, .set = setPlot},
+    {.name = "--names",
+     .only = ScanCommand::Form::Memory,
+     .set = [](ScanCommand& c, std::string_view v) { return setPath(c.namesPath, "--names", v); }},
 }};
 
 ScanCommand complaint(std::string text) {

@@ -107,18 +107,21 @@ struct OptionRow {
 };
 
 constexpr std::array<OptionRow, 7> kOptions{{
-    {"--every", WatchCommand::Form::None, setEvery},
-    {"--for", WatchCommand::Form::None, setFor},
-    {"--dwell", WatchCommand::Form::None, setDwell},
-    {"--mode", WatchCommand::Form::Frequencies, setMode},
-    {"--skip", WatchCommand::Form::Memory, setSkip},
-    {"--output", WatchCommand::Form::None,
-     [](WatchCommand& c, std::string_view v) { return setFile(c.outputPath, "--output", v); }},
-    {"--plot", WatchCommand::Form::None,
-     [](WatchCommand& c, std::string_view v) {
-       if (std::string problem = setFile(c.plotPath, "--plot", v); !problem.empty()) return problem;
-       return plotNameProblem(v);
-     }},
+    {.name = "--every", .only = WatchCommand::Form::None, .set = setEvery},
+    {.name = "--for", .only = WatchCommand::Form::None, .set = setFor},
+    {.name = "--dwell", .only = WatchCommand::Form::None, .set = setDwell},
+    {.name = "--mode", .only = WatchCommand::Form::Frequencies, .set = setMode},
+    {.name = "--skip", .only = WatchCommand::Form::Memory, .set = setSkip},
+    {.name = "--output",
+     .only = WatchCommand::Form::None,
+     .set = [](WatchCommand& c, std::string_view v) { return setFile(c.outputPath, "--output", v); }},
+    {.name = "--plot",
+     .only = WatchCommand::Form::None,
+     .set =
+         [](WatchCommand& c, std::string_view v) {
+           if (std::string problem = setFile(c.plotPath, "--plot", v); !problem.empty()) return problem;
+           return plotNameProblem(v);
+         }},
 }};
 
 WatchCommand complaint(std::string text) {

@@ -17,12 +17,12 @@ struct RemarkMode {
   std::string_view filter;
 };
 constexpr std::array<RemarkMode, 6> kRemarkModes{{
-    {"USB", "USB", "wide"},
-    {"LSB", "LSB", "wide"},
-    {"CW", "CW", "wide"},
-    {"FM", "FM", "wide"},
-    {"AM-N", "AM", "narrow"},
-    {"CW-N", "CW", "narrow"},
+    {.word = "USB", .mode = "USB", .filter = "wide"},
+    {.word = "LSB", .mode = "LSB", .filter = "wide"},
+    {.word = "CW", .mode = "CW", .filter = "wide"},
+    {.word = "FM", .mode = "FM", .filter = "wide"},
+    {.word = "AM-N", .mode = "AM", .filter = "narrow"},
+    {.word = "CW-N", .mode = "CW", .filter = "narrow"},
 }};
 
 // The words of a field, split at blanks, commas, slashes and semicolons.
