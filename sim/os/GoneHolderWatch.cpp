@@ -80,15 +80,13 @@ std::optional<pid_t> lockHolder(int fd) {
 
 }  // namespace
 
-GoneHolderWatch::GoneHolderWatch(const std::string& slavePath, std::function<void()> ended)
-    : ended_(std::move(ended)) {
+GoneHolderWatch::GoneHolderWatch(const std::string& slavePath, std::function<void()> ended) : ended_(std::move(ended)) {
   try {
     slave_ = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave_ < 0) fail("open slave");
     closes_ = inotify_init1(IN_CLOEXEC);
     if (closes_ < 0) fail("inotify_init1");
-    if (inotify_add_watch(closes_, slavePath.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0)
-      fail("inotify_add_watch");
+    if (inotify_add_watch(closes_, slavePath.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) fail("inotify_add_watch");
     if (pipe2(stop_, O_CLOEXEC) != 0) fail("pipe2");
     // Every signal stays with the receiver's loop, which waits for them.
     sigset_t all, before;

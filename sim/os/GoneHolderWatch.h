@@ -29,8 +29,8 @@ class GoneHolderWatch {
   void run();
   void lookAtTheMode();
 
-  int slave_ = -1;    // a descriptor of the watch's own, for the ioctls
-  int closes_ = -1;   // inotify on the slave's path
+  int slave_ = -1;   // a descriptor of the watch's own, for the ioctls
+  int closes_ = -1;  // inotify on the slave's path
   int stop_[2]{-1, -1};
   std::function<void()> ended_;
   std::thread thread_;
