@@ -140,9 +140,9 @@ TEST_F(ScanTest, AReceiverThatCannotBePutBackIsSaidAsItIs) {
   Simulator sim(simWith({"--control", dir.file("control")}));
   Frgcat scan({"--scan", "5900", "5950", "5", "--mode", "CW-N", "--dwell", "100"}, sim.port());
   ASSERT_TRUE(waitUntil([&] { return countFrames(sim, "00 00 00 00 F7") >= 3; }, 10000));
-  const std::string tuned = sim.state()["frequency"];
   writeControl(dir.file("control"), "lock on");
   ASSERT_TRUE(waitUntil([&] { return sim.state()["lock"] == "1"; }, 3000)) << sim.log();
+  const std::string tuned = sim.state()["frequency"];  // locked: the scan's next frames leave it there
   EXPECT_EQ(scan.wait(), 1) << scan.err();
   const std::string khz = tuned.substr(0, tuned.size() - 2) + "." + tuned.substr(tuned.size() - 2);
   // The locked dial holds the frequency; the mode went back.
