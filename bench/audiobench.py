@@ -133,8 +133,13 @@ def main():
         browser.get("about:blank")
         if len(delays) < 10:
             raise BenchError("the page showed no delay")
+        # How the target moved, in the order read: raised, and for how long.
+        raised = sum(1 for t in targets if t > targets[0])
+        raises = sum(1 for a, b in zip(targets, targets[1:]) if b > a and a == min(targets))
         delays.sort()
+        p95 = delays[min(len(delays) - 1, int(len(delays) * 0.95))]
         p99 = delays[min(len(delays) - 1, int(len(delays) * 0.99))]
+        over = sum(1 for d in delays if d > 300)
 
         listeners = [Listener(station.web_port, station.token)]
         one_cpu, one_bytes = listen_for(listeners, 20, server.pid)
@@ -153,11 +158,16 @@ def main():
     report([
         row("Audio delay shown, median", [statistics.median(delays)], lambda v: f"{v:.0f}", "under 300 ms", 300,
             unit=" ms"),
+        row("Audio delay shown, 95th percentile", [p95], lambda v: f"{v:.0f}", "(information)", 1e9, unit=" ms"),
         row("Audio delay shown, 99th percentile", [p99], lambda v: f"{v:.0f}", "under 300 ms", 300, unit=" ms"),
+        row("Audio delay readings over 300 ms", [100 * over / len(delays)], pct, "(information)", 100, unit=" %"),
         row("The page's buffer target, median", [statistics.median(targets)], lambda v: f"{v:.0f}",
             "(information)", 1e9, unit=" ms"),
         row("The page's buffer target, most", [max(targets)], lambda v: f"{v:.0f}", "(information)", 1e9,
             unit=" ms"),
+        row("The page's buffer target raised: share of readings", [100 * raised / len(targets)], pct,
+            "(information)", 100, unit=" %"),
+        row("The page's buffer target raised: times", [raises], lambda v: f"{v:.0f}", "(information)", 1e9),
         row("Bytes a second, 1 listener", one_bytes, lambda v: f"{v:.0f}", "(information)", 1e9, unit=" B/s"),
         row("Bytes a second each, 32 listeners", many_bytes, lambda v: f"{v:.0f}", "as with 1", 1e9, unit=" B/s"),
         row("Server CPU, audio and no listener", [idle_cpu * 100], pct, "(information)", 100, unit=" %"),
