@@ -6,23 +6,19 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <utility>
-#include <vector>
 
+#include "core/LockHolder.h"
 #include "core/RunTimeError.h"
 
 namespace frgcat::sim {
@@ -49,29 +45,6 @@ bool exiting(pid_t pid) {
     if (!(fields >> field)) return true;
   constexpr unsigned long kExiting = 0x4;
   return (std::strtoul(field.c_str(), nullptr, 10) & kExiting) != 0;
-}
-
-// Who holds a flock(2) on the file open at fd, from /proc/locks ("1: FLOCK
-// ADVISORY WRITE PID 00:1e:4 0 EOF": the file system's device in hex and
-// the inode). Pid 0, a holder that lives, when that cannot be read.
-std::optional<pid_t> lockHolder(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return 0;
-  char node[64];
-  snprintf(node, sizeof node, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-           static_cast<unsigned long long>(info.st_ino));
-  std::ifstream locks("/proc/locks");
-  if (!locks) return 0;
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream words(line);
-    const std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-    // FLOCK, ADVISORY, WRITE, the pid, the node.
-    const auto type = std::find(w.begin(), w.end(), "FLOCK");
-    if (type == w.end() || w.end() - type < 5 || *(type + 4) != node) continue;
-    return static_cast<pid_t>(std::strtol((type + 3)->c_str(), nullptr, 10));
-  }
-  return std::nullopt;
 }
 
 [[noreturn]] void fail(const std::string& what) {
@@ -131,8 +104,11 @@ void GoneHolderWatch::lookAtTheMode() {
   if (ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return;
   // A holder that lives has only closed and opened again. The close of one
   // that is exiting comes just before its lock goes: its mode ends now.
-  const std::optional<pid_t> holder = lockHolder(slave_);
-  if (holder && !exiting(*holder)) return;
+  // A holder that cannot be looked up counts as one that lives.
+  struct stat slave {};
+  if (fstat(slave_, &slave) != 0) return;
+  const std::optional<long> holder = lockHolder(slave);
+  if (holder && !exiting(static_cast<pid_t>(*holder))) return;
   if (ioctl(slave_, TIOCNXCL) == 0) ended_();
 }
 

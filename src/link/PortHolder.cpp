@@ -3,15 +3,15 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "core/LockHolder.h"
 
 namespace frgcat {
 
@@ -27,23 +27,6 @@ std::optional<std::string> processName(long pid) {
 bool samePort(const struct stat& a, const struct stat& port) {
   if (S_ISCHR(a.st_mode) && S_ISCHR(port.st_mode)) return a.st_rdev == port.st_rdev;
   return a.st_dev == port.st_dev && a.st_ino == port.st_ino;
-}
-
-// The process whose flock or POSIX lock is on the port's node, as the kernel
-// lists it: "1: FLOCK  ADVISORY  WRITE 1234 00:1e:4 0 EOF".
-std::optional<long> lockHolder(const struct stat& port) {
-  char node[64];
-  std::snprintf(node, sizeof node, "%02x:%02x:%lu", major(port.st_dev), minor(port.st_dev),
-                static_cast<unsigned long>(port.st_ino));
-  std::ifstream in("/proc/locks");
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("->") != std::string::npos) continue;  // one waiting for the lock, not its holder
-    std::istringstream fields(line);
-    std::string number, kind, advisory, access, where;
-    long pid = 0;
-    if (fields >> number >> kind >> advisory >> access >> pid >> where && where == node && pid > 0) return pid;
-  }
-  return std::nullopt;
 }
 
 bool holdsOpen(long pid, const struct stat& port) {
